@@ -1,0 +1,88 @@
+#include "common/console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace qs {
+
+namespace {
+
+void write_out(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole()
+    : output_is_terminal_(isatty(STDOUT_FILENO) == 1),
+      input_is_terminal_(isatty(STDIN_FILENO) == 1) {}
+
+void TerminalConsole::print(std::string_view text, bool end_line) {
+  write_out(text);
+  if (end_line) write_out("\n");
+  std::fflush(stdout);
+}
+
+std::optional<Text> TerminalConsole::ask(std::string_view prompt) {
+  print(prompt, false);
+  Text answer;
+  bool got_any = false;
+  int c;
+  while ((c = std::getc(stdin)) != EOF) {
+    got_any = true;
+    if (c == '\n') break;
+    // Answers longer than a text can hold are cut; the rest of the line is
+    // still consumed so that the next prompt reads the next line.
+    if (answer.size() < kMaxTextLength) answer.push_back(static_cast<char>(c));
+  }
+  if (!input_is_terminal_) print("");
+  if (!got_any) return std::nullopt;
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  return answer;
+}
+
+void TerminalConsole::wait_key() {
+  if (!input_is_terminal_) return;
+  std::fflush(stdout);
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    char key;
+    [[maybe_unused]] const ssize_t n = read(STDIN_FILENO, &key, 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+}
+
+void TerminalConsole::clear_screen() {
+  if (!output_is_terminal_) return;
+  write_out("\x1b[2J\x1b[H");
+  std::fflush(stdout);
+}
+
+void TerminalConsole::cursor_up(int lines) {
+  if (!output_is_terminal_ || lines <= 0) return;
+  write_out("\x1b[" + std::to_string(lines) + "A\r");
+  std::fflush(stdout);
+}
+
+void TerminalConsole::cursor_to_line_start() {
+  if (!output_is_terminal_) return;
+  write_out("\r");
+  std::fflush(stdout);
+}
+
+void TerminalConsole::report(std::string_view text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace qs

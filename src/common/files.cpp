@@ -1,0 +1,322 @@
+#include "common/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/stop.h"
+
+namespace qs {
+
+namespace {
+
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+
+[[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error)}; }
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lower_case(a) == lower_case(b);
+}
+
+/// Whether `path` names a directory entry (a dangling link counts).
+/// Errors other than "no such entry" become failures.
+bool entry_exists(const Text& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  fail_errno(errno);
+}
+
+/// The first entry of `directory` (byte order) whose name equals `name`
+/// but for the letter case of A to Z.
+std::optional<Text> case_variant(const Text& directory, std::string_view name) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT) return std::nullopt;
+    fail_errno(errno);
+  }
+  std::optional<Text> best;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (!same_name_ignoring_case(entry_name, name)) continue;
+    if (!best || entry_name < *best) best = Text(entry_name);
+  }
+  closedir(dir);
+  return best;
+}
+
+struct Resolved {
+  Text path;
+  bool exists;
+};
+
+/// Resolves each component of `path` as described in files.h. A directory
+/// on the way that matches nothing is failure 76.
+Resolved resolve(std::string_view path) {
+  if (path.empty()) throw Failure{failure::kFileNotFound};
+  if (path.find('\0') != std::string_view::npos) throw Failure{failure::kBadName};
+  Text done;  // the resolved directory prefix, ending with "/" when not empty
+  std::size_t pos = 0;
+  while (pos < path.size() && path[pos] == '/') {
+    done.push_back('/');
+    ++pos;
+  }
+  for (;;) {
+    const std::size_t slash = path.find('/', pos);
+    const bool last = slash == std::string_view::npos;
+    const std::string_view component =
+        path.substr(pos, last ? std::string_view::npos : slash - pos);
+    Text chosen(component);
+    bool exists = true;
+    if (component.empty() || component == "." || component == "..") {
+      exists = last ? entry_exists(done + chosen) : true;
+    } else if (!entry_exists(done + chosen)) {
+      if (auto variant = case_variant(done, component)) {
+        chosen = *variant;
+      } else if (last) {
+        exists = false;
+      } else {
+        throw Failure{failure::kPathNotFound};
+      }
+    }
+    done += chosen;
+    if (last) return Resolved{done, exists};
+    done.push_back('/');
+    pos = slash + 1;
+    while (pos < path.size() && path[pos] == '/') {
+      done.push_back('/');
+      ++pos;
+    }
+    if (pos == path.size()) return Resolved{done, true};
+  }
+}
+
+}  // namespace
+
+int failure_for_errno(int error) {
+  switch (error) {
+    case ENOENT: return failure::kFileNotFound;
+    case ENOTDIR: return failure::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY: return failure::kAccessRefused;
+    case ENAMETOOLONG: return failure::kBadName;
+    case EISDIR: return failure::kPathAccess;
+    case EMFILE:
+    case ENFILE: return failure::kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT: return failure::kDiskFull;
+    case EIO: return failure::kDeviceIo;
+    case ENOMEM: return failure::kOutOfMemory;
+    default: return failure::kPathAccess;
+  }
+}
+
+// ---------------------------------------------------------------- reading
+
+LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kReadBufferSize]) {}
+
+LineReader::~LineReader() { close(fd_); }
+
+bool LineReader::fill() {
+  if (eof_) return false;
+  begin_ = end_ = 0;
+  for (;;) {
+    const ssize_t n = read(fd_, buffer_.get(), kReadBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail_errno(errno);
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+bool LineReader::at_end() { return begin_ == end_ && !fill(); }
+
+Text LineReader::read_line() {
+  if (at_end()) throw Failure{failure::kReadPastEnd};
+  Text line;
+  for (;;) {
+    if (begin_ == end_ && !fill()) return line;
+    const char* start = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    std::size_t i = 0;
+    while (i < available && start[i] != '\n' && start[i] != '\r') ++i;
+    if (line.size() + i > kMaxTextLength) throw Failure{failure::kBadArgument};
+    line.append(start, i);
+    if (i == available) {
+      begin_ = end_;
+      continue;
+    }
+    const char ending = start[i];
+    begin_ += i + 1;
+    if (ending == '\r') {
+      if (begin_ == end_) fill();
+      if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
+    }
+    return line;
+  }
+}
+
+// ---------------------------------------------------------------- writing
+
+OutputFile::OutputFile(std::FILE* file, Text path) : file_(file), path_(std::move(path)) {}
+
+OutputFile::~OutputFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void OutputFile::write(std::string_view piece) {
+  if (piece.empty()) return;
+  if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) fail_errno(errno);
+}
+
+void OutputFile::write_line(std::string_view line) {
+  write(line);
+  write("\r\n");
+}
+
+void OutputFile::close() {
+  if (file_ == nullptr) return;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
+  const int error = errno;
+  if (std::fclose(file) != 0 && !failed) fail_errno(errno);
+  if (failed) fail_errno(error);
+}
+
+// ---------------------------------------------------------------- channels
+
+Files::Files() = default;
+Files::~Files() { close_all(); }
+
+std::optional<Text> Files::resolve_existing(std::string_view path) {
+  Resolved r = resolve(path);
+  if (!r.exists) return std::nullopt;
+  return r.path;
+}
+
+void Files::open_input(std::string_view path) {
+  close_input();
+  const Resolved r = resolve(path);
+  const int fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) fail_errno(errno);
+  struct stat st{};
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail_errno(error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // A directory, pipe or device cannot be a script: the input is read
+    // several times over and must be an ordinary file.
+    ::close(fd);
+    throw Failure{failure::kPathAccess};
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  input_ = std::make_unique<LineReader>(fd);
+  have_input_identity_ = true;
+  input_device_ = st.st_dev;
+  input_inode_ = st.st_ino;
+}
+
+LineReader& Files::input() {
+  if (!input_) throw Failure{failure::kBadFileName};
+  return *input_;
+}
+
+void Files::close_input() { input_.reset(); }
+
+void Files::create_output(int channel, std::string_view path) {
+  if (channel != 2 && channel != 3) throw Failure{failure::kBadFileName};
+  close_output(channel);
+  const Resolved r = resolve(path);
+  struct stat st{};
+  if (r.exists && have_input_identity_ && stat(r.path.c_str(), &st) == 0 &&
+      st.st_dev == input_device_ && st.st_ino == input_inode_) {
+    throw Stop{1, "Refusing to write " + r.path +
+                      ": it is the input file being converted. Nothing was written."};
+  }
+  const int fd =
+      open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) fail_errno(errno == ENXIO ? EACCES : errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    fail_errno(error);
+  }
+  outputs_[channel - 2] = std::make_unique<OutputFile>(file, r.path);
+}
+
+OutputFile& Files::output(int channel) {
+  if ((channel != 2 && channel != 3) || !outputs_[channel - 2]) {
+    throw Failure{failure::kBadFileName};
+  }
+  return *outputs_[channel - 2];
+}
+
+void Files::close_output(int channel) {
+  if (channel != 2 && channel != 3) return;
+  auto& slot = outputs_[channel - 2];
+  if (!slot) return;
+  std::unique_ptr<OutputFile> file = std::move(slot);
+  file->close();
+}
+
+void Files::close_all() noexcept {
+  for (auto& slot : outputs_) {
+    if (!slot) continue;
+    try {
+      slot->close();
+    } catch (...) {
+    }
+    slot.reset();
+  }
+  input_.reset();
+}
+
+RenameResult Files::rename_no_replace(std::string_view from, std::string_view to, Text& error) {
+  Resolved source{};
+  Resolved target{};
+  try {
+    source = resolve(from);
+    target = resolve(to);
+  } catch (const Failure& f) {
+    error = "failure " + std::to_string(f.number());
+    return RenameResult::kFailed;
+  }
+  if (target.exists) return RenameResult::kTargetExists;
+  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(),
+                RENAME_NOREPLACE) == 0) {
+    return RenameResult::kRenamed;
+  }
+  if (errno == EEXIST) return RenameResult::kTargetExists;
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+    // A file system without the no-replace rename: a hard link never
+    // replaces an existing name either.
+    if (link(source.path.c_str(), target.path.c_str()) == 0) {
+      unlink(source.path.c_str());
+      return RenameResult::kRenamed;
+    }
+    if (errno == EEXIST) return RenameResult::kTargetExists;
+  }
+  error = std::strerror(errno);
+  return RenameResult::kFailed;
+}
+
+}  // namespace qs

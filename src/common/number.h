@@ -1,0 +1,31 @@
+#pragma once
+/// Number text and number reading, on 32-bit floats.
+///
+/// Number text: rounded to at most seven significant digits, half-up on the
+/// exact decimal expansion of the float (the eighth digit decides: 5 or more
+/// rounds up), trailing zeros dropped. Plain form when at most seven digits
+/// stand before the point and the last kept digit lies at most seven places
+/// after it (".5", "-2.5", "1234567", ".0000001"); otherwise the exponent
+/// form ("1E+07", "1.234568E+07", "1.5E-08").
+#include "common/text.h"
+
+namespace qs {
+
+/// The number text of `value` without any leading blank.
+Text number_text(float value);
+/// The bare conversion: one blank before a value of 0 or more.
+Text number_text_bare(float value);
+
+/// Reads a number from the start of `text`: leading blanks, tabs, CR and LF
+/// are skipped; an optional sign, digits with an optional point and fraction,
+/// an optional exponent (E or D, either case); blanks, tabs, CR and LF inside
+/// the number are skipped too; reading stops at the first other character; a
+/// text without digits gives 0. "&H" followed by hexadecimal digits reads
+/// those digits; with a closing "&" the value is a 32-bit integer.
+float read_number(std::string_view text);
+
+/// True when the whole of `text` (blanks around it allowed) is one decimal
+/// number as a typed answer must be; an empty answer counts as a number.
+bool is_number_answer(std::string_view text);
+
+}  // namespace qs

@@ -1,0 +1,44 @@
+#pragma once
+/// Texts are byte strings of at most 32,767 bytes. Positions are 1-based,
+/// as the script rules count them; 0 means "not found".
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+using Text = std::string;
+
+inline constexpr std::size_t kMaxTextLength = 32767;
+
+/// Copy with A to Z turned into a to z; every other byte unchanged.
+Text lower_case(std::string_view text);
+/// Copy with a to z turned into A to Z.
+Text upper_case(std::string_view text);
+
+/// 1-based position of the first occurrence of `key` at or after `start`
+/// (1-based), 0 when absent. An empty key is found at `start` when
+/// `start` lies within the text or just after it.
+std::size_t find_text(std::string_view text, std::string_view key, std::size_t start = 1);
+/// True when `key` occurs in `text`.
+bool contains(std::string_view text, std::string_view key);
+
+/// The `length` bytes that begin at 1-based `start` (fewer at the end of the
+/// text). A negative length or a start below 1 is failure 5.
+Text mid_text(std::string_view text, long start, long length);
+/// Everything from 1-based `start` to the end; a start below 1 is failure 5.
+Text mid_text(std::string_view text, long start);
+/// The first `length` bytes (all when shorter); negative is failure 5.
+Text left_text(std::string_view text, long length);
+/// The last `length` bytes (all when shorter); negative is failure 5.
+Text right_text(std::string_view text, long length);
+
+/// Appends `piece`; a result over 32,767 bytes is failure 5.
+void append_text(Text& text, std::string_view piece);
+/// Joins the pieces; a result over 32,767 bytes is failure 5.
+Text join_text(std::initializer_list<std::string_view> pieces);
+
+/// A text of `count` blanks.
+Text blanks(std::size_t count);
+
+}  // namespace qs

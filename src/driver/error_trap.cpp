@@ -1,0 +1,52 @@
+// The one trap for failures: it lets detection try the next candidate name,
+// and otherwise prints the failure's message before the run stops.
+#include "common/number.h"
+#include "driver/driver.h"
+
+namespace qs {
+
+namespace {
+
+/// The candidate extensions, tried in this order after the name as given.
+constexpr std::string_view kCandidateExtensions[] = {".smi", ".rt", ".ssa", ".js"};
+
+}  // namespace
+
+bool retry_candidate(ConversionState& state, const Failure& failure) {
+  if (failure.number() != failure::kFileNotFound) return false;
+  if (state.open_attempt < 1 || state.open_attempt > 4) return false;
+  const auto index = static_cast<std::size_t>(state.open_attempt) - 1;
+  state.probe_path = join_text({state.target_name, kCandidateExtensions[index]});
+  state.open_attempt = state.open_attempt + 1;
+  return true;
+}
+
+void handle_failure(ConversionState& state, const Failure& failure) {
+  state.error_number = static_cast<float>(failure.number());
+  Console& console = state.console;
+  switch (failure.number()) {
+    case failure::kFileNotFound:
+      if (state.open_attempt == 5) {
+        console.print("File does not exist, or unable to determine file format.");
+        return;
+      }
+      [[fallthrough]];
+    case failure::kBadFileName:
+      console.print("File not found... check your spelling.");
+      return;
+    case failure::kBadName:
+      console.print("Check your spelling.");
+      console.print("Filename cannot exceed 8 characters (xxxxxxxx.xxx)");
+      return;
+    case failure::kAccessRefused:
+      console.print("Unable to access file");
+      console.print("File in use by another program");
+      return;
+    default:
+      console.print("Unknown Error");
+      console.print("Error Code #:" + number_text_bare(state.error_number));
+      return;
+  }
+}
+
+}  // namespace qs

@@ -1,0 +1,128 @@
+// The main driver: the one thread of control from the banner to
+// "CONVERSION COMPLETE". Every failure lands in the trap here, once.
+#include "common/stop.h"
+#include "driver/driver.h"
+#include "readers/readers.h"
+#include "writers/writers.h"
+
+namespace qs {
+
+namespace {
+
+constexpr int kStatusDone = 0;
+constexpr int kStatusStopped = 1;
+
+/// The prompts of the chosen output.
+void ask_output_options(ConversionState& state) {
+  if (state.output_format == format::kSami || state.output_format == format::kRealText) {
+    ask_video_and_offset(state);
+  } else if (state.output_format == format::kSsa) {
+    ask_ssa_options(state);
+  } else if (state.output_format == format::kJacosub) {
+    ask_jacosub_options(state);
+  }
+}
+
+/// The writer of the chosen output; stops the run (before anything is
+/// written) when that output cannot be written yet.
+const Writer& chosen_writer(const ConversionState& state) {
+  const Writer* writer = writer_for(state.output_format);
+  if (writer == nullptr) {
+    throw Stop{kStatusStopped, join_text({state.output_format_name,
+                                          " output is not available yet; nothing was written."})};
+  }
+  return *writer;
+}
+
+void convert_sami(ConversionState& state) {
+  choose_output_format(state);
+  read_sami_header(state);
+  ask_output_options(state);
+  const Writer& writer = chosen_writer(state);
+  scan_sami_duration(state);
+  writer.write_header(state);
+  read_sami_captions(state);
+}
+
+void convert_ssa(ConversionState& state) {
+  choose_output_format(state);
+  ask_output_options(state);
+  throw Stop{kStatusStopped, "SubStation Alpha input is not supported yet; nothing was written."};
+}
+
+/// The steps from the banner on; returns the exit status.
+int converse(ConversionState& state, std::string_view command_line) {
+  Console& console = state.console;
+  console.clear_screen();
+  state.program_banner = "Quillshift VERSION 1.30";
+  console.print(state.program_banner);
+  console.print("BY Wrenfeather 12/27/2000");
+  console.print(" ");
+  console.print(" ");
+
+  const std::size_t first = command_line.find_first_not_of(' ');
+  state.target_name =
+      upper_case(first == std::string_view::npos ? std::string_view{} : command_line.substr(first));
+  if (state.target_name.empty()) {
+    state.target_name = console.ask("Enter Target File: ").value_or("");
+  }
+  if (state.target_name.empty()) return kStatusDone;
+  state.display_name = state.target_name;
+
+  detect_input(state);
+  state.probe_path.clear();
+  state.open_attempt = 0;
+
+  if (console.tidies_screen()) {
+    console.cursor_up(2);
+    console.print(blanks(51));
+  }
+  state.input_format_name = format_display_name(state.input_format);
+  if (state.input_format == format::kUnknown) {
+    console.print(join_text({"Input File: ", state.display_name, " [", state.input_format_name, "]"}));
+    console.print("File found, but unable to determine format");
+    return kStatusStopped;
+  }
+  console.print(join_text({"File Found: ", state.input_path, " [", state.input_format_name, "]"}));
+
+  if (state.input_format == format::kSami) {
+    convert_sami(state);
+  } else if (state.input_format == format::kRealText) {
+    console.print("RT/SMIL Input Not Supported Yet");
+    return kStatusStopped;
+  } else if (state.input_format == format::kSsa) {
+    convert_ssa(state);
+  } else {
+    console.print("JS Input Not Supported Yet");
+    return kStatusStopped;
+  }
+
+  console.print("");
+  console.print("");
+  console.print("CONVERSION COMPLETE");
+  return kStatusDone;
+}
+
+}  // namespace
+
+int run_conversion(ConversionState& state, std::string_view command_line) {
+  set_defaults(state);
+  int status;
+  try {
+    status = converse(state, command_line);
+  } catch (const Failure& failure) {
+    handle_failure(state, failure);
+    status = kStatusStopped;
+  } catch (const Stop& stop) {
+    if (!stop.message.empty()) state.console.report(stop.message);
+    status = stop.status;
+  } catch (const std::bad_alloc&) {
+    handle_failure(state, Failure{failure::kOutOfMemory});
+    status = kStatusStopped;
+  }
+  // Whatever was written stays: outputs keep their staging names.
+  state.files.close_all();
+  return status;
+}
+
+}  // namespace qs

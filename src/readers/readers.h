@@ -1,0 +1,23 @@
+#pragma once
+/// Input readers: header readers and the caption loops that hand each
+/// caption to the cue writer of the chosen output.
+#include <string_view>
+
+#include "driver/conversion_state.h"
+
+namespace qs {
+
+/// Reads title, author, copyright and the style sheet of the SAMI input.
+void read_sami_header(ConversionState& state);
+/// Pre-pass: `duration_text` = start (seconds) of the last caption before
+/// the body end.
+void scan_sami_duration(ConversionState& state);
+/// The caption stream: one cue per SYNC caption, then the output's trailer.
+void read_sami_captions(ConversionState& state);
+
+/// The start value, in milliseconds, of the first "<sync start=" tag of
+/// `line` (a line whose lower-cased copy holds the tag). Failure 5 when no
+/// ">" follows the tag.
+float sami_sync_start(std::string_view line);
+
+}  // namespace qs

@@ -1,0 +1,5 @@
+// Placeholder: being written.
+#include "translate/translate.h"
+namespace qs {
+void convert_colour(ConversionState&) {}
+}  // namespace qs

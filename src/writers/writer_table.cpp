@@ -1,0 +1,23 @@
+#include "writers/writers.h"
+
+namespace qs {
+
+namespace {
+
+// RealText output has no writer yet; the driver stops before it is needed.
+constexpr Writer kWriters[] = {
+    {format::kSami, write_sami_header, write_sami_cue, write_sami_trailer},
+    {format::kSsa, write_ssa_header, write_ssa_cue, write_ssa_trailer},
+    {format::kJacosub, write_jacosub_header, write_jacosub_cue, write_jacosub_trailer},
+};
+
+}  // namespace
+
+const Writer* writer_for(float output_format) {
+  for (const Writer& writer : kWriters) {
+    if (writer.format == output_format) return &writer;
+  }
+  return nullptr;
+}
+
+}  // namespace qs

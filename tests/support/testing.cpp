@@ -1,0 +1,152 @@
+#include "support/testing.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "common/failure.h"
+
+namespace qs::testing {
+
+ScriptedConsole::ScriptedConsole(std::vector<std::string> answers)
+    : answers_(answers.begin(), answers.end()) {}
+
+void ScriptedConsole::print(std::string_view text, bool end_line) {
+  transcript += text;
+  if (end_line) transcript += "\n";
+}
+
+std::optional<Text> ScriptedConsole::ask(std::string_view prompt) {
+  transcript += prompt;
+  if (answers_.empty()) {
+    transcript += "\n";
+    return std::nullopt;
+  }
+  std::string answer = answers_.front();
+  answers_.pop_front();
+  transcript += answer + "\n";
+  return answer;
+}
+
+StateFixture::StateFixture(std::vector<std::string> answers)
+    : console(std::move(answers)), state(console, files) {
+  set_defaults(state);
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quillshift-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Directories made read-only by a test must be writable again to be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(const std::string& name) const { return (path_ / name).string(); }
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string fixture(const std::string& relative) {
+  const std::filesystem::path path = std::filesystem::path(QS_FIXTURES) / relative;
+  if (!std::filesystem::exists(path)) ADD_FAILURE() << "missing fixture " << path;
+  return read_file(path);
+}
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+void expect_failure(int number, const std::function<void()>& action) {
+  try {
+    action();
+    ADD_FAILURE() << "expected failure " << number << ", nothing failed";
+  } catch (const Failure& f) {
+    EXPECT_EQ(number, f.number()) << "wrong failure number";
+  }
+}
+
+namespace {
+
+std::string slurp_fd(int fd) {
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+RunResult run_quillshift(const std::filesystem::path& directory,
+                         const std::vector<std::string>& args, const std::string& input) {
+  TempDir scratch;
+  const std::string in_path = scratch / "stdin";
+  const std::string out_path = scratch / "stdout";
+  const std::string err_path = scratch / "stderr";
+  write_file(in_path, input);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    std::string binary = QS_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+std::string run_command(const std::string& command, int* status) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out = slurp_fd(fileno(pipe));
+  const int raw = pclose(pipe);
+  if (status != nullptr) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+}  // namespace qs::testing

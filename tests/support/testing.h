@@ -1,0 +1,89 @@
+#pragma once
+// Shared test helpers: a scripted console, temporary directories, file
+// bytes, failure checks and running the built binary.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/files.h"
+#include "driver/conversion_state.h"
+
+namespace qs::testing {
+
+/// A console that answers from a script and records a transcript. Every
+/// printed line ends with "\n"; a prompt is followed by the answer and "\n",
+/// as a scripted run on a pipe shows it. Screen tidying is off.
+class ScriptedConsole final : public Console {
+ public:
+  explicit ScriptedConsole(std::vector<std::string> answers = {});
+  void print(std::string_view text, bool end_line = true) override;
+  std::optional<Text> ask(std::string_view prompt) override;
+  void wait_key() override { ++keys_waited; }
+  bool tidies_screen() const override { return false; }
+  void clear_screen() override {}
+  void cursor_up(int) override {}
+  void cursor_to_line_start() override {}
+  void report(std::string_view text) override { reports += std::string(text) + "\n"; }
+
+  std::string transcript;
+  std::string reports;
+  int keys_waited = 0;
+
+ private:
+  std::deque<std::string> answers_;
+};
+
+/// A state with its own scripted console and file layer, defaults set.
+struct StateFixture {
+  explicit StateFixture(std::vector<std::string> answers = {});
+  ScriptedConsole console;
+  Files files;
+  ConversionState state;
+};
+
+/// A fresh temporary directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  /// Path of `name` inside the directory, as a string.
+  std::string operator/(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The bytes of a file (empty when it does not exist).
+std::string read_file(const std::filesystem::path& path);
+/// Writes `bytes` to a file, replacing it.
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+/// The bytes of a fixture under tests/fixtures.
+std::string fixture(const std::string& relative);
+/// Joins lines with CR LF after each, as the writers end their lines.
+std::string crlf_lines(const std::vector<std::string>& lines);
+
+/// Runs `action` and checks that it fails with failure number `number`.
+void expect_failure(int number, const std::function<void()>& action);
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+/// Runs the built quillshift binary in `directory` with `args`, feeding
+/// `input` on standard input (a pipe), and collects its output.
+RunResult run_quillshift(const std::filesystem::path& directory,
+                         const std::vector<std::string>& args, const std::string& input);
+/// Runs a shell command line, collecting standard output; status in `status`.
+std::string run_command(const std::string& command, int* status = nullptr);
+
+}  // namespace qs::testing
