@@ -14,6 +14,9 @@ void read_sami_header(ConversionState& state);
 void scan_sami_duration(ConversionState& state);
 /// The caption stream: one cue per SYNC caption, then the output's trailer.
 void read_sami_captions(ConversionState& state);
+/// The same, handing the cues to `writer`.
+struct Writer;
+void read_sami_captions(ConversionState& state, const Writer& writer);
 
 /// The start value, in milliseconds, of the first "<sync start=" tag of
 /// `line` (a line whose lower-cased copy holds the tag). Failure 5 when no

@@ -57,7 +57,10 @@ void scan_sami_duration(ConversionState& state) {
 }
 
 void read_sami_captions(ConversionState& state) {
-  const Writer* writer = writer_for(state.output_format);
+  if (const Writer* writer = writer_for(state.output_format)) read_sami_captions(state, *writer);
+}
+
+void read_sami_captions(ConversionState& state, const Writer& writer) {
   state.files.open_input(state.input_path);
   LineReader& input = state.files.input();
 
@@ -101,12 +104,12 @@ void read_sami_captions(ConversionState& state) {
       if (const std::size_t g = tag_end(text, p); g != 0) text = mid_text(text, static_cast<long>(g) + 1);
     }
     state.cue_text = std::move(text);
-    if (writer != nullptr) writer->write_cue(state);
+    writer.write_cue(state);
     state.cue_text.clear();
     state.cue_start = 0;
   }
 
-  if (writer != nullptr) writer->write_trailer(state);
+  writer.write_trailer(state);
 }
 
 }  // namespace qs

@@ -1,5 +1,254 @@
-// Placeholder: being written.
+// Caption markup of SAMI captions rewritten for the other outputs.
+//
+// Policy: RealText keeps the HTML-like tags but normalises colours, resets
+// colour and size after a caption that changed them, drops the SAMI
+// paragraph, table and sync tags and sets long or many-line captions in a
+// smaller font. SSA turns breaks into \N and font, italic and bold tags into
+// override codes; every other tag goes. JACOsub keeps the visible text only.
+//
+// Everything is done by "replacing a key": find the key in a lower-cased
+// copy (tags match in any letter case, values keep theirs), take the tag up
+// to the first ">" after it, put the replacement in its place, and search
+// again from the start of the text until the key is gone. The keys of a list
+// run one after the other, each to completion.
+//
+// Every key ends. A key that cuts out a value consumes one ">" per
+// replacement (a value never holds ">", nor does any replacement built from
+// one) except the RealText colour passes, whose replacement never holds its
+// own key at or before the place it was found, so the next match lies
+// further right. Keys without a value remove at least one character each
+// time.
+#include <array>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/number.h"
 #include "translate/translate.h"
+
 namespace qs {
-void translate_caption_markup(ConversionState&) {}
+
+namespace {
+
+enum class KeyKind {
+  kTag,         // the tag reaches to its ">"; its value is not used
+  kValueTag,    // the text between the key and the ">" is the value
+  kBlankPair,   // "  ": the first blank of the pair is the tag
+};
+
+constexpr std::string_view kBlankPair = "  ";
+
+/// A tag found for a key: the text it sits in, its 1-based position, its
+/// value (kValueTag only).
+struct FoundTag {
+  const Text& text;
+  std::size_t at;
+  const Text& value;
+};
+
+/// Blanks off both ends: leading ones first, then trailing ones.
+void trim_blanks(Text& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(0, first);
+  text.erase(text.find_last_not_of(' ') + 1);
+}
+
+/// Replaces every tag of `key` by `make(FoundTag)`, trimming after each
+/// replacement when `trim` is set.
+template <typename Make>
+void replace_key(Text& text, std::string_view key, KeyKind kind, bool trim, Make make) {
+  for (;;) {
+    const std::size_t at = find_text(lower_case(text), key);
+    if (at == 0) return;
+
+    std::size_t close = at;
+    if (kind != KeyKind::kBlankPair) {
+      close = find_text(text, ">", at);
+      if (close == 0) {
+        // compat: a value cannot be cut from a tag that never closes; the
+        // caption fails as a text operation out of range.
+        if (kind == KeyKind::kValueTag) throw Failure{failure::kBadArgument};
+        // An unclosed tag without a value reaches to the end of the text.
+        close = text.size();
+      }
+    }
+
+    Text value;
+    if (kind == KeyKind::kValueTag) {
+      const long from = static_cast<long>(at + key.size());
+      value = mid_text(text, from, static_cast<long>(close) - from);
+    }
+    const Text replacement = make(FoundTag{text, at, value});
+    text = join_text({left_text(text, static_cast<long>(at) - 1), replacement,
+                      mid_text(text, static_cast<long>(close) + 1)});
+    if (trim) trim_blanks(text);
+  }
+}
+
+void remove_key(Text& text, std::string_view key, KeyKind kind) {
+  replace_key(text, key, kind, true, [](const FoundTag&) { return Text{}; });
+}
+
+struct VisibleText {
+  Text text;
+  int line_breaks = 0;
+  bool long_line = false;
+};
+
+/// The text without any tag and without blank pairs, with the number of
+/// "<br>" tags and whether any of them followed more than 49 characters.
+VisibleText visible_text(Text text) {
+  VisibleText visible;
+  replace_key(text, "<", KeyKind::kTag, true, [&visible](const FoundTag& tag) {
+    // Only the exact "<br>" counts as a break here, not <br/> or <br >.
+    if (lower_case(mid_text(tag.text, static_cast<long>(tag.at), 4)) == "<br>") {
+      ++visible.line_breaks;
+      if (tag.at - 1 > 49) visible.long_line = true;
+    }
+    return Text{};
+  });
+  remove_key(text, kBlankPair, KeyKind::kBlankPair);
+  visible.text = std::move(text);
+  return visible;
+}
+
+Text converted_colour(ConversionState& state, const Text& value) {
+  state.colour_value = value;
+  convert_colour(state);
+  return state.colour_value;
+}
+
+// ---------------------------------------------------------------- RealText
+
+constexpr std::array<std::string_view, 5> kRealTextRemovedTags = {
+    "<table align=", "</sync", "<p class=", "</table", "</p",
+};
+
+/// Visible length from which a caption counts as long.
+constexpr std::size_t kLongCaption = 95;
+
+void translate_for_realtext(ConversionState& state) {
+  Text& text = state.cue_text;
+
+  // Two passes so that a rewritten tag is not found again by its own key.
+  replace_key(text, "<font color=", KeyKind::kValueTag, false, [&state](const FoundTag& tag) {
+    return join_text({"<color=", converted_colour(state, tag.value), ">"});
+  });
+  replace_key(text, "<color=", KeyKind::kValueTag, false, [&state](const FoundTag& tag) {
+    return join_text({"<font color=", converted_colour(state, tag.value), ">"});
+  });
+
+  if (contains(lower_case(text), "<font color=")) append_text(text, "<font color=white>");
+  if (contains(lower_case(text), "<font size=")) append_text(text, "<font size=-1>");
+
+  for (std::string_view key : kRealTextRemovedTags) remove_key(text, key, KeyKind::kTag);
+  remove_key(text, kBlankPair, KeyKind::kBlankPair);
+
+  if (contains(lower_case(text), "<font size=")) return;
+  const VisibleText visible = visible_text(text);
+  // A caption of exactly 95 visible characters counts as long as well.
+  const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
+                    visible.line_breaks >= 2;
+  if (wrap) text = join_text({"<font size=-2>", text, "<font size=-1>"});
+}
+
+// --------------------------------------------------------------------- SSA
+
+enum class SsaRule {
+  kBreak,    // "\N"
+  kColour,   // prefix + colour in SSA order + "}"
+  kSize,     // prefix + size rule + "}"
+  kValue,    // prefix + value + "}"
+  kBlank,    // nothing
+};
+
+struct SsaKey {
+  std::string_view key;
+  SsaRule rule;
+  std::string_view prefix;
+};
+
+// A key matches the start of a tag, so a longer tag name that begins with
+// one is taken as that key: <img ...> goes through "<i" and <big> through
+// "<b". "<br" comes first so that breaks never reach "<b".
+constexpr std::array<SsaKey, 11> kSsaKeys = {{
+    {"<br", SsaRule::kBreak, ""},
+    {"<font color=", SsaRule::kColour, "{\\c&H"},
+    {"<font size=", SsaRule::kSize, "{\\fs"},
+    {"<font face=", SsaRule::kValue, "{\\fn"},
+    {"<font charset=", SsaRule::kValue, "{\\fe"},
+    {kBlankPair, SsaRule::kBlank, ""},
+    {"<i", SsaRule::kValue, "{\\i1"},
+    {"</i", SsaRule::kValue, "{\\i0"},
+    {"<b", SsaRule::kValue, "{\\b1"},
+    {"</b", SsaRule::kValue, "{\\b0"},
+    {"</font", SsaRule::kValue, "{\\r"},
+}};
+
+struct SizeRow {
+  std::string_view pattern;
+  float points_added;       // relative sizes: added to font_size
+  std::string_view points;  // absolute sizes: written as they stand
+};
+
+// The relative rows come first, so "+1" is relative although it holds "1",
+// and only the first row whose pattern the value holds applies ("10" is 8).
+constexpr std::array<SizeRow, 14> kSizeRows = {{
+    {"-2", -2, ""}, {"-1", 0, ""}, {"+0", 2, ""}, {"+1", 4, ""},
+    {"+2", 8, ""},  {"+3", 16, ""}, {"+4", 32, ""},
+    {"1", 0, "8"},  {"2", 0, "10"}, {"3", 0, "12"}, {"4", 0, "14"},
+    {"5", 0, "18"}, {"6", 0, "24"}, {"7", 0, "36"},
+}};
+
+Text ssa_font_size(const ConversionState& state, const Text& value) {
+  const Text lowered = lower_case(value);
+  for (const SizeRow& row : kSizeRows) {
+    if (!contains(lowered, row.pattern)) continue;
+    if (!row.points.empty()) return Text(row.points);
+    return number_text(state.font_size + row.points_added);
+  }
+  return value;
+}
+
+void translate_for_ssa(ConversionState& state) {
+  Text& text = state.cue_text;
+  for (const SsaKey& key : kSsaKeys) {
+    const KeyKind kind = key.rule == SsaRule::kBlank   ? KeyKind::kBlankPair
+                         : key.rule == SsaRule::kBreak ? KeyKind::kTag
+                                                       : KeyKind::kValueTag;
+    replace_key(text, key.key, kind, true, [&state, &key](const FoundTag& tag) -> Text {
+      switch (key.rule) {
+        case SsaRule::kBreak:
+          return "\\N";
+        case SsaRule::kBlank:
+          return Text{};
+        case SsaRule::kColour:
+          // compat: no closing "&" after the digits.
+          return join_text({key.prefix, converted_colour(state, tag.value), "}"});
+        case SsaRule::kSize:
+          return join_text({key.prefix, ssa_font_size(state, tag.value), "}"});
+        case SsaRule::kValue:
+          break;
+      }
+      return join_text({key.prefix, tag.value, "}"});
+    });
+  }
+  state.cue_text = visible_text(text).text;
+}
+
+}  // namespace
+
+void translate_caption_markup(ConversionState& state) {
+  if (state.output_format == format::kRealText) {
+    translate_for_realtext(state);
+  } else if (state.output_format == format::kSsa) {
+    translate_for_ssa(state);
+  } else if (state.output_format == format::kJacosub) {
+    state.cue_text = visible_text(state.cue_text).text;
+  }
+}
+
 }  // namespace qs

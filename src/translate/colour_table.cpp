@@ -1,5 +1,147 @@
-// Placeholder: being written.
+// The colour name table and the conversion of one colour value into the
+// colour form of the output: a name for RealText, BBGGRR digits for SSA.
+//
+// Each entry is kept as the bracketed text "[NAME]name[HTML]RRGGBB[!]" and a
+// value is looked up as the text "]value[" inside it, so a value hits an
+// entry when it equals the name or the digits exactly as stored: names match
+// in any letter case, digits only when they hold no letter.
+#include <array>
+#include <string_view>
+
 #include "translate/translate.h"
+
 namespace qs {
-void convert_colour(ConversionState&) {}
+
+namespace {
+
+constexpr std::string_view kNameMark = "[NAME]";
+constexpr std::string_view kHexMark = "[HTML]";
+constexpr std::string_view kEndMark = "[!]";
+
+// compat: several rows differ from the web colours on purpose (navy 0000FF,
+// grey CCCCCC, mistyrose FFEFE1, peachpuff FFDAB6) and the order decides
+// which name a shared value gives (0000FF is blue, not navy).
+constexpr std::array<std::string_view, 138> kColourEntries = {
+    "[NAME]black[HTML]000000[!]", "[NAME]blue[HTML]0000FF[!]", "[NAME]green[HTML]008000[!]",
+    "[NAME]white[HTML]FFFFFF[!]", "[NAME]yellow[HTML]FFFF00[!]", "[NAME]gray[HTML]808080[!]",
+    "[NAME]fuchsia[HTML]FF00FF[!]", "[NAME]aqua[HTML]00FFFF[!]", "[NAME]navy[HTML]0000FF[!]",
+    "[NAME]antiquewhite[HTML]FAEBD7[!]", "[NAME]aquamarine[HTML]7FFFD4[!]", "[NAME]azure[HTML]F0FFFF[!]",
+    "[NAME]beige[HTML]F5F5DC[!]", "[NAME]bisque[HTML]FFE4C4[!]", "[NAME]blanchedalmond[HTML]FFEBCD[!]",
+    "[NAME]blueviolet[HTML]8A2BE2[!]", "[NAME]burlywood[HTML]DEB887[!]", "[NAME]cadetblue[HTML]5F9EA0[!]",
+    "[NAME]chartreuse[HTML]7FFF00[!]", "[NAME]chocolate[HTML]D2691E[!]", "[NAME]coral[HTML]FF7F50[!]",
+    "[NAME]cornflowerblue[HTML]6495ED[!]", "[NAME]cornsilk[HTML]FFF8DC[!]", "[NAME]crimson[HTML]DC143C[!]",
+    "[NAME]cyan[HTML]00FFFF[!]", "[NAME]darkblue[HTML]00008B[!]", "[NAME]darkcyan[HTML]008B8B[!]",
+    "[NAME]darkgoldenrod[HTML]B8860B[!]", "[NAME]darkgray[HTML]A9A9A9[!]", "[NAME]darkgreen[HTML]006400[!]",
+    "[NAME]darkkhaki[HTML]BDB76B[!]", "[NAME]darkmagenta[HTML]8B008B[!]", "[NAME]darkolivegreen[HTML]556B2F[!]",
+    "[NAME]darkorange[HTML]FF8C00[!]", "[NAME]darkorchid[HTML]9932CC[!]", "[NAME]darkred[HTML]8B0000[!]",
+    "[NAME]darksalmon[HTML]E9967A[!]", "[NAME]darkseagreen[HTML]8FBC8F[!]", "[NAME]darkslateblue[HTML]483D8B[!]",
+    "[NAME]darkslategray[HTML]2F4F4F[!]", "[NAME]darkturquoise[HTML]00CED1[!]", "[NAME]darkviolet[HTML]9400D3[!]",
+    "[NAME]darkpink[HTML]FF1493[!]", "[NAME]darkskyblue[HTML]00BFFF[!]", "[NAME]dimgray[HTML]696969[!]",
+    "[NAME]dodgerblue[HTML]1E90FF[!]", "[NAME]firebrick[HTML]B22222[!]", "[NAME]floralwhite[HTML]FFFAF0[!]",
+    "[NAME]forestgreen[HTML]228B22[!]", "[NAME]gainsboro[HTML]DCDCDC[!]", "[NAME]ghostwhite[HTML]F8F8FF[!]",
+    "[NAME]gold[HTML]FFD700[!]", "[NAME]goldenrod[HTML]DAA520[!]", "[NAME]grey[HTML]CCCCCC[!]",
+    "[NAME]greenyellow[HTML]ADFF2F[!]", "[NAME]honeydew[HTML]F0FFF0[!]", "[NAME]hotpink[HTML]FF69B4[!]",
+    "[NAME]indianred[HTML]CD5C5C[!]", "[NAME]indigo[HTML]4B0082[!]", "[NAME]ivory[HTML]FFFFF0[!]",
+    "[NAME]khaki[HTML]F0E68C[!]", "[NAME]lavender[HTML]E6E6FA[!]", "[NAME]lavenderblush[HTML]FFF0F5[!]",
+    "[NAME]lawngreen[HTML]7CFC00[!]", "[NAME]lemonchiffon[HTML]FFFACD[!]", "[NAME]lightblue[HTML]ADD8E6[!]",
+    "[NAME]lightcoral[HTML]F08080[!]", "[NAME]lightcyan[HTML]E0FFFF[!]", "[NAME]lightgoldenrod[HTML]FAFAD2[!]",
+    "[NAME]lightgreen[HTML]90EE90[!]", "[NAME]lightgrey[HTML]D3D3D3[!]", "[NAME]lightpink[HTML]FFB6C1[!]",
+    "[NAME]lightsalmon[HTML]FFA07A[!]", "[NAME]lightseagreen[HTML]20B2AA[!]", "[NAME]lightskyblue[HTML]87CEFA[!]",
+    "[NAME]lightslategray[HTML]778899[!]", "[NAME]lightsteelblue[HTML]B0C4DE[!]", "[NAME]lightyellow[HTML]FFFFE0[!]",
+    "[NAME]lime[HTML]00FF00[!]", "[NAME]limegreen[HTML]32CD32[!]", "[NAME]linen[HTML]FAF0E6[!]",
+    "[NAME]magenta[HTML]FF00FF[!]", "[NAME]maroon[HTML]800000[!]", "[NAME]mediumaquamarine[HTML]66CDAA[!]",
+    "[NAME]mediumblue[HTML]0000CD[!]", "[NAME]mediumorchid[HTML]BA55D3[!]", "[NAME]mediumpurple[HTML]9370DB[!]",
+    "[NAME]mediumseagreen[HTML]3CB371[!]", "[NAME]mediumslateblue[HTML]7B68EE[!]", "[NAME]mediumspringgreen[HTML]00FA9A[!]",
+    "[NAME]mediumturquoise[HTML]48D1CC[!]", "[NAME]mediumvioletred[HTML]C71585[!]", "[NAME]midnightblue[HTML]191970[!]",
+    "[NAME]mintcream[HTML]F5FFFA[!]", "[NAME]mistyrose[HTML]FFEFE1[!]", "[NAME]moccasin[HTML]FFE4B5[!]",
+    "[NAME]navyblue[HTML]000080[!]", "[NAME]oldlace[HTML]FDF5E6[!]", "[NAME]olive[HTML]808000[!]",
+    "[NAME]olivedrab[HTML]6B8E23[!]", "[NAME]orange[HTML]FFA500[!]", "[NAME]orangered[HTML]FF4500[!]",
+    "[NAME]orchid[HTML]DA70D6[!]", "[NAME]palegoldenrod[HTML]EEE8AA[!]", "[NAME]palegreen[HTML]98FB98[!]",
+    "[NAME]paleturquoise[HTML]AFEEEE[!]", "[NAME]palevioletred[HTML]DB7093[!]", "[NAME]papayawhip[HTML]FFEFD5[!]",
+    "[NAME]peachpuff[HTML]FFDAB6[!]", "[NAME]peru[HTML]CD853F[!]", "[NAME]pink[HTML]FFC0CB[!]",
+    "[NAME]plum[HTML]DDA0DD[!]", "[NAME]powderblue[HTML]B0E0E6[!]", "[NAME]purple[HTML]800080[!]",
+    "[NAME]red[HTML]FF0000[!]", "[NAME]rosybrown[HTML]BC8F8F[!]", "[NAME]royalblue[HTML]4169E1[!]",
+    "[NAME]saddlebrown[HTML]8B4513[!]", "[NAME]salmon[HTML]FA8072[!]", "[NAME]sandybrown[HTML]F4A460[!]",
+    "[NAME]seagreen[HTML]2E8B57[!]", "[NAME]seashell[HTML]FFF5EE[!]", "[NAME]sienna[HTML]A0522D[!]",
+    "[NAME]silver[HTML]C0C0C0[!]", "[NAME]skyblue[HTML]87CEEB[!]", "[NAME]slateblue[HTML]6A5ACD[!]",
+    "[NAME]slategrey[HTML]708090[!]", "[NAME]snow[HTML]FFFAFA[!]", "[NAME]springgreen[HTML]00FF7F[!]",
+    "[NAME]steelblue[HTML]4682B4[!]", "[NAME]tan[HTML]D2B48C[!]", "[NAME]teal[HTML]008080[!]",
+    "[NAME]thistle[HTML]D8BFD8[!]", "[NAME]tomato[HTML]FF6347[!]", "[NAME]turquoise[HTML]40E0D0[!]",
+    "[NAME]violet[HTML]EE82EE[!]", "[NAME]whitesmoke[HTML]F5F5F5[!]", "[NAME]yellowgreen[HTML]9ACD32[!]",
+};
+
+constexpr bool well_formed(std::string_view entry) {
+  return entry.starts_with(kNameMark) && entry.ends_with(kEndMark) &&
+         entry.find(kHexMark) != std::string_view::npos &&
+         entry.size() - entry.find(kHexMark) == kHexMark.size() + 6 + kEndMark.size();
+}
+
+constexpr bool all_well_formed() {
+  for (std::string_view entry : kColourEntries) {
+    if (!well_formed(entry)) return false;
+  }
+  return true;
+}
+static_assert(all_well_formed(), "every colour entry is [NAME]name[HTML]RRGGBB[!]");
+
+std::string_view entry_name(std::string_view entry) {
+  const std::size_t hex = entry.find(kHexMark);
+  return entry.substr(kNameMark.size(), hex - kNameMark.size());
+}
+
+std::string_view entry_hex(std::string_view entry) {
+  return entry.substr(entry.find(kHexMark) + kHexMark.size(), 6);
+}
+
+/// The first entry holding "]value[" (value lower-cased), or empty.
+std::string_view find_entry(std::string_view value) {
+  const Text search = lower_case(join_text({"]", value, "["}));
+  for (std::string_view entry : kColourEntries) {
+    if (entry.find(search) != std::string_view::npos) return entry;
+  }
+  return {};
+}
+
+/// RRGGBB to BBGGRR; for other lengths the same three pieces as far as
+/// they exist.
+Text ssa_byte_order(std::string_view value) {
+  return join_text({right_text(value, 2), mid_text(value, 3, 2), left_text(value, 2)});
+}
+
+}  // namespace
+
+void convert_colour(ConversionState& state) {
+  Text value = state.colour_value;
+  const bool ssa_form = state.output_format == format::kSsa;
+
+  // Leading double quotes go, then everything from the next one on.
+  for (std::size_t quote = find_text(value, "\""); quote != 0; quote = find_text(value, "\"")) {
+    value = quote == 1 ? mid_text(value, 2) : left_text(value, static_cast<long>(quote) - 1);
+  }
+
+  bool had_hash = false;
+  if (const std::size_t hash = find_text(value, "#"); hash != 0) {
+    value = mid_text(value, static_cast<long>(hash) + 1);
+    if (ssa_form) {
+      // Digits given with a "#" go straight into SSA order, unchecked.
+      state.colour_value = ssa_byte_order(value);
+      return;
+    }
+    had_hash = true;
+  }
+
+  const std::string_view entry = find_entry(value);
+  if (ssa_form) {
+    // compat: an unknown colour is yellow, written as it stands (00FFFF)
+    // rather than byte-swapped.
+    state.colour_value = entry.empty() ? Text("00FFFF") : ssa_byte_order(entry_hex(entry));
+  } else if (!entry.empty()) {
+    state.colour_value = Text(entry_name(entry));
+  } else if (had_hash) {
+    state.colour_value = join_text({"#", value});
+  } else {
+    state.colour_value = "yellow";
+  }
+}
+
 }  // namespace qs

@@ -61,6 +61,16 @@ TempDir::~TempDir() {
 
 std::string TempDir::operator/(const std::string& name) const { return (path_ / name).string(); }
 
+ScopedChdir::ScopedChdir(const std::filesystem::path& directory)
+    : saved_(std::filesystem::current_path()) {
+  std::filesystem::current_path(directory);
+}
+
+ScopedChdir::~ScopedChdir() {
+  std::error_code ignored;
+  std::filesystem::current_path(saved_, ignored);
+}
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

@@ -62,6 +62,18 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+/// Makes `directory` the working directory until the end of the scope.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::filesystem::path& directory);
+  ~ScopedChdir();
+  ScopedChdir(const ScopedChdir&) = delete;
+  ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
 /// The bytes of a file (empty when it does not exist).
 std::string read_file(const std::filesystem::path& path);
 /// Writes `bytes` to a file, replacing it.

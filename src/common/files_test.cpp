@@ -1,0 +1,171 @@
+#include "common/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/failure.h"
+#include "common/stop.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::expect_failure;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+std::vector<std::string> all_lines(Files& files, const std::string& path) {
+  files.open_input(path);
+  std::vector<std::string> lines;
+  while (!files.input().at_end()) lines.push_back(files.input().read_line());
+  files.close_input();
+  return lines;
+}
+
+TEST(LineReading, EveryLineEndCountsAndBytesStayUntouched) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"lf", "a\nb\n", {"a", "b"}},
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"lone cr", "a\rb\r", {"a", "b"}},
+      {"mixed", "a\r\r\nb\n\nc", {"a", "", "b", "", "c"}},
+      {"last line without end", "x\ny", {"x", "y"}},
+      {"empty file", "", {}},
+      {"only a line end", "\r\n", {""}},
+      {"other bytes kept", std::string("t\tab \xe9\0z\n", 9), {std::string("t\tab \xe9\0z", 8)}},
+  };
+  TempDir dir;
+  Files files;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir / "in.txt", c.bytes);
+    EXPECT_EQ(c.lines, all_lines(files, dir / "in.txt"));
+  }
+}
+
+TEST(LineReading, CrLfSplitAcrossTheReadBufferIsOneLineEnd) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 32767; ++i) bytes += "x\n";
+  bytes += "y\r\nb";  // the CR is the buffer's last byte, its LF the next one's first
+  write_file(dir / "in.txt", bytes);
+  Files files;
+  const auto lines = all_lines(files, dir / "in.txt");
+  ASSERT_EQ(32769u, lines.size());
+  EXPECT_EQ("y", lines[32767]);
+  EXPECT_EQ("b", lines[32768]);
+}
+
+TEST(LineReading, ReadingPastTheEndIsFailure62AndAnOverlongLineFailure5) {
+  TempDir dir;
+  write_file(dir / "one.txt", "only\n");
+  Files files;
+  files.open_input(dir / "one.txt");
+  EXPECT_EQ("only", files.input().read_line());
+  expect_failure(62, [&] { files.input().read_line(); });
+
+  write_file(dir / "long.txt", std::string(kMaxTextLength, 'x') + "\n" +
+                                   std::string(kMaxTextLength + 1, 'y'));
+  files.open_input(dir / "long.txt");
+  EXPECT_EQ(kMaxTextLength, files.input().read_line().size());
+  expect_failure(5, [&] { files.input().read_line(); });
+}
+
+TEST(FileNames, CaseVariantsAreFoundComponentByComponent) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Subs" / "Deep");
+  write_file(dir.path() / "Subs" / "Deep" / "Movie.SMI", "x");
+  write_file(dir.path() / "Subs" / "b.txt", "exact");
+  write_file(dir.path() / "Subs" / "B.txt", "variant");
+  Files files;
+  testing::ScopedChdir here(dir.path());
+  EXPECT_EQ("Subs/Deep/Movie.SMI", Files::resolve_existing("subs/deep/movie.smi").value());
+  // The exact name wins over a case variant.
+  EXPECT_EQ("Subs/b.txt", Files::resolve_existing("subs/b.txt").value());
+  EXPECT_EQ("Subs/B.txt", Files::resolve_existing("SUBS/B.txt").value());
+  EXPECT_FALSE(Files::resolve_existing("subs/nothing.smi").has_value());
+  EXPECT_EQ(std::vector<std::string>{"x"}, all_lines(files, "SUBS/DEEP/movie.smi"));
+}
+
+TEST(FileNames, OperatingSystemErrorsBecomeFailureNumbers) {
+  TempDir dir;
+  write_file(dir / "plain.txt", "x");
+  std::filesystem::create_directory(dir.path() / "folder");
+  Files files;
+  expect_failure(53, [&] { files.open_input(dir / "missing.smi"); });
+  expect_failure(76, [&] { files.open_input(dir / "nodir/missing.smi"); });
+  expect_failure(76, [&] { files.open_input(dir / "plain.txt/x.smi"); });
+  expect_failure(75, [&] { files.open_input(dir / "folder"); });
+  expect_failure(64, [&] { files.open_input(dir / std::string(300, 'n')); });
+  expect_failure(76, [&] { files.create_output(2, dir / "nodir/out.sm0"); });
+  expect_failure(75, [&] { files.create_output(2, dir / "folder"); });
+  if (geteuid() != 0) {  // root reads everything
+    write_file(dir / "locked.smi", "x");
+    chmod((dir / "locked.smi").c_str(), 0);
+    expect_failure(70, [&] { files.open_input(dir / "locked.smi"); });
+  }
+}
+
+TEST(FileNames, ErrorNumberTable) {
+  const std::pair<int, int> table[] = {
+      {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EROFS, 70}, {EBUSY, 70}, {ENAMETOOLONG, 64},
+      {EISDIR, 75}, {EMFILE, 67},  {ENFILE, 67}, {ENOSPC, 61}, {EDQUOT, 61}, {EIO, 57},
+      {ENOMEM, 7},  {EXDEV, 75},
+  };
+  for (auto [error, number] : table) EXPECT_EQ(number, failure_for_errno(error)) << error;
+}
+
+TEST(Outputs, LinesEndWithCrLfAndAnExistingFileIsReplaced) {
+  TempDir dir;
+  write_file(dir / "Out.sm0", "old contents that are longer");
+  Files files;
+  files.create_output(2, dir / "out.sm0");  // replaces its case variant
+  files.output(2).write("one ");
+  files.output(2).write_line("line");
+  files.output(2).write_line("");
+  files.close_output(2);
+  EXPECT_EQ("one line\r\n\r\n", read_file(dir / "Out.sm0"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.sm0"));
+}
+
+TEST(Outputs, TheInputFileIsNeverReplaced) {
+  TempDir dir;
+  write_file(dir / "movie.sm0", "<SAMI>\n");
+  std::filesystem::create_hard_link(dir / "movie.sm0", dir / "linked.smi");
+  Files files;
+  files.open_input(dir / "linked.smi");
+  files.close_input();
+  try {
+    files.create_output(2, dir / "movie.sm0");
+    ADD_FAILURE() << "the input was opened for writing";
+  } catch (const Stop& stop) {
+    EXPECT_EQ(1, stop.status);
+    EXPECT_NE(std::string::npos, stop.message.find("movie.sm0"));
+  }
+  EXPECT_EQ("<SAMI>\n", read_file(dir / "movie.sm0"));
+}
+
+TEST(Rename, NeverReplacesAnExistingFileOrItsCaseVariant) {
+  TempDir dir;
+  Files files;
+  Text error;
+  write_file(dir / "a.sm0", "new");
+  write_file(dir / "Movie.ssa", "old");
+  EXPECT_EQ(RenameResult::kTargetExists, files.rename_no_replace(dir / "a.sm0", dir / "movie.ssa", error));
+  EXPECT_EQ(RenameResult::kTargetExists, files.rename_no_replace(dir / "a.sm0", dir / "Movie.ssa", error));
+  EXPECT_EQ("old", read_file(dir / "Movie.ssa"));
+  EXPECT_EQ("new", read_file(dir / "a.sm0"));
+  EXPECT_EQ(RenameResult::kRenamed, files.rename_no_replace(dir / "A.SM0", dir / "movie.js", error));
+  EXPECT_EQ("new", read_file(dir / "movie.js"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.sm0"));
+  EXPECT_EQ(RenameResult::kFailed, files.rename_no_replace(dir / "gone.sm0", dir / "x.js", error));
+}
+
+}  // namespace
+}  // namespace qs

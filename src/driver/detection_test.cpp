@@ -1,0 +1,180 @@
+#include <filesystem>
+
+#include "driver/driver.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::StateFixture;
+using testing::TempDir;
+using testing::write_file;
+
+const std::string kSami = "<SAMI>\n<BODY>\n";
+const std::string kSsa = "[Script Info]\nTitle: x\n";
+
+struct Detected {
+  float format;
+  std::string path, stem, base, target;
+};
+
+Detected detect(const std::string& name) {
+  StateFixture f;
+  f.state.target_name = name;
+  detect_input(f.state);
+  EXPECT_EQ(0, f.state.open_attempt);
+  return {f.state.input_format, f.state.input_path, f.state.input_stem, f.state.input_base_name,
+          f.state.target_name};
+}
+
+void expect_detected(const Detected& want, const Detected& got) {
+  EXPECT_EQ(want.format, got.format);
+  EXPECT_EQ(want.path, got.path);
+  EXPECT_EQ(want.stem, got.stem);
+  EXPECT_EQ(want.base, got.base);
+  EXPECT_EQ(want.stem, got.target) << "target_name is cut back to the stem";
+}
+
+TEST(Detection, NamesExtensionsAndContent) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  std::filesystem::create_directories("subs");
+  std::filesystem::create_directories("my.dir");
+  write_file("Movie.SMI", kSami);
+  write_file("show.smi", kSami);
+  write_file("my.rt", "<window>\n<time begin=\"1\">x\n");
+  write_file("only.ssa", kSsa);
+  write_file("both.rt", kSami);  // SAMI content in a file named .rt
+  write_file("swap.smi", kSami);  // swap.ssa does not exist
+  write_file("notes.txt", "first\n[Script Info]\n");
+  write_file("hash.txt", "# JACOsub\n[Script Info]\n");
+  write_file("one.txt", "[script info] <sami>\n");
+  write_file("plain.txt", "nothing here\n");
+  write_file("subs/Clip.ssa", kSsa);
+  write_file("my.dir/movie.ssa", kSsa);
+
+  const struct {
+    const char* typed;
+    Detected want;
+  } cases[] = {
+      {"Movie.SMI", {1, "movie.smi", "movie", "movie", ""}},
+      {"movie", {1, "movie.smi", "movie", "movie", ""}},
+      {"show.smil", {1, "show.smi", "show", "show", ""}},  // .smi occurs first
+      {"my.rtf", {2, "my.rt", "my", "my", ""}},
+      {"only", {3, "only.ssa", "only", "only", ""}},
+      {"both", {1, "both.smi", "both", "both", ""}},  // the format decides the extension
+      {"swap.ssa", {1, "swap.ssa", "swap", "swap", ""}},  // swap.smi was tested instead
+      {"notes.txt", {3, "notes.txt", "notes", "notes", ""}},
+      {"hash.txt", {4, "hash.txt", "hash", "hash", ""}},
+      {"one.txt", {1, "one.txt", "one", "one", ""}},
+      {"SUBS/CLIP", {3, "subs/clip.ssa", "subs/clip", "clip", ""}},
+      {"./subs/clip", {3, "./subs/clip.ssa", "./subs/clip", "clip", ""}},
+      {"my.dir/movie.ssa", {3, "my.dir/movie.ssa", "my.dir/movie", "movie", ""}},
+      {"plain.txt", {0, "plain.txt", "plain", "plain", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    expect_detected(c.want, detect(c.typed));
+  }
+}
+
+TEST(Detection, ParentDirectoriesSupplyNoExtension) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "work");
+  std::filesystem::create_directories(dir.path() / "subs");
+  write_file(dir.path() / "subs" / "movie.smi", kSami);
+  testing::ScopedChdir here(dir.path() / "work");
+  expect_detected({1, "../subs/movie.smi", "../subs/movie", "movie", ""}, detect("../subs/movie"));
+}
+
+TEST(Detection, AnUnrecognisedFileLeavesNoLine) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  write_file("plain.txt", "nothing\nhere\n");
+  StateFixture f;
+  f.state.target_name = "plain.txt";
+  detect_input(f.state);
+  EXPECT_EQ(0, f.state.input_format);
+  EXPECT_EQ("", f.state.input_line);
+}
+
+TEST(Detection, BaseNameIsTheTextAfterTheLastSeparator) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  write_file("c:movie.smi", kSami);
+  write_file("subs\\movie.smi", kSami);  // one file name on this system
+  EXPECT_EQ("c:movie", detect("c:movie").base);
+  const Detected backslash = detect("subs\\movie");
+  EXPECT_EQ("subs\\movie", backslash.stem);
+  EXPECT_EQ("movie", backslash.base);
+}
+
+TEST(Detection, MissingFilesStopWithTheirMessages) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  const struct {
+    const char* typed;
+    int number;
+    float attempt;
+    const char* lines;
+  } cases[] = {
+      {"nothing", 53, 5, "File does not exist, or unable to determine file format.\n"},
+      {"nothing.smi", 53, 5, "File does not exist, or unable to determine file format.\n"},
+      {"notes.txt", 53, 0, "File not found... check your spelling.\n"},
+      {"nodir/movie", 76, 1, "Unknown Error\nError Code #: 76\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    StateFixture f;
+    f.state.target_name = c.typed;
+    try {
+      detect_input(f.state);
+      ADD_FAILURE() << "detection did not fail";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.number, failure.number());
+      EXPECT_EQ(c.attempt, f.state.open_attempt);
+      handle_failure(f.state, failure);
+      EXPECT_EQ(c.lines, f.console.transcript);
+    }
+  }
+}
+
+TEST(ErrorTrap, MessagesByFailureNumber) {
+  const struct {
+    int number;
+    const char* lines;
+  } cases[] = {
+      {52, "File not found... check your spelling.\n"},
+      {53, "File not found... check your spelling.\n"},
+      {64, "Check your spelling.\nFilename cannot exceed 8 characters (xxxxxxxx.xxx)\n"},
+      {70, "Unable to access file\nFile in use by another program\n"},
+      {62, "Unknown Error\nError Code #: 62\n"},
+      {5, "Unknown Error\nError Code #: 5\n"},
+  };
+  for (const auto& c : cases) {
+    StateFixture f;
+    handle_failure(f.state, Failure{c.number});
+    EXPECT_EQ(c.lines, f.console.transcript) << c.number;
+    EXPECT_EQ(static_cast<float>(c.number), f.state.error_number);
+  }
+}
+
+TEST(ErrorTrap, RetriesTheFourExtensionsInOrder) {
+  StateFixture f;
+  f.state.target_name = "movie";
+  f.state.open_attempt = 1;
+  const char* expected[] = {"movie.smi", "movie.rt", "movie.ssa", "movie.js"};
+  for (const char* next : expected) {
+    ASSERT_TRUE(retry_candidate(f.state, Failure{53}));
+    EXPECT_EQ(next, f.state.probe_path);
+  }
+  EXPECT_EQ(5, f.state.open_attempt);
+  EXPECT_FALSE(retry_candidate(f.state, Failure{53}));
+  f.state.open_attempt = 2;
+  EXPECT_FALSE(retry_candidate(f.state, Failure{70})) << "only a missing file is retried";
+  f.state.open_attempt = 0;
+  EXPECT_FALSE(retry_candidate(f.state, Failure{53}));
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,148 @@
+#include <string>
+#include <vector>
+
+#include "readers/readers.h"
+#include "support/testing.h"
+#include "writers/writers.h"
+
+namespace qs {
+namespace {
+
+using testing::expect_failure;
+using testing::StateFixture;
+using testing::TempDir;
+using testing::write_file;
+
+struct Cue {
+  float start;
+  std::string text;
+  std::string ending_line;
+  bool operator==(const Cue&) const = default;
+};
+
+// The writer of these tests records what the stream hands it.
+std::vector<Cue> g_cues;
+int g_trailers = 0;
+
+void record_cue(ConversionState& state) {
+  g_cues.push_back({state.cue_start, state.cue_text, state.input_line});
+  state.cue_start = 12345;  // a writer may change the cue; the stream resets it
+}
+void record_trailer(ConversionState&) { ++g_trailers; }
+void no_header(ConversionState&) {}
+constexpr Writer kRecorder{1, no_header, record_cue, record_trailer};
+
+struct Streamed {
+  std::vector<Cue> cues;
+  int trailers;
+  std::string duration;
+};
+
+Streamed stream(const std::string& body) {
+  TempDir dir;
+  write_file(dir / "in.smi", body);
+  StateFixture f;
+  f.state.input_path = dir / "in.smi";
+  f.state.duration_text = "unset";
+  scan_sami_duration(f.state);
+  EXPECT_EQ("", f.state.input_line);
+  g_cues.clear();
+  g_trailers = 0;
+  read_sami_captions(f.state, kRecorder);
+  EXPECT_EQ("", f.state.cue_text);
+  EXPECT_EQ(0, f.state.cue_start);
+  return {g_cues, g_trailers, f.state.duration_text};
+}
+
+TEST(SamiCaptions, CaptionsRunFromOneSyncTagToTheNext) {
+  const Streamed s = stream(
+      "<SAMI>\n<BODY>\n<SYNC Start=1000><P Class=ENUSCC>Hello\n"
+      "<SYNC Start=3000><P Class=ENUSCC>&nbsp;\n</BODY>\n</SAMI>\n");
+  const std::vector<Cue> want = {
+      {1000, "Hello", "<SYNC Start=3000><P Class=ENUSCC>&nbsp;"},
+      {3000, "&nbsp;", "</BODY>"},
+  };
+  EXPECT_EQ(want, s.cues);
+  EXPECT_EQ(1, s.trailers);
+  EXPECT_EQ("3", s.duration);
+}
+
+TEST(SamiCaptions, CaptionTextCases) {
+  const struct {
+    const char* name;
+    const char* body;
+    Cue want;
+  } cases[] = {
+      {"lines join without separator", "<SYNC Start=1>Hello<br>\nworld\n</body>", {1, "Hello<br>world", "</body>"}},
+      {"no blank between lines", "<SYNC Start=1>Hello\nworld\n</body>", {1, "Helloworld", "</body>"}},
+      {"paragraph on its own line", "<SYNC Start=1000>\n<P Class=ENUSCC>Hi\n</body>", {1000, "Hi", "</body>"}},
+      {"no paragraph tag", "<SYNC Start=1000>Hi\n</body>", {1000, "Hi", "</body>"}},
+      {"paragraph tag later", "<SYNC Start=1000>Yes <P Class=X>no\n</body>", {1000, "no", "</body>"}},
+      {"double-quoted start", "<SYNC Start=\"1000\"><P Class=A>q\n</body>", {1000, "q", "</body>"}},
+      {"single-quoted start", "<sync start='2500'>q\n</body>", {2500, "q", "</body>"}},
+      {"fraction", "<SYNC Start=1500.5>f\n</body>", {1500.5f, "f", "</body>"}},
+      {"no number", "<SYNC Start=abc>n\n</body>", {0, "n", "</body>"}},
+      {"body and caption on one line", "<BODY><SYNC Start=54888><P Class=KRCC>Hi\n</BODY>", {54888, "Hi", "</BODY>"}},
+      {"sync end line ends the stream", "<SYNC Start=5>a\n</BODY><SYNC Start=9>b\n", {5, "a", "</BODY><SYNC Start=9>b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Streamed s = stream(c.body);
+    ASSERT_EQ(1u, s.cues.size());
+    EXPECT_EQ(c.want, s.cues[0]);
+    EXPECT_EQ(1, s.trailers);
+  }
+}
+
+TEST(SamiCaptions, DurationIsTheLastStartBeforeTheBodyEnd) {
+  EXPECT_EQ("61.5", stream("<SYNC Start=1000>a\n<SYNC Start=61500>b\n</BODY>\n").duration);
+  EXPECT_EQ(".5", stream("<SYNC Start=500>a\n</BODY>\n").duration);
+}
+
+TEST(SamiCaptions, AnInputWithoutCaptionsGivesOnlyTheTrailer) {
+  const Streamed s = stream("<SAMI>\n<BODY>\n</BODY>\n</SAMI>\n");
+  EXPECT_TRUE(s.cues.empty());
+  EXPECT_EQ(1, s.trailers);
+  EXPECT_EQ("", s.duration);
+}
+
+TEST(SamiCaptions, MalformedInputs) {
+  TempDir dir;
+  StateFixture f;
+  f.state.input_path = dir / "in.smi";
+  g_cues.clear();
+
+  // A body that never ends loses its last caption with failure 62.
+  write_file(f.state.input_path, "<SYNC Start=1>a\n<SYNC Start=2>b\n");
+  expect_failure(62, [&] { read_sami_captions(f.state, kRecorder); });
+  EXPECT_EQ(1u, g_cues.size());
+
+  // "</body>" on the caption's own line is not seen.
+  write_file(f.state.input_path, "<SYNC Start=1>a</BODY>\n");
+  expect_failure(62, [&] { read_sami_captions(f.state, kRecorder); });
+
+  // A sync tag with no ">" after it at all.
+  for (const char* line : {"<SYNC Start=1000", "<P> <SYNC Start=1000"}) {
+    write_file(f.state.input_path, std::string(line) + "\n</BODY>\n");
+    expect_failure(5, [&] { scan_sami_duration(f.state); });
+    expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
+  }
+
+  // A caption too long for one text.
+  std::string big = "<SYNC Start=1>";
+  for (int i = 0; i < 40; ++i) big += "\n" + std::string(1000, 'x');
+  write_file(f.state.input_path, big + "\n</BODY>\n");
+  expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
+}
+
+TEST(SamiSyncStart, ReadsTheTagsOwnValue) {
+  const std::pair<const char*, float> cases[] = {
+      {"<SYNC Start=3500><P>", 3500}, {"<BODY><SYNC Start=3500>", 3500},
+      {"<sync start= \"42\">", 42},    {"<SYNC Start=\"\"7\">", 0},
+      {"x<SYNC START=1 000>", 1000},   {"<SYNC Start=>", 0},
+  };
+  for (auto [line, want] : cases) EXPECT_EQ(want, sami_sync_start(line)) << line;
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,197 @@
+// The SAMI header and style reader: one pass over the whole SAMI file that
+// picks up the title, author and copyright lines and the values of every
+// style block ("<!-" up to "->"). It is a line scanner: keys are found in a
+// lower-cased copy of the line and values are cut from the line as read, at
+// fixed offsets, so it reads back exactly the style sheet our SAMI writer
+// writes and other files as far as they keep the same layout.
+#include "common/number.h"
+#include "common/text.h"
+#include "readers/readers.h"
+#include "translate/translate.h"
+
+namespace qs {
+
+namespace {
+
+/// Metadata tag lines: the opening tag at the very start of the line, the
+/// value between it and the closing tag, whose length is dropped blindly.
+struct TagRule {
+  std::string_view opening;  // lower case
+  long closing_length;
+  Text ConversionState::*field;
+  std::string_view fallback;
+};
+
+constexpr TagRule kTagRules[] = {
+    {"<title>", 8, &ConversionState::title, "Untitled"},
+    {"<author>", 9, &ConversionState::author, "Wrenfeather"},
+    {"<copyright>", 12, &ConversionState::copyright, "(c) 2000"},
+};
+
+long text_length(std::string_view text) { return static_cast<long>(text.size()); }
+
+void read_tag_lines(ConversionState& state, std::string_view low) {
+  const std::string_view line = state.input_line;
+  for (const TagRule& rule : kTagRules) {
+    const long tag_length = text_length(rule.opening);
+    if (low.substr(0, rule.opening.size()) == rule.opening) {
+      const long length = text_length(line) - tag_length - rule.closing_length;
+      // A line too short to hold both tags gives an empty value (and so the
+      // fallback below) rather than stopping the run.
+      state.*rule.field = length < 0 ? Text{} : mid_text(line, tag_length + 1, length);
+    }
+    // compat: the fallback is applied after every line, so an empty element
+    // takes it at once.
+    if ((state.*rule.field).empty()) state.*rule.field = rule.fallback;
+  }
+}
+
+/// A numeric style value: the two characters that begin at `from`.
+float two_character_number(std::string_view line, std::size_t from) {
+  return read_number(mid_text(line, static_cast<long>(from), 2));
+}
+
+/// The text between `key` (found at `p`) and the first ";" after it.
+/// No ";" at all asks for a negative length: failure 5.
+Text value_to_semicolon(std::string_view line, std::size_t p, std::string_view key) {
+  const Text rest = mid_text(line, static_cast<long>(p));
+  const long k = text_length(key) + 1;
+  const long semicolon = static_cast<long>(find_text(rest, ";"));
+  return mid_text(rest, k, semicolon - k);
+}
+
+void examine_style_line(ConversionState& state) {
+  const std::string_view line = state.input_line;
+  const Text low = lower_case(line);
+
+  struct MarginRule {
+    std::string_view key;
+    float ConversionState::*field;
+  };
+  static constexpr MarginRule kMargins[] = {
+      {"margin-left:", &ConversionState::margin_left},
+      {"margin-right:", &ConversionState::margin_right},
+      {"margin-bottom:", &ConversionState::margin_bottom},
+      {"margin-top:", &ConversionState::margin_top},
+  };
+  for (const MarginRule& rule : kMargins) {
+    if (const std::size_t p = find_text(low, rule.key)) {
+      state.*rule.field = two_character_number(line, p + rule.key.size());
+    }
+  }
+
+  if (const std::size_t p = find_text(low, "text-align:")) {
+    // compat: the semicolon is looked for only within a window of p + 20
+    // characters, which grows with the key's position on the line.
+    const Text window = mid_text(line, static_cast<long>(p), static_cast<long>(p) + 20);
+    const long semicolon = static_cast<long>(find_text(window, ";"));
+    state.text_align = mid_text(window, 12, semicolon - 12);
+  }
+
+  const bool class_line = contains(low, "lang:");
+  struct ValueRule {
+    std::string_view key;
+    bool needs_lang;
+    Text ConversionState::*field;
+  };
+  static constexpr ValueRule kValues[] = {
+      {"font-family:", false, &ConversionState::font_family},
+      {"font-weight:", false, &ConversionState::font_weight},
+      // compat: the leading blank keeps "background-color:" and a colour
+      // right after "{" from matching.
+      {" color:", false, &ConversionState::text_color},
+      {"name:", true, &ConversionState::language_name},
+      {"lang:", false, &ConversionState::language_code},
+      {"samitype:", true, &ConversionState::sami_type},
+  };
+  for (const ValueRule& rule : kValues) {
+    if (rule.needs_lang && !class_line) continue;
+    if (const std::size_t p = find_text(low, rule.key)) {
+      state.*rule.field = value_to_semicolon(line, p, rule.key);
+    }
+  }
+
+  // Every size comes from the first "font-size:" of the line, so a line
+  // naming two print styles gives both the same size.
+  if (const std::size_t p = find_text(low, "font-size:")) {
+    const float size = two_character_number(line, p + 10);
+    const bool standard = contains(low, "#stdprn");
+    const bool large = contains(low, "#largeprn");
+    const bool small = contains(low, "#smallprn");
+    if (standard) state.standard_print_size = size;
+    if (large) state.large_print_size = size;
+    if (small) state.small_print_size = size;
+    if (!standard && !large && !small) state.font_size = size;
+  }
+
+  // The last class named wins; ENUSCC wins over KRCC on the same line.
+  if (contains(low, ".krcc")) state.caption_class = "KRCC";
+  if (contains(low, ".enuscc")) state.caption_class = "ENUSCC";
+}
+
+/// Reads and examines lines up to and including the one holding "->".
+/// There is no end-of-file test here: a block left open reads past the end
+/// of the file (failure 62).
+void scan_style_block(ConversionState& state) {
+  LineReader& input = state.files.input();
+  while (!contains(state.input_line, "->")) {
+    state.input_line = input.read_line();
+    examine_style_line(state);
+  }
+}
+
+void apply_style_defaults(ConversionState& state) {
+  for (float ConversionState::*margin :
+       {&ConversionState::margin_left, &ConversionState::margin_right,
+        &ConversionState::margin_bottom, &ConversionState::margin_top}) {
+    if (state.*margin == 0) state.*margin = 8;
+  }
+
+  struct TextDefault {
+    Text ConversionState::*field;
+    std::string_view value;
+  };
+  static constexpr TextDefault kTextDefaults[] = {
+      {&ConversionState::text_align, "center"},    {&ConversionState::font_family, "arial"},
+      {&ConversionState::font_weight, "normal"},   {&ConversionState::text_color, "white"},
+      {&ConversionState::language_name, "English"}, {&ConversionState::language_code, "en-US"},
+      {&ConversionState::sami_type, "CC"},
+  };
+  for (const TextDefault& d : kTextDefaults) {
+    if ((state.*d.field).empty()) state.*d.field = d.value;
+  }
+
+  if (state.standard_print_size == 0) state.standard_print_size = 15;
+  if (state.large_print_size == 0) state.large_print_size = 20;
+  if (state.small_print_size == 0) state.small_print_size = 10;
+  if (state.font_size == 0) state.font_size = 12;
+}
+
+}  // namespace
+
+void read_sami_header(ConversionState& state) {
+  state.files.open_input(state.input_path);
+  LineReader& input = state.files.input();
+  while (!input.at_end()) {
+    state.input_line = input.read_line();
+    const Text low = lower_case(state.input_line);
+    read_tag_lines(state, low);
+    if (contains(low, "<!-")) scan_style_block(state);
+  }
+  state.files.close_input();
+
+  apply_style_defaults(state);
+
+  // The first name of the family list, untrimmed.
+  const std::size_t comma = find_text(state.font_family, ",");
+  state.ssa_font_name = comma == 0 ? state.font_family
+                                   : left_text(state.font_family, static_cast<long>(comma) - 1);
+
+  if (state.output_format == format::kSsa) {
+    state.colour_value = state.text_color;
+    convert_colour(state);
+    state.text_color = state.colour_value;
+  }
+}
+
+}  // namespace qs

@@ -1,0 +1,180 @@
+// The built program as a user meets it: real files in a temporary directory,
+// answers on standard input, and the files it writes compared byte for byte.
+#include <filesystem>
+
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fixture;
+using testing::read_file;
+using testing::run_quillshift;
+using testing::TempDir;
+using testing::write_file;
+
+const std::string kBanner = "Quillshift VERSION 1.30\nBY Wrenfeather 12/27/2000\n \n \n";
+const std::string kMenu =
+    " \nSupported Script Output Formats\n1 - Microsoft SAMI\n2 - Real Networks SMIL/RT\n"
+    "3 - Substation Alpha Script\n4 - JACOsub\n";
+const std::string kComplete = "\n\nCONVERSION COMPLETE\n";
+
+/// The files of a directory, by name.
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(EndToEnd, SamiToSamiWithTheWholeDialogue) {
+  TempDir dir;
+  const std::string input = fixture("end_to_end/movie.smi");
+  write_file(dir / "movie.smi", input);
+  const auto run = run_quillshift(dir.path(), {"movie"}, "1\n\n");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(kBanner + "File Found: movie.smi [Microsoft SAMI]\n" + kMenu +
+                "Enter Script Type (1-4): \nOutput Format: [Microsoft SAMI]\n"
+                "Offset in SECONDS (default is 0): \n" + kComplete,
+            run.out);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "movie-1.smi"));
+  EXPECT_EQ(input, read_file(dir / "movie.smi"));
+  EXPECT_EQ((std::vector<std::string>{"movie-1.smi", "movie.smi"}), listing(dir.path()));
+}
+
+TEST(EndToEnd, NameTypedAtThePromptWithAnOffset) {
+  TempDir dir;
+  write_file(dir / "Movie.SMI", fixture("end_to_end/movie.smi"));
+  const auto run = run_quillshift(dir.path(), {}, "Movie.SMI\n1\n2.5\n");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(kBanner + "Enter Target File: \nFile Found: movie.smi [Microsoft SAMI]\n" + kMenu +
+                "Enter Script Type (1-4): \nOutput Format: [Microsoft SAMI]\n"
+                "Offset in SECONDS (default is 0): \n" + kComplete,
+            run.out);
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami-offset-2.5.expected"), read_file(dir / "movie-1.smi"));
+}
+
+TEST(EndToEnd, InputInAnotherDirectoryIsConvertedBesideIt) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "subs" / "my.dir");
+  write_file(dir / "subs/my.dir/Movie.smi", fixture("end_to_end/movie.smi"));
+  const auto run = run_quillshift(dir.path(), {"SUBS/MY.DIR/MOVIE"}, "1\n\n");
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("File Found: subs/my.dir/movie.smi [Microsoft SAMI]\n"));
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "subs/my.dir/movie-1.smi"));
+  EXPECT_EQ((std::vector<std::string>{"subs"}), listing(dir.path()));
+}
+
+TEST(EndToEnd, ArgumentsAreJoinedIntoOneName) {
+  TempDir dir;
+  write_file(dir / "my movie.smi", fixture("end_to_end/movie.smi"));
+  const auto run = run_quillshift(dir.path(), {"my", "movie"}, "1\n\n");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "my movie-1.smi"));
+}
+
+TEST(EndToEnd, FileNamesNeverRunCommands) {
+  TempDir dir;
+  const std::string name = "a;touch pwned;b";
+  write_file(dir / (name + ".smi"), fixture("end_to_end/movie.smi"));
+  const auto run = run_quillshift(dir.path(), {name + ".smi"}, "1\n\n");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ((std::vector<std::string>{name + "-1.smi", name + ".smi"}), listing(dir.path()));
+}
+
+TEST(EndToEnd, StopsAndTheirExitStatuses) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string file, contents, input;
+    int status;
+    std::string out_tail;
+    bool says_why;  // a message of the program's own on standard error
+  } cases[] = {
+      {"empty name", {}, "", "", "\n", 0, "Enter Target File: \n", false},
+      {"unknown format", {"notes.txt"}, "notes.txt", "hello\n", "", 1,
+       "Input File: NOTES.TXT [UNKNOWN FORMAT]\nFile found, but unable to determine format\n", false},
+      {"realtext input", {"clip"}, "clip.rt", "<window>\n<time begin=\"0\">x\n", "", 1,
+       "File Found: clip.rt [RealNetworks SMIL/RT]\nRT/SMIL Input Not Supported Yet\n", false},
+      {"jacosub input", {"clip.js"}, "clip.js", "#TIMERES 100\n", "", 1,
+       "File Found: clip.js [JACOSub Script]\nJS Input Not Supported Yet\n", false},
+      {"no such file", {"ghost"}, "", "", "", 1,
+       "File does not exist, or unable to determine file format.\n", false},
+      {"other extension missing", {"ghost.txt"}, "", "", "", 1,
+       "File not found... check your spelling.\n", false},
+      {"missing directory", {"nodir/movie"}, "", "", "", 1, "Unknown Error\nError Code #: 76\n", false},
+      {"end of input at the menu", {"m"}, "m.smi", "<SAMI>\n", "", 1, "Enter Script Type (1-4): \n", true},
+      {"realtext output", {"m"}, "m.smi", "<SAMI>\n<BODY>\n</BODY>\n", "2\n\n\n\n\n", 1,
+       "Offset in SECONDS (default is 0): \n", true},
+      {"unclosed style comment", {"m"}, "m.smi", "<SAMI>\n<STYLE>\n<!--\nP {}\n", "1\n", 1,
+       "Output Format: [Microsoft SAMI]\nUnknown Error\nError Code #: 62\n", false},
+      {"sync tag without >", {"m"}, "m.smi", "<SAMI>\n<BODY>\n<SYNC Start=1\n</BODY>\n", "1\n\n", 1,
+       "Offset in SECONDS (default is 0): \nUnknown Error\nError Code #: 5\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.file.empty()) write_file(dir / c.file, c.contents);
+    const auto run = run_quillshift(dir.path(), c.args, c.input);
+    EXPECT_EQ(c.status, run.status);
+    ASSERT_GE(run.out.size(), c.out_tail.size()) << run.out;
+    EXPECT_EQ(c.out_tail, run.out.substr(run.out.size() - c.out_tail.size()));
+    EXPECT_EQ(c.says_why, !run.err.empty()) << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("CONVERSION COMPLETE"));
+    if (!c.file.empty()) {
+      EXPECT_EQ((std::vector<std::string>{c.file}), listing(dir.path()));
+    }
+  }
+}
+
+TEST(EndToEnd, UnendedBodyKeepsThePartialOutputStaged) {
+  TempDir dir;
+  write_file(dir / "m.smi", "<SAMI>\n<BODY>\n<SYNC Start=1>one\n<SYNC Start=2>two\n");
+  const auto run = run_quillshift(dir.path(), {"m"}, "1\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.out.find("Unknown Error\nError Code #: 62\n"));
+  const std::string staged = read_file(dir / "m.sm0");
+  EXPECT_NE(std::string::npos, staged.find("<SYNC Start=1><P Class=ENUSCC>one\r\n"));
+  EXPECT_EQ(std::string::npos, staged.find("two"));
+  EXPECT_FALSE(fs::exists(dir / "m-1.smi"));
+}
+
+TEST(EndToEnd, AnExistingOutputIsNeverReplaced) {
+  TempDir dir;
+  write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+  write_file(dir / "Movie-1.smi", "keep me");
+  const auto run = run_quillshift(dir.path(), {"movie"}, "1\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(std::string::npos, run.out.find("CONVERSION COMPLETE"));
+  EXPECT_NE(std::string::npos, run.err.find("movie.sm0"));
+  EXPECT_NE(std::string::npos, run.err.find("movie-1.smi"));
+  EXPECT_EQ("keep me", read_file(dir / "Movie-1.smi"));
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "movie.sm0"));
+}
+
+TEST(EndToEnd, TheInputIsNeverOverwrittenByItsStagingFile) {
+  TempDir dir;
+  const std::string input = fixture("end_to_end/movie.smi");
+  write_file(dir / "movie.sm0", input);
+  const auto run = run_quillshift(dir.path(), {"movie.sm0"}, "1\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.out.find("File Found: movie.sm0 [Microsoft SAMI]\n"));
+  EXPECT_NE(std::string::npos, run.err.find("movie.sm0"));
+  EXPECT_EQ(input, read_file(dir / "movie.sm0"));
+  EXPECT_EQ((std::vector<std::string>{"movie.sm0"}), listing(dir.path()));
+}
+
+TEST(EndToEnd, ALeftoverStagingFileIsReplaced) {
+  TempDir dir;
+  write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+  write_file(dir / "movie.sm0", std::string(100000, 'z'));
+  const auto run = run_quillshift(dir.path(), {"movie"}, "1\n\n");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "movie-1.smi"));
+  EXPECT_FALSE(fs::exists(dir / "movie.sm0"));
+}
+
+}  // namespace
+}  // namespace qs
