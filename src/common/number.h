@@ -20,8 +20,10 @@ Text number_text_bare(float value);
 /// are skipped; an optional sign, digits with an optional point and fraction,
 /// an optional exponent (E or D, either case); blanks, tabs, CR and LF inside
 /// the number are skipped too; reading stops at the first other character; a
-/// text without digits gives 0. "&H" followed by hexadecimal digits reads
-/// those digits; with a closing "&" the value is a 32-bit integer.
+/// text without digits gives 0. The value is the nearest float, held within
+/// +-FLT_MAX. "&H" followed by hexadecimal digits reads those digits; with a
+/// closing "&" the value is a 32-bit integer, without it up to four digits
+/// (leading zeros not counted) are a 16-bit integer ("&HFFFF" is -1).
 float read_number(std::string_view text);
 
 /// True when the whole of `text` (blanks around it allowed) is one decimal

@@ -1,7 +1,96 @@
-// Placeholder: being written.
+// The JACOsub writer: a block of "#" comment lines and the #TIMERES and
+// #SHIFT directives, then one event line per caption.
+#include <cmath>
+#include <cstdio>
+
+#include "common/date.h"
+#include "common/number.h"
+#include "writers/timed_cue.h"
 #include "writers/writers.h"
+
 namespace qs {
-void write_jacosub_header(ConversionState&) {}
-void write_jacosub_cue(ConversionState&) {}
-void write_jacosub_trailer(ConversionState&) {}
+
+namespace {
+
+/// The event time of `milliseconds` for a "#TIMERES" of `time_res`.
+///
+/// Readers take the fraction of a time in #TIMERES units, so with a positive
+/// whole resolution other than 100 the fraction is written as the whole
+/// number of those units (at least two digits). Hours, minutes and seconds
+/// are those of the clock text. A resolution of 100, or one that is negative
+/// or has a fraction, keeps the clock text's hundredths.
+Text jacosub_time(ConversionState& state, float milliseconds, float time_res) {
+  Text text = clock_text(state, milliseconds);
+  if (time_res == 100 || !(time_res > 0) || !std::isfinite(time_res) ||
+      time_res != std::trunc(time_res)) {
+    return text;
+  }
+  const std::size_t point = text.rfind('.');
+  if (point == Text::npos) return text;
+
+  // The milliseconds past the whole second that the clock text shows.
+  double fraction_ms = 0;
+  if (std::isfinite(milliseconds) && milliseconds > 0) {
+    const float whole_seconds = std::trunc(milliseconds / 1000);
+    fraction_ms = std::floor(static_cast<double>(milliseconds)) -
+                  static_cast<double>(whole_seconds) * 1000.0;
+    if (fraction_ms < 0) fraction_ms = 0;
+    if (fraction_ms > 999) fraction_ms = 999;
+  }
+  const double units = std::floor(fraction_ms * static_cast<double>(time_res) / 1000.0);
+  char digits[400];
+  std::snprintf(digits, sizeof digits, "%02.0f", units);
+  text.resize(point + 1);
+  append_text(text, digits);
+  return text;
+}
+
+}  // namespace
+
+void write_jacosub_header(ConversionState& state) {
+  state.jacosub_output_path = staged_output_path(state);
+  if (state.author == "Wrenfeather") state.author = "Converted by Wrenfeather";
+  state.files.create_output(2, state.jacosub_output_path);
+  OutputFile& out = state.files.output(2);
+
+  out.write_line("# JACOsub script file");
+  out.write_line(join_text({"# Converted by ", state.program_banner}));
+  out.write_line(join_text({"# Title: ", state.title}));
+  out.write_line(join_text({"# Original Script: ", state.author}));
+  out.write_line(join_text({"# Timing/Script: ", state.author}));
+  out.write_line(join_text({"# Editing: ", state.author}));
+  out.write_line("");
+  out.write_line("# This is a free fan subtitle. You may use this script only in accordance");
+  out.write_line("# with U.S. copyright regulations. This means if the title has been licensed");
+  out.write_line("# for release in the U.S., you may ONLY use this script for PERSONAL viewing");
+  out.write_line("# and MAY NOT distribute material using this script or translation. Neither");
+  out.write_line("# Wrenfeather nor the converter that created this file will be held");
+  out.write_line("# accountable for anyone's use or abuse of this script. It is intended for");
+  out.write_line("# personal private use only and the actions of third parties are their");
+  out.write_line("# OWN responsibility.");
+  out.write_line("");
+  out.write_line(join_text({"# Date: ", today_text()}));
+  out.write_line("");
+  out.write_line(join_text({"#TIMERES ", number_text(state.jacosub_time_res)}));
+  out.write_line(join_text({"#SHIFT ", number_text(state.jacosub_shift)}));
+  out.write_line("");
+}
+
+void write_jacosub_cue(ConversionState& state) {
+  if (!prepare_timed_cue(state)) return;
+  // The shift is a directive for the reader; the times are written unshifted.
+  const Text start = jacosub_time(state, state.cue_start, state.jacosub_time_res);
+  const Text end = jacosub_time(state, state.cue_end, state.jacosub_time_res);
+  OutputFile& out = state.files.output(2);
+  out.write(join_text({start, " ", end, " D0 {} "}));
+  out.write_line(state.cue_text);
+  state.cue_start = 0;
+  state.cue_end = 0;
+}
+
+void write_jacosub_trailer(ConversionState& state) {
+  state.files.close_output(2);
+  rename_staged_output(state, format::kJacosub, ".js");
+}
+
 }  // namespace qs

@@ -1,0 +1,321 @@
+#include "common/number.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qs {
+namespace {
+
+struct TextCase {
+  float value;
+  const char* text;
+};
+
+TEST(NumberText, Table) {
+  const TextCase cases[] = {
+      {0.0F, "0"},
+      {-0.0F, "0"},
+      {3.0F, "3"},
+      {0.5F, ".5"},
+      {-0.5F, "-.5"},
+      {-2.5F, "-2.5"},
+      {1.05F, "1.05"},  // 1.0499999523... rounds up on its eighth digit
+      {12345.996F, "12346"},
+      {32768.999F, "32769"},
+      {100 / 30.F, "3.333333"},
+      {250 / 30.F, "8.333333"},
+      {123456.7F, "123456.7"},
+      // Half-up on the exact expansion, where round-half-even would differ.
+      {12345685.0F, "1.234569E+07"},
+      {16777215.0F, "1.677722E+07"},
+      {8388606.5F, "8388607"},
+      {1234566.5F, "1234567"},
+      {1234567.5F, "1234568"},
+      // The seven digits before the point.
+      {1000000.0F, "1000000"},
+      {1234567.0F, "1234567"},
+      {9999999.0F, "9999999"},
+      {9999999.5F, "1E+07"},  // the float is ten million
+      {10000000.0F, "1E+07"},
+      {-10000000.0F, "-1E+07"},
+      {12345678.0F, "1.234568E+07"},
+      {99999995.0F, "9.999999E+07"},
+      {FLT_MAX, "3.402823E+38"},
+      {-FLT_MAX, "-3.402823E+38"},
+      // Just below 1, and a carry through all seven digits.
+      {0.99999994F, ".9999999"},
+      {0.01F, ".01"},  // 0.0099999997764...
+      {0.1F, ".1"},
+      // The last kept digit at most seven places after the point.
+      {0.1234567F, ".1234567"},
+      {0.12345678F, ".1234568"},
+      {0.0123F, ".0123"},
+      {0.012345678F, "1.234568E-02"},
+      {0.0000012F, ".0000012"},
+      {0.00000125F, "1.25E-06"},
+      {1e-7F, ".0000001"},  // 9.99999997e-8 carries up to one digit at the seventh place
+      {-1e-7F, "-.0000001"},
+      {0.00000012F, "1.2E-07"},
+      {1e-8F, "1E-08"},
+      {1.5e-8F, "1.5E-08"},
+      // Tiny and denormal values.
+      {FLT_MIN, "1.175494E-38"},
+      {std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
+      {-std::numeric_limits<float>::denorm_min(), "-1.401298E-45"},
+      {std::bit_cast<float>(0x007FFFFFU), "1.175494E-38"},
+      // Values that never come from a run but must not break the text.
+      {std::numeric_limits<float>::infinity(), "3.402823E+38"},
+      {-std::numeric_limits<float>::infinity(), "-3.402823E+38"},
+      {std::numeric_limits<float>::quiet_NaN(), "0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(number_text(c.value), c.text) << "value " << static_cast<double>(c.value);
+  }
+}
+
+TEST(NumberText, BareKeepsBlankBeforeNonNegative) {
+  EXPECT_EQ("Error Code #:" + number_text_bare(62.0F), "Error Code #: 62");
+  EXPECT_EQ(number_text_bare(0.0F), " 0");
+  EXPECT_EQ(number_text_bare(-0.0F), " 0");
+  EXPECT_EQ(number_text_bare(0.5F), " .5");
+  EXPECT_EQ(number_text_bare(1e7F), " 1E+07");
+  EXPECT_EQ(number_text_bare(-1.0F), "-1");
+  EXPECT_EQ(number_text_bare(-0.5F), "-.5");
+}
+
+// A reference built another way: glibc prints the exact binary value of a
+// double when asked for enough digits, so the digit string of "%.*e" with a
+// generous precision is the exact expansion. A float m * 2^-k (m below 2^24)
+// has at most 8 + 0.7 k significant digits, a whole float at most 39; two
+// more are asked for and must come out as zeros. The digits are rounded half-up as an integer and laid
+// out through integer scaling.
+std::string reference_text(float value) {
+  if (value == 0.0F) return "0";
+  int binary_exponent = 0;
+  std::frexp(value, &binary_exponent);
+  const int k = binary_exponent < 24 ? 24 - binary_exponent : 0;  // 2^-k is the last bit's place
+  const int precision = (k > 0 ? 8 + (k * 7 + 9) / 10 : 39) + 2;
+  // "d.<precision digits>e<sign><exponent>"
+  char printed[200];
+  std::snprintf(printed, sizeof printed, "%.*e", precision, std::fabs(static_cast<double>(value)));
+  if (printed[precision] != '0' || printed[precision + 1] != '0') return "<inexact print>";
+  long long first_eight = printed[0] - '0';
+  for (int i = 2; i < 9; ++i) first_eight = first_eight * 10 + (printed[i] - '0');
+  int exponent = std::atoi(printed + 2 + precision + 1);
+
+  long long kept = (first_eight + 5) / 10;
+  if (kept == 10000000) {
+    kept = 1000000;
+    ++exponent;
+  }
+  int scale = exponent - 6;  // value = kept * 10^scale
+  while (kept % 10 == 0) {
+    kept /= 10;
+    ++scale;
+  }
+  std::string out = value < 0 ? "-" : "";
+  char piece[32];
+  if (exponent < 7 && scale >= -7) {
+    long long ten_millionths = kept;  // value * 10^7, an integer below 10^14
+    for (int i = 0; i < scale + 7; ++i) ten_millionths *= 10;
+    if (ten_millionths >= 10000000) {
+      std::snprintf(piece, sizeof piece, "%lld", ten_millionths / 10000000);
+      out += piece;
+    }
+    std::snprintf(piece, sizeof piece, "%07lld", ten_millionths % 10000000);
+    std::string fraction = piece;
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) out += "." + fraction;
+    return out;
+  }
+  std::snprintf(piece, sizeof piece, "%lld", kept);
+  out += piece[0];
+  if (piece[1] != '\0') out += "." + std::string(piece + 1);
+  std::snprintf(piece, sizeof piece, "E%+03d", exponent);
+  return out + piece;
+}
+
+TEST(NumberText, MatchesReferenceOverManyFloats) {
+  std::vector<float> sample;
+  std::mt19937 random(20240521U);
+  // Any bit pattern: every magnitude and sign, denormals included.
+  while (sample.size() < 600000) {
+    const auto bits = static_cast<std::uint32_t>(random());
+    if (((bits >> 23) & 0xFFU) != 0xFFU) sample.push_back(std::bit_cast<float>(bits));
+  }
+  // Denormals only.
+  for (int i = 0; i < 80000; ++i) {
+    const auto bits = (static_cast<std::uint32_t>(random()) & 0x807FFFFFU) | 1U;
+    sample.push_back(std::bit_cast<float>(bits));
+  }
+  // Runs of neighbouring floats around the places where the layout changes,
+  // both signs.
+  const float centres[] = {1e7F, 9999999.0F, 1e6F, 1.0F, 0.1F, 0.01F, 1e-6F, 1e-7F, 1e-8F, FLT_MIN};
+  for (const float centre : centres) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
+    for (std::uint32_t step = 0; step < 80000; ++step) {
+      const float f = std::bit_cast<float>(bits - 40000U + step);
+      sample.push_back(step % 2 == 0 ? f : -f);
+    }
+  }
+  // Every integer near 2^24, where floats stop holding all of them.
+  for (std::int32_t i = (1 << 24) - 100000; i < (1 << 24) + 100000; ++i) {
+    sample.push_back(static_cast<float>(i));
+  }
+  ASSERT_GT(sample.size(), 1500000U);
+
+  int mismatches = 0;
+  for (const float f : sample) {
+    const std::string expected = reference_text(f);
+    const std::string actual = number_text(f);
+    if (actual != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(f) << std::dec << " ("
+                    << static_cast<double>(f) << "): got " << actual << ", reference " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+struct ReadCase {
+  const char* text;
+  float value;
+};
+
+void expect_reads(const std::vector<ReadCase>& cases) {
+  for (const auto& c : cases) {
+    const float value = read_number(c.text);
+    EXPECT_EQ(value, c.value) << "text \"" << c.text << "\"";
+    EXPECT_FALSE(std::signbit(value) && value == 0.0F) << "negative zero from \"" << c.text << "\"";
+  }
+}
+
+TEST(ReadNumber, Decimal) {
+  expect_reads({
+      {"12", 12.0F},
+      {" 1", 1.0F},
+      {" \t\r\n12", 12.0F},
+      {"1500.5", 1500.5F},
+      {"8pt", 8.0F},
+      {"10", 10.0F},
+      {"12:30", 12.0F},
+      {"1,5", 1.0F},
+      {"1.5.5", 1.5F},
+      {"-.5", -0.5F},
+      {"+7", 7.0F},
+      {".5", 0.5F},
+      {"5.", 5.0F},
+      {"0.1", 0.1F},
+      {"-0", 0.0F},
+      // No digits.
+      {"", 0.0F},
+      {"abc", 0.0F},
+      {".", 0.0F},
+      {"-", 0.0F},
+      {"- .", 0.0F},
+      {"\"1000\"", 0.0F},
+      {"e5", 0.0F},
+      // Blanks inside the number are skipped.
+      {"1 000", 1000.0F},
+      {"- 5", -5.0F},
+      {"1. 5", 1.5F},
+      {"1\t2\r\n3", 123.0F},
+      {"1 e 3", 1000.0F},
+      // Exponents.
+      {"1e3", 1000.0F},
+      {"1E3", 1000.0F},
+      {"1d3", 1000.0F},
+      {"2.5D1", 25.0F},
+      {"1e+3", 1000.0F},
+      {"1E-2", 0.01F},
+      {"1e3x", 1000.0F},
+      {"1e", 1.0F},
+      {"1e-", 1.0F},
+      {"1ex", 1.0F},
+  });
+}
+
+TEST(ReadNumber, RoundsCorrectlyAndStaysInRange) {
+  expect_reads({
+      {"16777217", 16777216.0F},  // a tie, to even
+      {"16777219", 16777220.0F},
+      {"1.00000005960464477539062500001", std::nextafter(1.0F, 2.0F)},  // just past a tie
+      {"1.000000059604644775390625", 1.0F},                                 // the tie itself
+      {"3.4028235e38", FLT_MAX},
+      {"1e39", FLT_MAX},
+      {"-1e39", -FLT_MAX},
+      {"1e99999999999999999999", FLT_MAX},
+      {"1e-40", 1e-40F},
+      {"1e-50", 0.0F},
+      {"-1e-50", 0.0F},
+  });
+  EXPECT_EQ(read_number("1" + std::string(1000, '0')), FLT_MAX);
+  EXPECT_EQ(read_number(std::string(5000, '0') + "5"), 5.0F);
+  EXPECT_EQ(read_number("." + std::string(5000, '0') + "5"), 0.0F);
+}
+
+TEST(ReadNumber, Hexadecimal) {
+  expect_reads({
+      // With the closing "&": a 32-bit integer.
+      {"&HFFFFFF&", 16777215.0F},
+      {"&H0000FF&", 255.0F},
+      {"&HFFFF&", 65535.0F},
+      {"&HFFFFFFF&", 268435455.0F},
+      {"&HFFFFFFFF&", -1.0F},
+      {"&HAbC&x", 2748.0F},
+      {"&H&", 0.0F},
+      // Without it: up to four digits are 16-bit, more are 32-bit.
+      {"&HFFFF", -1.0F},
+      {"&H7FFF", 32767.0F},
+      {"&H8000", -32768.0F},
+      {"&hff", 255.0F},
+      {"&H10000", 65536.0F},
+      {"&H00000000FFFF", -1.0F},  // leading zeros do not count
+      {"&HFFFFFFFF", -1.0F},
+      {"&H80000000", -2147483648.0F},
+      {"&H7FFFFFFF", 2147483647.0F},
+      // Too many digits for 32 bits is held at the largest 32-bit integer.
+      {"&H123456789", 2147483647.0F},
+      {"&HFFFFFFFFFFFFFFFFFFFFFFFF&", 2147483647.0F},
+      // Stops at the first other character.
+      {"&Hzz", 0.0F},
+      {"&H1G", 1.0F},
+      {"&H1 2", 1.0F},
+      {"  &H10", 16.0F},
+      {"&", 0.0F},
+      {"&O17", 0.0F},
+  });
+}
+
+TEST(IsNumberAnswer, Table) {
+  const struct {
+    const char* text;
+    bool number;
+  } cases[] = {
+      {"", true},        {"  ", true},       {"\t", true},        {"2.5", true},
+      {"-5", true},      {".5", true},       {"5.", true},        {"+3", true},
+      {"1E3", true},     {" 7 ", true},      {"\t5\t", true},     {"1e+5", true},
+      {"1D-3", true},    {"1d3", true},      {"-.5e-2", true},    {"1e-99", true},
+      {"3.4028235e38", true},
+      {"12abc", false},  {"abc", false},     {"1,2", false},      {"1e", false},
+      {"--1", false},    {"1e99", false},    {"-1e39", false},    {"3.5e38", false},
+      {".", false},      {"-", false},       {"+", false},        {"e5", false},
+      {"1 000", false},  {"1.2.3", false},   {"1e+", false},      {"1e5x", false},
+      {"&HFF", false},   {"- 5", false},     {"1\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_number_answer(c.text), c.number) << "text \"" << c.text << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace qs

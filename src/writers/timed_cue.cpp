@@ -1,0 +1,36 @@
+#include "writers/timed_cue.h"
+
+#include "readers/readers.h"
+#include "translate/translate.h"
+
+namespace qs {
+
+bool prepare_timed_cue(ConversionState& state) {
+  translate_caption_markup(state);
+  if (state.input_format == format::kSami) {
+    if (contains(lower_case(state.input_line), "<sync start=")) {
+      // The next caption's SYNC tag, read as the caption stream reads a start.
+      state.cue_end = sami_sync_start(state.input_line);
+    } else {
+      // The last caption, ended by the body end, lasts five seconds.
+      state.cue_end = state.cue_start + 5000;
+    }
+    // A caption that only blanks the screen ("&nbsp;") is not written.
+    if (contains(left_text(lower_case(state.cue_text), 6), "nbsp")) state.cue_text.clear();
+  }
+  if (state.cue_start < 0 || state.cue_text.empty()) {
+    state.cue_start = 0;
+    return false;
+  }
+  return true;
+}
+
+Text clock_text(ConversionState& state, float milliseconds) {
+  state.time_value = milliseconds;
+  format_time_text(state);
+  Text text = std::move(state.time_text);
+  state.time_text.clear();
+  return text;
+}
+
+}  // namespace qs

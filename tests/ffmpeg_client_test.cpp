@@ -1,0 +1,151 @@
+// The SSA and JACOsub outputs as ffmpeg reads them: converted to SRT, they
+// must carry the cue times and visible texts of the SAMI input.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::TempDir;
+
+struct Cue {
+  long start_ms;
+  long end_ms;
+  std::string text;  // visible text; "\n" where the caption breaks its line
+};
+
+// The captions of tests/fixtures/clients/markup.smi that show text: each ends
+// where the next SYNC begins, the last five seconds after its start.
+const std::vector<Cue> kMarkupCues = {
+    {1000, 2500, "Italic and bold"},
+    {2500, 4000, "Red and green"},
+    {5250, 7000, "Big small"},
+    {7000, 9010, "First line\nsecond line\nthird line"},
+    {9500, 12345, "Words spaced blue"},
+    {12345, 17345, "The end"},
+};
+
+// Converts markup.smi with the built program; `answers` are the menu choice
+// and the prompt answers. Returns the path of the output `name`.
+std::string convert(const TempDir& dir, const std::string& answers, const std::string& name) {
+  testing::write_file(dir / "movie.smi", testing::fixture("clients/markup.smi"));
+  const testing::RunResult run = testing::run_quillshift(dir.path(), {"movie.smi"}, answers);
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("CONVERSION COMPLETE")) << run.out;
+  return dir / name;
+}
+
+long srt_time_ms(const std::string& text) {  // hh:mm:ss,mmm
+  return std::stol(text.substr(0, 2)) * 3600000 + std::stol(text.substr(3, 2)) * 60000 +
+         std::stol(text.substr(6, 2)) * 1000 + std::stol(text.substr(9, 3));
+}
+
+// The text without its tags and empty brace pairs, blanks trimmed per line.
+std::string visible(const std::string& text) {
+  std::string plain;
+  bool in_tag = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (in_tag) {
+      in_tag = text[i] != '>';
+    } else if (text[i] == '<') {
+      in_tag = true;
+    } else if (text.compare(i, 2, "{}") == 0) {
+      ++i;
+    } else {
+      plain += text[i];
+    }
+  }
+  std::string out;
+  std::istringstream lines(plain);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t first = line.find_first_not_of(' ');
+    const std::size_t last = line.find_last_not_of(' ');
+    if (!out.empty()) out += "\n";
+    if (first != std::string::npos) out += line.substr(first, last - first + 1);
+  }
+  return out;
+}
+
+// A line of ffmpeg's SRT, which ends its lines with CR LF.
+bool next_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+// `ffmpeg -i <path> -f srt -`, read back as cues.
+std::vector<Cue> ffmpeg_srt(const std::string& path) {
+  int status = -1;
+  const std::string srt =
+      testing::run_command("ffmpeg -nostdin -v error -i '" + path + "' -f srt - 2>&1", &status);
+  EXPECT_EQ(0, status) << srt;
+  std::vector<Cue> cues;
+  std::istringstream in(srt);
+  std::string line;
+  while (next_line(in, line)) {
+    const std::size_t arrow = line.find(" --> ");
+    if (arrow == std::string::npos) continue;
+    Cue cue{srt_time_ms(line.substr(0, arrow)), srt_time_ms(line.substr(arrow + 5)), ""};
+    std::string text;
+    while (next_line(in, line) && !line.empty()) text += (text.empty() ? "" : "\n") + line;
+    cue.text = visible(text);
+    cues.push_back(cue);
+  }
+  return cues;
+}
+
+std::string without_line_breaks(std::string text) {
+  std::erase(text, '\n');
+  return text;
+}
+
+TEST(FfmpegClient, ReadsSsaTimesAndTexts) {
+  TempDir dir;
+  const std::vector<Cue> cues = ffmpeg_srt(convert(dir, "3\n\n\n", "movie.ssa"));
+  ASSERT_EQ(kMarkupCues.size(), cues.size());
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    SCOPED_TRACE("cue " + std::to_string(i + 1));
+    EXPECT_EQ(kMarkupCues[i].start_ms / 10, cues[i].start_ms / 10);
+    EXPECT_EQ(kMarkupCues[i].end_ms / 10, cues[i].end_ms / 10);
+    EXPECT_EQ(kMarkupCues[i].text, cues[i].text);
+  }
+}
+
+// JACOsub keeps no line breaks: the words on either side of one join.
+TEST(FfmpegClient, ReadsJacosubTimesAndTexts) {
+  TempDir dir;
+  const std::vector<Cue> cues = ffmpeg_srt(convert(dir, "4\n\n\n", "movie.js"));
+  ASSERT_EQ(kMarkupCues.size(), cues.size());
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    SCOPED_TRACE("cue " + std::to_string(i + 1));
+    EXPECT_EQ(kMarkupCues[i].start_ms / 10, cues[i].start_ms / 10);
+    EXPECT_EQ(kMarkupCues[i].end_ms / 10, cues[i].end_ms / 10);
+    EXPECT_EQ(without_line_breaks(kMarkupCues[i].text), cues[i].text);
+  }
+}
+
+// With "#TIMERES 30" ffmpeg reads each fraction in thirtieths of a second, so
+// the times are written in those units: each reads back within 1/30 s.
+TEST(FfmpegClient, ReadsJacosubTimesInTheTimeResolution) {
+  TempDir dir;
+  const std::string path = convert(dir, "4\n30\n\n", "movie.js");
+  EXPECT_NE(std::string::npos, testing::read_file(path).find("\r\n#TIMERES 30\r\n"));
+  const std::vector<Cue> cues = ffmpeg_srt(path);
+  ASSERT_EQ(kMarkupCues.size(), cues.size());
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    SCOPED_TRACE("cue " + std::to_string(i + 1));
+    // Fractions are truncated to whole thirtieths: never late, at most 1/30 s early.
+    EXPECT_LE(cues[i].start_ms, kMarkupCues[i].start_ms);
+    EXPECT_GT(cues[i].start_ms * 30, kMarkupCues[i].start_ms * 30 - 1000);
+    EXPECT_LE(cues[i].end_ms, kMarkupCues[i].end_ms);
+    EXPECT_GT(cues[i].end_ms * 30, kMarkupCues[i].end_ms * 30 - 1000);
+    EXPECT_EQ(without_line_breaks(kMarkupCues[i].text), cues[i].text);
+  }
+}
+
+}  // namespace
+}  // namespace qs
