@@ -2,6 +2,7 @@
 // answers on standard input, and the files it writes compared byte for byte.
 #include <filesystem>
 
+#include "common/date.h"
 #include "support/testing.h"
 
 namespace qs {
@@ -42,6 +43,29 @@ TEST(EndToEnd, SamiToSamiWithTheWholeDialogue) {
   EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "movie-1.smi"));
   EXPECT_EQ(input, read_file(dir / "movie.smi"));
   EXPECT_EQ((std::vector<std::string>{"movie-1.smi", "movie.smi"}), listing(dir.path()));
+}
+
+TEST(EndToEnd, SamiToSsaAndJacosub) {
+  TempDir dir;
+  write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+  const auto ssa = run_quillshift(dir.path(), {"movie.smi"}, "3\n\n\n");
+  EXPECT_EQ(0, ssa.status);
+  EXPECT_EQ(kBanner + "File Found: movie.smi [Microsoft SAMI]\n" + kMenu +
+                "Enter Script Type (1-4): \nOutput Format: [SubStation Alpha Script]\n"
+                "Timer (default is 100): \nPlay Res Y (default is 240): \n" + kComplete,
+            ssa.out);
+  EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), read_file(dir / "movie.ssa"));
+
+  const auto js = run_quillshift(dir.path(), {"movie.smi"}, "4\n30\n-2.5\n");
+  EXPECT_EQ(0, js.status);
+  EXPECT_EQ(kBanner + "File Found: movie.smi [Microsoft SAMI]\n" + kMenu +
+                "Enter Script Type (1-4): \nOutput Format: [JACOSub Script]\n \n"
+                "TimeRes (default is 100): \nShift (default is 0): \n" + kComplete,
+            js.out);
+  std::string expected = fixture("end_to_end/movie.to-jacosub-30.expected");
+  expected.replace(expected.find("{DATE}"), 6, today_text());
+  EXPECT_EQ(expected, read_file(dir / "movie.js"));
+  EXPECT_EQ((std::vector<std::string>{"movie.js", "movie.smi", "movie.ssa"}), listing(dir.path()));
 }
 
 TEST(EndToEnd, NameTypedAtThePromptWithAnOffset) {
@@ -139,6 +163,17 @@ TEST(EndToEnd, UnendedBodyKeepsThePartialOutputStaged) {
   EXPECT_NE(std::string::npos, staged.find("<SYNC Start=1><P Class=ENUSCC>one\r\n"));
   EXPECT_EQ(std::string::npos, staged.find("two"));
   EXPECT_FALSE(fs::exists(dir / "m-1.smi"));
+}
+
+TEST(EndToEnd, AFontTagWithoutItsEndStopsWithTheOutputStaged) {
+  TempDir dir;
+  write_file(dir / "m.smi", "<SAMI>\n<BODY>\n<SYNC Start=1>ok\n<SYNC Start=2><font color=red\n</BODY>\n");
+  const auto run = run_quillshift(dir.path(), {"m"}, "3\n\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.out.find("Play Res Y (default is 240): \nUnknown Error\nError Code #: 5\n"));
+  const std::string staged = read_file(dir / "m.sm0");
+  EXPECT_NE(std::string::npos, staged.find("Dialogue: Marked=0,0:00:00.00,0:00:00.00,*Default,,0000,0000,0000,,ok\r\n"));
+  EXPECT_FALSE(fs::exists(dir / "m.ssa"));
 }
 
 TEST(EndToEnd, AnExistingOutputIsNeverReplaced) {

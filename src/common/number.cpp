@@ -203,7 +203,9 @@ Text number_text(float value) {
 
 Text number_text_bare(float value) {
   if (std::isnan(value)) value = 0.0F;
-  return (value >= 0.0F ? " " : "") + number_text(value);
+  Text out = value >= 0.0F ? Text(" ") : Text();
+  out += number_text(value);
+  return out;
 }
 
 float read_number(std::string_view text) {

@@ -135,12 +135,18 @@ std::string reference_text(float value) {
     std::snprintf(piece, sizeof piece, "%07lld", ten_millionths % 10000000);
     std::string fraction = piece;
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (!fraction.empty()) out += "." + fraction;
+    if (!fraction.empty()) {
+      out += '.';
+      out += fraction;
+    }
     return out;
   }
   std::snprintf(piece, sizeof piece, "%lld", kept);
   out += piece[0];
-  if (piece[1] != '\0') out += "." + std::string(piece + 1);
+  if (piece[1] != '\0') {
+    out += '.';
+    out += piece + 1;
+  }
   std::snprintf(piece, sizeof piece, "E%+03d", exponent);
   return out + piece;
 }
