@@ -45,23 +45,39 @@ struct FoundTag {
   const Text& value;
 };
 
-/// Blanks off both ends: leading ones first, then trailing ones.
-void trim_blanks(Text& text) {
+/// Removes blanks off both ends of `text` and its lower-cased copy `low`:
+/// leading ones first, then trailing ones. Returns how many leading blanks
+/// went.
+std::size_t trim_blanks(Text& text, Text& low) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == Text::npos) {
+    const std::size_t all = text.size();
     text.clear();
-    return;
+    low.clear();
+    return all;
   }
   text.erase(0, first);
-  text.erase(text.find_last_not_of(' ') + 1);
+  low.erase(0, first);
+  const std::size_t end = text.find_last_not_of(' ') + 1;
+  text.erase(end);
+  low.erase(end);
+  return first;
 }
 
 /// Replaces every tag of `key` by `make(FoundTag)`, trimming after each
 /// replacement when `trim` is set.
+///
+/// Each search in effect starts again at the beginning of the rewritten
+/// text. The text before a replaced tag is unchanged and held no match, so
+/// the next search resumes just far enough back to find a key that the
+/// replacement completes; the result is the same, without going over the
+/// whole caption again for every tag.
 template <typename Make>
 void replace_key(Text& text, std::string_view key, KeyKind kind, bool trim, Make make) {
+  Text low = lower_case(text);
+  std::size_t resume = 1;
   for (;;) {
-    const std::size_t at = find_text(lower_case(text), key);
+    const std::size_t at = find_text(low, key, resume);
     if (at == 0) return;
 
     std::size_t close = at;
@@ -82,9 +98,16 @@ void replace_key(Text& text, std::string_view key, KeyKind kind, bool trim, Make
       value = mid_text(text, from, static_cast<long>(close) - from);
     }
     const Text replacement = make(FoundTag{text, at, value});
-    text = join_text({left_text(text, static_cast<long>(at) - 1), replacement,
-                      mid_text(text, static_cast<long>(close) + 1)});
-    if (trim) trim_blanks(text);
+    const std::size_t removed = close - at + 1;
+    if (text.size() - removed + replacement.size() > kMaxTextLength) {
+      throw Failure{failure::kBadArgument};
+    }
+    text.replace(at - 1, removed, replacement);
+    low.replace(at - 1, removed, lower_case(replacement));
+    std::size_t shift = 0;
+    if (trim) shift = trim_blanks(text, low);
+    const std::size_t back = key.size() - 1 + shift;
+    resume = at > back ? at - back : 1;
   }
 }
 
