@@ -94,10 +94,15 @@ std::string_view entry_hex(std::string_view entry) {
 }
 
 /// The first entry holding "]value[" (value lower-cased), or empty.
+///
+/// The search text is all lower case while the field marks are upper case,
+/// so it can only stand between the brackets of a whole field: an entry is
+/// a hit exactly when the lower-cased value equals its name or its digits
+/// as stored. Comparing the fields finds the same entry.
 std::string_view find_entry(std::string_view value) {
-  const Text search = lower_case(join_text({"]", value, "["}));
+  const Text low = lower_case(value);
   for (std::string_view entry : kColourEntries) {
-    if (entry.find(search) != std::string_view::npos) return entry;
+    if (entry_name(entry) == low || entry_hex(entry) == low) return entry;
   }
   return {};
 }

@@ -36,6 +36,10 @@ constexpr ColourCase kNameCases[] = {
     {"\"red\" size=+1", "red"},
     {"red size=+1", "yellow"},
     {"\"#FF8000\"", "#FF8000"},
+    // Only a whole field matches, whatever brackets the value holds.
+    {"black[HTML]000000", "yellow"},
+    {"e]blue", "yellow"},
+    {"black[html]000000", "yellow"},
 };
 
 // SSA wants BBGGRR digits.
@@ -55,6 +59,7 @@ constexpr ColourCase kSsaCases[] = {
     {"\"#FF8000\"", "0080FF"},
     {"abc#FF0000", "0000FF"},  // text before the "#" is dropped
     {"nocolour", "00FFFF"},    // unknown is yellow, not reversed
+    {"black[html]000000", "00FFFF"},
     {" white", "00FFFF"},
     {"", "00FFFF"},
     {"#", ""},
