@@ -6,8 +6,10 @@ namespace qs {
 
 Text lower_case(std::string_view text) {
   Text out(text);
+  // Branch-free, so that the compiler can do many bytes at a time.
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const auto byte = static_cast<unsigned char>(c);
+    c = static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
   }
   return out;
 }

@@ -1,0 +1,54 @@
+#include "common/text.h"
+
+#include "common/date.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::expect_failure;
+
+TEST(Texts, CutsCountFromOneAndRefuseNegativeLengths) {
+  EXPECT_EQ("bc", mid_text("abcd", 2, 2));
+  EXPECT_EQ("cd", mid_text("abcd", 3, 99));
+  EXPECT_EQ("", mid_text("abcd", 9, 1));
+  EXPECT_EQ("", mid_text("abcd", 2, 0));
+  EXPECT_EQ("bcd", mid_text("abcd", 2));
+  EXPECT_EQ("ab", left_text("abcd", 2));
+  EXPECT_EQ("abcd", right_text("abcd", 9));
+  expect_failure(5, [] { mid_text("abcd", 2, -1); });
+  expect_failure(5, [] { mid_text("abcd", 0, 1); });
+  expect_failure(5, [] { left_text("abcd", -1); });
+  expect_failure(5, [] { right_text("abcd", -1); });
+}
+
+TEST(Texts, SearchIsOneBased) {
+  EXPECT_EQ(3u, find_text("a>b>", "b"));
+  EXPECT_EQ(4u, find_text("a>b>", ">", 3));
+  EXPECT_EQ(0u, find_text("a>b>", ">", 5));
+  EXPECT_EQ(0u, find_text("abc", "x"));
+}
+
+TEST(Texts, JoiningStopsAtTheLongestText) {
+  Text text(kMaxTextLength - 1, 'x');
+  append_text(text, "y");
+  EXPECT_EQ(kMaxTextLength, text.size());
+  expect_failure(5, [&] { append_text(text, "z"); });
+  expect_failure(5, [] { join_text({Text(kMaxTextLength, 'a'), "b"}); });
+}
+
+TEST(Texts, CaseChangesOnlyTouchAToZ) {
+  EXPECT_EQ("abc[\xc9\xe9]z@", lower_case("AbC[\xc9\xe9]Z@"));
+  EXPECT_EQ("ABC{\xe9}Z`", upper_case("abc{\xe9}z`"));
+}
+
+TEST(Dates, MonthDayYear) {
+  const Text today = today_text();
+  ASSERT_EQ(10u, today.size());
+  EXPECT_EQ('-', today[2]);
+  EXPECT_EQ('-', today[5]);
+  EXPECT_GE(std::stoi(today.substr(6)), 2024);
+}
+
+}  // namespace
+}  // namespace qs
