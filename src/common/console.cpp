@@ -1,6 +1,7 @@
 #include "common/console.h"
 
 #include <termios.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,13 +51,16 @@ void TerminalConsole::wait_key() {
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // The interrupt key is read as a key too, so that the terminal is always
+  // restored before the program is interrupted.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
-    char key;
-    [[maybe_unused]] const ssize_t n = read(STDIN_FILENO, &key, 1);
+    char key = 0;
+    const ssize_t n = read(STDIN_FILENO, &key, 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    if (n == 1 && key == saved.c_cc[VINTR] && (saved.c_lflag & ISIG) != 0) raise(SIGINT);
   }
 }
 
