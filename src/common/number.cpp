@@ -108,7 +108,6 @@ std::uint64_t exact_first_digits(float value, int& exponent) {
   return first;
 }
 
-bool is_blank_in_number(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_digit(char c) {
@@ -148,6 +147,8 @@ float to_float(const std::string& clean) {
 }
 
 }  // namespace
+
+bool is_number_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 Text number_text(float value) {
   if (std::isnan(value)) return "0";
@@ -211,7 +212,7 @@ Text number_text_bare(float value) {
 float read_number(std::string_view text) {
   std::size_t pos = 0;
   const auto skip_blanks = [&] {
-    while (pos < text.size() && is_blank_in_number(text[pos])) ++pos;
+    while (pos < text.size() && is_number_blank(text[pos])) ++pos;
   };
   const auto take_digits = [&](std::string& clean) {
     std::size_t count = 0;
@@ -220,7 +221,7 @@ float read_number(std::string_view text) {
       if (is_digit(c)) {
         clean += c;
         ++count;
-      } else if (!is_blank_in_number(c)) {
+      } else if (!is_number_blank(c)) {
         break;
       }
       ++pos;
@@ -271,7 +272,6 @@ bool is_number_answer(std::string_view text) {
     }
     return count;
   };
-  std::string clean;
   if (text[pos] == '+' || text[pos] == '-') ++pos;
   std::size_t mantissa_digits = count_digits();
   if (pos < text.size() && text[pos] == '.') {
@@ -287,7 +287,7 @@ bool is_number_answer(std::string_view text) {
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
     if (count_digits() == 0 || pos != text.size()) return false;
   }
-  clean = Text(text.substr(0, mantissa_end));
+  Text clean(text.substr(0, mantissa_end));
   if (mantissa_end < text.size()) {
     clean += 'e';
     clean += text.substr(mantissa_end + 1);

@@ -26,6 +26,9 @@ Text number_text_bare(float value);
 /// (leading zeros not counted) are a 16-bit integer ("&HFFFF" is -1).
 float read_number(std::string_view text);
 
+/// The blanks that number reading skips: blank, tab, CR and LF.
+bool is_number_blank(char c);
+
 /// True when the whole of `text` (blanks around it allowed) is one decimal
 /// number as a typed answer must be; an empty answer counts as a number.
 bool is_number_answer(std::string_view text);

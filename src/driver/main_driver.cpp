@@ -41,7 +41,7 @@ void convert_sami(ConversionState& state) {
   const Writer& writer = chosen_writer(state);
   scan_sami_duration(state);
   writer.write_header(state);
-  read_sami_captions(state);
+  read_sami_captions(state, writer);
 }
 
 void convert_ssa(ConversionState& state) {

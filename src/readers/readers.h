@@ -12,9 +12,8 @@ void read_sami_header(ConversionState& state);
 /// Pre-pass: `duration_text` = start (seconds) of the last caption before
 /// the body end.
 void scan_sami_duration(ConversionState& state);
-/// The caption stream: one cue per SYNC caption, then the output's trailer.
-void read_sami_captions(ConversionState& state);
-/// The same, handing the cues to `writer`.
+/// The caption stream: hands each SYNC caption as one cue to the cue writer
+/// of `writer`, then runs its trailer.
 struct Writer;
 void read_sami_captions(ConversionState& state, const Writer& writer);
 

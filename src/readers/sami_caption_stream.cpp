@@ -17,8 +17,6 @@ namespace {
 constexpr std::string_view kSyncKey = "<sync start=";
 constexpr std::string_view kBodyEnd = "</body>";
 
-bool is_number_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 /// 1-based position of the ">" that closes the tag starting at `tag`
 /// (the first ">" at or after it), 0 when there is none.
 std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(text, ">", tag); }
@@ -54,10 +52,6 @@ void scan_sami_duration(ConversionState& state) {
   }
   state.input_line.clear();
   state.files.close_input();
-}
-
-void read_sami_captions(ConversionState& state) {
-  if (const Writer* writer = writer_for(state.output_format)) read_sami_captions(state, *writer);
 }
 
 void read_sami_captions(ConversionState& state, const Writer& writer) {
