@@ -3,7 +3,7 @@
 
 #include "common/console.h"
 #include "common/files.h"
-#include "driver/conversion_state.h"
+#include "common/conversion_state.h"
 #include "driver/driver.h"
 
 int main(int argc, char** argv) {

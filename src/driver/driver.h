@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/failure.h"
-#include "driver/conversion_state.h"
+#include "common/conversion_state.h"
 
 namespace qs {
 

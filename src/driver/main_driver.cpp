@@ -3,7 +3,7 @@
 #include "common/stop.h"
 #include "driver/driver.h"
 #include "readers/readers.h"
-#include "writers/writers.h"
+#include "writers/writer_table.h"
 
 namespace qs {
 

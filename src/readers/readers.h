@@ -3,7 +3,7 @@
 /// caption to the cue writer of the chosen output.
 #include <string_view>
 
-#include "driver/conversion_state.h"
+#include "common/writer.h"
 
 namespace qs {
 
@@ -14,12 +14,6 @@ void read_sami_header(ConversionState& state);
 void scan_sami_duration(ConversionState& state);
 /// The caption stream: hands each SYNC caption as one cue to the cue writer
 /// of `writer`, then runs its trailer.
-struct Writer;
 void read_sami_captions(ConversionState& state, const Writer& writer);
-
-/// The start value, in milliseconds, of the first "<sync start=" tag of
-/// `line` (a line whose lower-cased copy holds the tag). Failure 5 when no
-/// ">" follows the tag.
-float sami_sync_start(std::string_view line);
 
 }  // namespace qs

@@ -8,7 +8,7 @@
 #include "common/number.h"
 #include "common/text.h"
 #include "readers/readers.h"
-#include "writers/writers.h"
+#include "translate/sync_value.h"
 
 namespace qs {
 
@@ -22,23 +22,6 @@ constexpr std::string_view kBodyEnd = "</body>";
 std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(text, ">", tag); }
 
 }  // namespace
-
-float sami_sync_start(std::string_view line) {
-  const Text low = lower_case(line);
-  const std::size_t s = find_text(low, kSyncKey);
-  if (s == 0) return 0;
-  // The tag ends at its own ">", so a line such as <BODY><SYNC Start=100>
-  // reads the value of the SYNC tag, not up to the ">" of <BODY>.
-  const std::size_t g = tag_end(line, s);
-  if (g == 0) throw Failure{failure::kBadArgument};
-  const auto value_start = static_cast<long>(s + kSyncKey.size());
-  const Text value = mid_text(line, value_start, static_cast<long>(g) - value_start);
-  std::size_t i = 0;
-  while (i < value.size() && is_number_blank(value[i])) ++i;
-  // Many tools quote the value (<SYNC Start="9209">): one quote is skipped.
-  if (i < value.size() && (value[i] == '"' || value[i] == '\'')) ++i;
-  return read_number(std::string_view(value).substr(i));
-}
 
 void scan_sami_duration(ConversionState& state) {
   state.files.open_input(state.input_path);

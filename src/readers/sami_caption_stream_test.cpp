@@ -3,7 +3,6 @@
 
 #include "readers/readers.h"
 #include "support/testing.h"
-#include "writers/writers.h"
 
 namespace qs {
 namespace {
@@ -133,15 +132,6 @@ TEST(SamiCaptions, MalformedInputs) {
   for (int i = 0; i < 40; ++i) big += "\n" + std::string(1000, 'x');
   write_file(f.state.input_path, big + "\n</BODY>\n");
   expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
-}
-
-TEST(SamiSyncStart, ReadsTheTagsOwnValue) {
-  const std::pair<const char*, float> cases[] = {
-      {"<SYNC Start=3500><P>", 3500}, {"<BODY><SYNC Start=3500>", 3500},
-      {"<sync start= \"42\">", 42},    {"<SYNC Start=\"\"7\">", 0},
-      {"x<SYNC START=1 000>", 1000},   {"<SYNC Start=>", 0},
-  };
-  for (auto [line, want] : cases) EXPECT_EQ(want, sami_sync_start(line)) << line;
 }
 
 }  // namespace

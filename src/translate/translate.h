@@ -1,6 +1,6 @@
 #pragma once
 /// Text and timing translation: clock text, colour names, caption markup.
-#include "driver/conversion_state.h"
+#include "common/conversion_state.h"
 
 namespace qs {
 

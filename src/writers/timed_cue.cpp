@@ -1,6 +1,6 @@
 #include "writers/timed_cue.h"
 
-#include "readers/readers.h"
+#include "translate/sync_value.h"
 #include "translate/translate.h"
 
 namespace qs {

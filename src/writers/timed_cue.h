@@ -1,7 +1,7 @@
 #pragma once
 /// The cue steps that the SSA and JACOsub writers share: translate the
 /// caption, take its end time (SAMI input) and decide whether it is written.
-#include "driver/conversion_state.h"
+#include "common/conversion_state.h"
 
 namespace qs {
 

@@ -1,3 +1,5 @@
+#include "writers/writer_table.h"
+
 #include "writers/writers.h"
 
 namespace qs {

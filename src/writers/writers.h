@@ -3,19 +3,9 @@
 /// operation; every output is staged under "<stem>.sm0" and named at the end.
 #include <string_view>
 
-#include "driver/conversion_state.h"
+#include "common/conversion_state.h"
 
 namespace qs {
-
-struct Writer {
-  float format;
-  void (*write_header)(ConversionState&);
-  void (*write_cue)(ConversionState&);
-  void (*write_trailer)(ConversionState&);
-};
-
-/// The writer of an output format code, or nullptr when there is none.
-const Writer* writer_for(float output_format);
 
 void write_sami_header(ConversionState& state);
 void write_sami_cue(ConversionState& state);

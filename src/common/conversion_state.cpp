@@ -1,4 +1,4 @@
-#include "driver/conversion_state.h"
+#include "common/conversion_state.h"
 
 namespace qs {
 

@@ -1,0 +1,33 @@
+// Reading the start value of a SAMI SYNC tag.
+#include "translate/sync_value.h"
+
+#include "common/failure.h"
+#include "common/number.h"
+#include "common/text.h"
+
+namespace qs {
+
+namespace {
+
+constexpr std::string_view kSyncKey = "<sync start=";
+
+}  // namespace
+
+float sami_sync_start(std::string_view line) {
+  const Text low = lower_case(line);
+  const std::size_t s = find_text(low, kSyncKey);
+  if (s == 0) return 0;
+  // The tag ends at its own ">", so a line such as <BODY><SYNC Start=100>
+  // reads the value of the SYNC tag, not up to the ">" of <BODY>.
+  const std::size_t g = find_text(line, ">", s);
+  if (g == 0) throw Failure{failure::kBadArgument};
+  const auto value_start = static_cast<long>(s + kSyncKey.size());
+  const Text value = mid_text(line, value_start, static_cast<long>(g) - value_start);
+  std::size_t i = 0;
+  while (i < value.size() && is_number_blank(value[i])) ++i;
+  // Many tools quote the value (<SYNC Start="9209">): one quote is skipped.
+  if (i < value.size() && (value[i] == '"' || value[i] == '\'')) ++i;
+  return read_number(std::string_view(value).substr(i));
+}
+
+}  // namespace qs
