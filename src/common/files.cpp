@@ -181,11 +181,24 @@ OutputFile::~OutputFile() {
 void OutputFile::write(std::string_view piece) {
   if (piece.empty()) return;
   if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) fail_errno(errno);
+  column_ += piece.size();
 }
 
 void OutputFile::write_line(std::string_view line) {
   write(line);
   write("\r\n");
+  column_ = 0;
+}
+
+void OutputFile::write_line(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) write(piece);
+  write("\r\n");
+  column_ = 0;
+}
+
+void OutputFile::next_print_zone() {
+  constexpr std::size_t kZoneWidth = 14;
+  write(blanks(kZoneWidth - column_ % kZoneWidth));
 }
 
 void OutputFile::close() {
@@ -240,39 +253,52 @@ LineReader& Files::input() {
 
 void Files::close_input() { input_.reset(); }
 
-void Files::create_output(int channel, std::string_view path) {
-  if (channel != 2 && channel != 3) throw Failure{failure::kBadFileName};
-  close_output(channel);
-  const Resolved r = resolve(path);
-  struct stat st{};
-  if (r.exists && have_input_identity_ && stat(r.path.c_str(), &st) == 0 &&
-      st.st_dev == input_device_ && st.st_ino == input_inode_) {
-    throw Stop{1, "Refusing to write " + r.path +
-                      ": it is the input file being converted. Nothing was written."};
-  }
+std::FILE* create_new_file(const Text& path) {
   const int fd =
-      open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) fail_errno(errno == ENXIO ? EACCES : errno);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) fail_errno(errno);
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     const int error = errno;
     ::close(fd);
     fail_errno(error);
   }
-  outputs_[channel - 2] = std::make_unique<OutputFile>(file, r.path);
+  return file;
+}
+
+Text Files::check_new_output(std::string_view path) {
+  Resolved r = resolve(path);
+  if (!r.exists) return std::move(r.path);
+  struct stat st{};
+  if (have_input_identity_ && stat(r.path.c_str(), &st) == 0 && st.st_dev == input_device_ &&
+      st.st_ino == input_inode_) {
+    throw Stop{1, "Refusing to write " + r.path +
+                      ": it is the input file being converted. Nothing was written."};
+  }
+  throw Stop{1, "Refusing to write " + r.path + ": it exists already. Nothing was written."};
+}
+
+void Files::create_output(int channel, std::string_view path) {
+  if (channel != channel::kOutput && channel != channel::kRealText) {
+    throw Failure{failure::kBadFileName};
+  }
+  close_output(channel);
+  Text resolved = check_new_output(path);
+  std::FILE* file = create_new_file(resolved);
+  outputs_[channel - channel::kOutput] = std::make_unique<OutputFile>(file, std::move(resolved));
 }
 
 OutputFile& Files::output(int channel) {
-  if ((channel != 2 && channel != 3) || !outputs_[channel - 2]) {
+  if ((channel != channel::kOutput && channel != channel::kRealText) ||
+      !outputs_[channel - channel::kOutput]) {
     throw Failure{failure::kBadFileName};
   }
-  return *outputs_[channel - 2];
+  return *outputs_[channel - channel::kOutput];
 }
 
 void Files::close_output(int channel) {
-  if (channel != 2 && channel != 3) return;
-  auto& slot = outputs_[channel - 2];
+  if (channel != channel::kOutput && channel != channel::kRealText) return;
+  auto& slot = outputs_[channel - channel::kOutput];
   if (!slot) return;
   std::unique_ptr<OutputFile> file = std::move(slot);
   file->close();

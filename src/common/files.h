@@ -1,6 +1,7 @@
 #pragma once
-/// The file layer: numbered channels (1 the input, 2 and 3 outputs), line
-/// reading and CR LF line writing, and the final no-replace rename.
+/// The file layer: numbered channels (common/channels.h), line reading, CR LF
+/// line writing, and outputs that never take the place of an existing file:
+/// each is created new, and the final rename never replaces a file either.
 ///
 /// Names are resolved one path component at a time: the exact component
 /// first, otherwise the first (in byte order) whose name differs only in the
@@ -10,10 +11,12 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "common/channels.h"
 #include "common/text.h"
 
 namespace qs {
@@ -42,7 +45,8 @@ class LineReader {
   bool eof_ = false;
 };
 
-/// An output file; every line ends with CR LF.
+/// An output file; every line ends with CR LF. A line is written in pieces,
+/// so it may be longer than any one text.
 class OutputFile {
  public:
   OutputFile(std::FILE* file, Text path);
@@ -54,6 +58,11 @@ class OutputFile {
   void write(std::string_view piece);
   /// Writes `line` followed by CR LF.
   void write_line(std::string_view line);
+  /// Writes the pieces one after the other, then CR LF.
+  void write_line(std::initializer_list<std::string_view> pieces);
+  /// A print-zone step: blanks up to the next column that is a multiple of
+  /// 14 (from the start of a line, 14 blanks).
+  void next_print_zone();
   /// Flushes and closes; a failure to write is reported here at the latest.
   void close();
   const Text& path() const { return path_; }
@@ -61,7 +70,14 @@ class OutputFile {
  private:
   std::FILE* file_;
   Text path_;
+  std::size_t column_ = 0;  // bytes written since the last line end
 };
+
+/// Creates the file `path` (taken as it is, not resolved) for writing, with
+/// O_CREAT|O_EXCL|O_NOFOLLOW: when anything exists under that name, a file,
+/// a directory or a symbolic link, nothing is opened and the operating
+/// system's error becomes a failure. Returns the open file.
+std::FILE* create_new_file(const Text& path);
 
 /// Outcome of the final rename.
 enum class RenameResult { kRenamed, kTargetExists, kFailed };
@@ -79,8 +95,15 @@ class Files {
   /// Closes channel 1 when it is open.
   void close_input();
 
-  /// Creates `path` for writing as channel 2 or 3, replacing a file of that
-  /// name. Refuses (Stop, status 1) to replace the input file itself.
+  /// Stops the run (Stop, status 1, before anything is written) when `path`
+  /// resolves to an existing entry: the input file itself, or any other
+  /// file, directory or symbolic link, whatever the letter case of its name.
+  /// Returns the name the file is to be created under (its directories
+  /// resolved).
+  Text check_new_output(std::string_view path);
+  /// Creates `path` for writing as channel 2 or 3, after check_new_output.
+  /// The file is created new (create_new_file), so a file that appears in
+  /// between is never written into either.
   void create_output(int channel, std::string_view path);
   OutputFile& output(int channel);
   /// Closes the channel when it is open.

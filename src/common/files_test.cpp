@@ -104,7 +104,7 @@ TEST(FileNames, OperatingSystemErrorsBecomeFailureNumbers) {
   expect_failure(75, [&] { files.open_input(dir / "folder"); });
   expect_failure(64, [&] { files.open_input(dir / std::string(300, 'n')); });
   expect_failure(76, [&] { files.create_output(2, dir / "nodir/out.sm0"); });
-  expect_failure(75, [&] { files.create_output(2, dir / "folder"); });
+  expect_failure(75, [&] { create_new_file(dir / "folder"); });
   if (geteuid() != 0) {  // root reads everything
     write_file(dir / "locked.smi", "x");
     chmod((dir / "locked.smi").c_str(), 0);
@@ -116,22 +116,89 @@ TEST(FileNames, ErrorNumberTable) {
   const std::pair<int, int> table[] = {
       {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EROFS, 70}, {EBUSY, 70}, {ENAMETOOLONG, 64},
       {EISDIR, 75}, {EMFILE, 67},  {ENFILE, 67}, {ENOSPC, 61}, {EDQUOT, 61}, {EIO, 57},
-      {ENOMEM, 7},  {EXDEV, 75},
+      {ENOMEM, 7},  {EXDEV, 75},   {EEXIST, 75}, {ELOOP, 75},
   };
   for (auto [error, number] : table) EXPECT_EQ(number, failure_for_errno(error)) << error;
 }
 
-TEST(Outputs, LinesEndWithCrLfAndAnExistingFileIsReplaced) {
+TEST(Outputs, LinesAreWrittenInPiecesAndEndWithCrLf) {
   TempDir dir;
-  write_file(dir / "Out.sm0", "old contents that are longer");
   Files files;
-  files.create_output(2, dir / "out.sm0");  // replaces its case variant
-  files.output(2).write("one ");
-  files.output(2).write_line("line");
-  files.output(2).write_line("");
-  files.close_output(2);
-  EXPECT_EQ("one line\r\n\r\n", read_file(dir / "Out.sm0"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "out.sm0"));
+  files.create_output(channel::kOutput, dir / "out.sm0");
+  OutputFile& out = files.output(channel::kOutput);
+  out.write("one ");
+  out.write_line("line");
+  out.write_line("");
+  out.write_line({"pie", "", "ces"});
+  // Print zones: from the start of a line 14 blanks, then up to the next
+  // multiple of 14; a line end starts the count again.
+  out.next_print_zone();
+  out.next_print_zone();
+  out.write("x");
+  out.next_print_zone();
+  out.write_line({"abcdefghijklm", "y"});
+  out.next_print_zone();
+  out.write_line("z");
+  // A line is not a text: it may be longer than one.
+  const std::string caption(kMaxTextLength, 'c');
+  out.write_line({"<time begin=\"1\"><clear/>", caption});
+  files.close_output(channel::kOutput);
+  EXPECT_EQ("one line\r\n\r\npieces\r\n" + std::string(28, ' ') + "x" + std::string(13, ' ') +
+                "abcdefghijklmy\r\n" + std::string(14, ' ') + "z\r\n<time begin=\"1\"><clear/>" +
+                caption + "\r\n",
+            read_file(dir / "out.sm0"));
+}
+
+TEST(Outputs, AnExistingNameIsNeverWrittenInto) {
+  TempDir dir;
+  write_file(dir / "victim.txt", "precious");
+  write_file(dir / "Movie.SM0", "kept output");
+  std::filesystem::create_directory(dir.path() / "movie.rt");
+  std::filesystem::create_symlink(dir / "victim.txt", dir / "linked.sm0");
+  std::filesystem::create_symlink(dir / "nowhere.txt", dir / "dangling.sm0");
+  const std::pair<std::string, std::string> cases[] = {
+      {"movie.sm0", "Movie.SM0"},  // a case variant counts
+      {"MOVIE.RT", "movie.rt"},    // so does a directory
+      {"linked.sm0", "linked.sm0"},
+      {"dangling.sm0", "dangling.sm0"},
+  };
+  Files files;
+  for (const auto& [name, existing] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      files.create_output(channel::kOutput, dir / name);
+      ADD_FAILURE() << "an existing name was opened for writing";
+    } catch (const Stop& stop) {
+      EXPECT_EQ(1, stop.status);
+      EXPECT_EQ("Refusing to write " + (dir / existing) + ": it exists already. Nothing was written.",
+                stop.message);
+    }
+    EXPECT_THROW(files.output(channel::kOutput), Failure);
+  }
+  EXPECT_EQ("precious", read_file(dir / "victim.txt"));
+  EXPECT_EQ("kept output", read_file(dir / "Movie.SM0"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere.txt"));
+}
+
+// The file is created new even when its name was free a moment before:
+// whatever appears under the name in between is never written into.
+TEST(Outputs, ANewFileIsNeverOpenedOverAnythingThatAppeared) {
+  TempDir dir;
+  write_file(dir / "victim.txt", "precious");
+  write_file(dir / "plain.sm0", "kept");
+  std::filesystem::create_symlink(dir / "victim.txt", dir / "linked.sm0");
+  std::filesystem::create_symlink(dir / "nowhere.txt", dir / "dangling.sm0");
+  for (const char* name : {"plain.sm0", "linked.sm0", "dangling.sm0"}) {
+    SCOPED_TRACE(name);
+    expect_failure(75, [&] { create_new_file(dir / name); });
+  }
+  EXPECT_EQ("precious", read_file(dir / "victim.txt"));
+  EXPECT_EQ("kept", read_file(dir / "plain.sm0"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere.txt"));
+  std::FILE* fresh = create_new_file(dir / "fresh.sm0");
+  ASSERT_NE(nullptr, fresh);
+  std::fclose(fresh);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "fresh.sm0"));
 }
 
 TEST(Outputs, TheInputFileIsNeverReplaced) {

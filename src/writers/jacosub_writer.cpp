@@ -50,15 +50,15 @@ Text jacosub_time(ConversionState& state, float milliseconds, float time_res) {
 void write_jacosub_header(ConversionState& state) {
   state.jacosub_output_path = staged_output_path(state);
   if (state.author == "Wrenfeather") state.author = "Converted by Wrenfeather";
-  state.files.create_output(2, state.jacosub_output_path);
-  OutputFile& out = state.files.output(2);
+  state.files.create_output(channel::kOutput, state.jacosub_output_path);
+  OutputFile& out = state.files.output(channel::kOutput);
 
   out.write_line("# JACOsub script file");
-  out.write_line(join_text({"# Converted by ", state.program_banner}));
-  out.write_line(join_text({"# Title: ", state.title}));
-  out.write_line(join_text({"# Original Script: ", state.author}));
-  out.write_line(join_text({"# Timing/Script: ", state.author}));
-  out.write_line(join_text({"# Editing: ", state.author}));
+  out.write_line({"# Converted by ", state.program_banner});
+  out.write_line({"# Title: ", state.title});
+  out.write_line({"# Original Script: ", state.author});
+  out.write_line({"# Timing/Script: ", state.author});
+  out.write_line({"# Editing: ", state.author});
   out.write_line("");
   out.write_line("# This is a free fan subtitle. You may use this script only in accordance");
   out.write_line("# with U.S. copyright regulations. This means if the title has been licensed");
@@ -69,10 +69,10 @@ void write_jacosub_header(ConversionState& state) {
   out.write_line("# personal private use only and the actions of third parties are their");
   out.write_line("# OWN responsibility.");
   out.write_line("");
-  out.write_line(join_text({"# Date: ", today_text()}));
+  out.write_line({"# Date: ", today_text()});
   out.write_line("");
-  out.write_line(join_text({"#TIMERES ", number_text(state.jacosub_time_res)}));
-  out.write_line(join_text({"#SHIFT ", number_text(state.jacosub_shift)}));
+  out.write_line({"#TIMERES ", number_text(state.jacosub_time_res)});
+  out.write_line({"#SHIFT ", number_text(state.jacosub_shift)});
   out.write_line("");
 }
 
@@ -81,15 +81,14 @@ void write_jacosub_cue(ConversionState& state) {
   // The shift is a directive for the reader; the times are written unshifted.
   const Text start = jacosub_time(state, state.cue_start, state.jacosub_time_res);
   const Text end = jacosub_time(state, state.cue_end, state.jacosub_time_res);
-  OutputFile& out = state.files.output(2);
-  out.write(join_text({start, " ", end, " D0 {} "}));
-  out.write_line(state.cue_text);
+  OutputFile& out = state.files.output(channel::kOutput);
+  out.write_line({start, " ", end, " D0 {} ", state.cue_text});
   state.cue_start = 0;
   state.cue_end = 0;
 }
 
 void write_jacosub_trailer(ConversionState& state) {
-  state.files.close_output(2);
+  state.files.close_output(channel::kOutput);
   rename_staged_output(state, format::kJacosub, ".js");
 }
 

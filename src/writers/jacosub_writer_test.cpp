@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,13 @@ struct JacosubWriter : ::testing::Test {
     state.jacosub_time_res = 100;
     state.jacosub_shift = 0;
   }
+  // The staged file's bytes; the file is removed, since no output is ever
+  // written over an existing file.
   std::string staged() {
     fixture.files.close_output(2);
-    return read_file(dir / "movie.sm0");
+    std::string bytes = read_file(dir / "movie.sm0");
+    std::filesystem::remove(dir / "movie.sm0");
+    return bytes;
   }
   void open_output() { fixture.files.create_output(2, dir / "movie.sm0"); }
   std::string cue_line(const std::string& input_line, float start, const std::string& text) {

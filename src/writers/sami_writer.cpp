@@ -10,8 +10,6 @@ namespace qs {
 
 namespace {
 
-constexpr int kChannel = 2;
-
 /// compat: shifted times are truncated to whole milliseconds, in 32-bit
 /// float arithmetic, in this order.
 float shift_milliseconds(float ms, float offset_seconds) {
@@ -19,7 +17,7 @@ float shift_milliseconds(float ms, float offset_seconds) {
 }
 
 void write_sync_line(ConversionState& state, float start, std::string_view text) {
-  OutputFile& out = state.files.output(kChannel);
+  OutputFile& out = state.files.output(channel::kOutput);
   out.write("<SYNC Start=");
   out.write(number_text(start));
   out.write("><P Class=");
@@ -31,8 +29,8 @@ void write_sync_line(ConversionState& state, float start, std::string_view text)
 }  // namespace
 
 void write_sami_header(ConversionState& state) {
-  state.files.create_output(kChannel, staged_output_path(state));
-  OutputFile& out = state.files.output(kChannel);
+  state.files.create_output(channel::kOutput, staged_output_path(state));
+  OutputFile& out = state.files.output(channel::kOutput);
   out.write_line("<SAMI>");
   out.write_line("<HEAD>");
   out.write("<Title>");
@@ -102,10 +100,10 @@ void write_sami_cue(ConversionState& state) {
 }
 
 void write_sami_trailer(ConversionState& state) {
-  OutputFile& out = state.files.output(kChannel);
+  OutputFile& out = state.files.output(channel::kOutput);
   out.write_line("</BODY>");
   out.write_line("</SAMI>");
-  state.files.close_output(kChannel);
+  state.files.close_output(channel::kOutput);
   rename_staged_output(state, format::kSami, ".smi");
 }
 

@@ -134,7 +134,8 @@ TEST(Staging, AnExistingFinalNameKeepsTheStagedFile) {
 TEST(Staging, TheSuffixMarksACopyIntoTheInputsOwnFormat) {
   TempDir dir;
   StateFixture f;
-  f.state.input_stem = dir / "sub/movie";
+  f.state.target_name = dir / "sub/movie";
+  f.state.input_stem = f.state.target_name;
   f.state.input_base_name = "movie";
   f.state.input_format = 3;
   std::filesystem::create_directory(dir.path() / "sub");

@@ -28,16 +28,16 @@ Text primary_colour(const ConversionState& state) {
 void write_ssa_header(ConversionState& state) {
   state.ssa_output_path = staged_output_path(state);
   if (state.author == "Wrenfeather") state.author = "Converted by Wrenfeather";
-  state.files.create_output(2, state.ssa_output_path);
-  OutputFile& out = state.files.output(2);
+  state.files.create_output(channel::kOutput, state.ssa_output_path);
+  OutputFile& out = state.files.output(channel::kOutput);
 
   out.write_line("[Script Info]");
   out.write_line("; This is a Sub Station Alpha v4 script.");
   out.write_line("; For Sub Station Alpha info and downloads,");
   out.write_line("; go to http://www.eswat.demon.co.uk");
   out.write_line("; or email kotus@eswat.demon.co.uk");
-  out.write_line(join_text({"Title: ", state.title}));
-  out.write_line(join_text({"Original Script:", state.author}));
+  out.write_line({"Title: ", state.title});
+  out.write_line({"Original Script:", state.author});
   out.write_line("Original Translation: Unknown");
   out.write_line("Original Editing: Unknown");
   out.write_line("Original Timing: Unknown");
@@ -47,9 +47,9 @@ void write_ssa_header(ConversionState& state) {
   out.write_line("Update Details: Unknown");
   out.write_line("ScriptType: v4.00");
   out.write_line("Collisions: Normal");
-  out.write_line(join_text({"PlayResY: ", number_text(state.play_res_y)}));
+  out.write_line({"PlayResY: ", number_text(state.play_res_y)});
   out.write_line("PlayDepth: 0");
-  out.write_line(join_text({"Timer: ", number_text(state.ssa_timer)}));
+  out.write_line({"Timer: ", number_text(state.ssa_timer)});
   out.write_line("");
   out.write_line("[V4 Styles]");
   // compat: one line from two pieces, so there is no blank before "Italic".
@@ -58,9 +58,9 @@ void write_ssa_header(ConversionState& state) {
   out.write_line("Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, "
                  "MarginV, AlphaLevel, Encoding");
   const Text margin = number_text(state.ssa_style_size);
-  out.write(join_text({"Style: Default,", state.ssa_font_name, ",", number_text(state.font_size),
-                       ",", primary_colour(state), ",65535,65535,0,-1,0,1,1,0,2,"}));
-  out.write_line(join_text({margin, ",", margin, ",", margin, ",0,0"}));
+  out.write_line({"Style: Default,", state.ssa_font_name, ",", number_text(state.font_size), ",",
+                  primary_colour(state), ",65535,65535,0,-1,0,1,1,0,2,", margin, ",", margin, ",",
+                  margin, ",0,0"});
   out.write_line("");
   out.write_line("[Events]");
   out.write_line("Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text");
@@ -70,16 +70,15 @@ void write_ssa_cue(ConversionState& state) {
   if (!prepare_timed_cue(state)) return;
   const Text start = clock_text(state, state.cue_start);
   const Text end = clock_text(state, state.cue_end);
-  OutputFile& out = state.files.output(2);
-  out.write(join_text({"Dialogue: Marked=0,", start, ","}));
-  out.write(join_text({end, ",*Default,,0000,0000,0000,,"}));
-  out.write_line(state.cue_text);
+  OutputFile& out = state.files.output(channel::kOutput);
+  out.write_line({"Dialogue: Marked=0,", start, ",", end, ",*Default,,0000,0000,0000,,",
+                  state.cue_text});
   state.cue_start = 0;
   state.cue_end = 0;
 }
 
 void write_ssa_trailer(ConversionState& state) {
-  state.files.close_output(2);
+  state.files.close_output(channel::kOutput);
   rename_staged_output(state, format::kSsa, ".ssa");
 }
 

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,13 @@ struct SsaWriter : ::testing::Test {
     state.ssa_font_name = "arial";
     state.text_color = "FFFFFF";
   }
+  // The staged file's bytes; the file is removed, since no output is ever
+  // written over an existing file.
   std::string staged() {
     fixture.files.close_output(2);
-    return read_file(dir / "movie.sm0");
+    std::string bytes = read_file(dir / "movie.sm0");
+    std::filesystem::remove(dir / "movie.sm0");
+    return bytes;
   }
   void open_output() { fixture.files.create_output(2, dir / "movie.sm0"); }
 

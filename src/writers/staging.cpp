@@ -6,18 +6,21 @@
 
 namespace qs {
 
-Text staged_output_path(const ConversionState& state) {
-  return join_text({state.target_name, ".sm0"});
+Text output_path(const ConversionState& state, std::string_view extension) {
+  return join_text({state.target_name, extension});
 }
+
+Text staged_output_path(const ConversionState& state) { return output_path(state, ".sm0"); }
 
 void rename_staged_output(ConversionState& state, float own_format,
                           std::string_view final_extension) {
   const std::string_view suffix = state.input_format == own_format ? "-1" : "";
-  const Text staged = join_text({state.input_stem, ".sm0"});
-  // The final name lies in the staged file's directory: the stem's text up
-  // to its base name, then the base name, suffix and extension.
-  const std::string_view directory = std::string_view(state.input_stem)
-      .substr(0, state.input_stem.size() - state.input_base_name.size());
+  const Text staged = staged_output_path(state);
+  // The final name lies in the staged file's directory: the staged name's
+  // text up to its last component, then the base name, suffix and extension.
+  const std::size_t slash = staged.find_last_of("/\\");
+  const std::string_view directory =
+      std::string_view(staged).substr(0, slash == Text::npos ? 0 : slash + 1);
   const Text final_name =
       join_text({directory, state.input_base_name, suffix, final_extension});
 

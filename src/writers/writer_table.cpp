@@ -6,9 +6,10 @@ namespace qs {
 
 namespace {
 
-// RealText output has no writer yet; the driver stops before it is needed.
 constexpr Writer kWriters[] = {
     {format::kSami, write_sami_header, write_sami_cue, write_sami_trailer},
+    {format::kRealText, write_smil_and_realtext_headers, write_realtext_cue,
+     write_realtext_trailer},
     {format::kSsa, write_ssa_header, write_ssa_cue, write_ssa_trailer},
     {format::kJacosub, write_jacosub_header, write_jacosub_cue, write_jacosub_trailer},
 };

@@ -1,6 +1,8 @@
 #pragma once
 /// Output writers: each output format has a header, a cue and a trailer
 /// operation; every output is staged under "<stem>.sm0" and named at the end.
+/// RealText output is two files: the SMIL presentation, staged like every
+/// output, and the RealText file it plays, written under its final name.
 #include <string_view>
 
 #include "common/conversion_state.h"
@@ -19,7 +21,20 @@ void write_jacosub_header(ConversionState& state);
 void write_jacosub_cue(ConversionState& state);
 void write_jacosub_trailer(ConversionState& state);
 
-/// The staging name of an output: `target_name` + ".sm0".
+/// The whole SMIL presentation, staged and closed at once.
+void write_smil_presentation(ConversionState& state);
+void write_realtext_header(ConversionState& state);
+void write_realtext_cue(ConversionState& state);
+void write_realtext_trailer(ConversionState& state);
+/// The header step of RealText output: stops (status 1) before anything is
+/// written when the staging name or the RealText name is taken, then writes
+/// the SMIL presentation and the RealText header.
+void write_smil_and_realtext_headers(ConversionState& state);
+
+/// The name of an output file beside the input: `target_name` + `extension`.
+Text output_path(const ConversionState& state, std::string_view extension);
+/// The staging name of an output: `target_name` + ".sm0", for creating the
+/// staged file and for renaming it.
 Text staged_output_path(const ConversionState& state);
 
 /// Gives the staged output its final name, beside it: `input_base_name`,

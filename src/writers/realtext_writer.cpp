@@ -1,0 +1,71 @@
+// The RealText writer: the text stream that the SMIL presentation plays
+// under the video. A window line, the font and centering of the whole text,
+// then one time line per caption, each clearing the window before its text.
+#include <cmath>
+
+#include "common/number.h"
+#include "translate/translate.h"
+#include "writers/writers.h"
+
+namespace qs {
+
+void write_smil_and_realtext_headers(ConversionState& state) {
+  // Both names are checked before either file is created.
+  state.files.check_new_output(staged_output_path(state));
+  state.files.check_new_output(output_path(state, ".rt"));
+  write_smil_presentation(state);
+  write_realtext_header(state);
+}
+
+void write_realtext_header(ConversionState& state) {
+  state.realtext_output_path = output_path(state, ".rt");
+  state.files.create_output(channel::kRealText, state.realtext_output_path);
+  OutputFile& out = state.files.output(channel::kRealText);
+  out.write_line({"<window type=\"generic\" duration=\"", state.duration_text, "\" width=\"",
+                  number_text(state.video_width), "\" height=\"",
+                  number_text(state.text_region_height),
+                  "\" bgcolor=\"#000000\" wordwrap=\"true\" />"});
+  out.write_line({"<font face=\"", state.font_family, "\" color=\"", state.text_color,
+                  "\" size=\"2\">"});
+  out.write_line("<center>");
+}
+
+void write_realtext_cue(ConversionState& state) {
+  if (state.input_format == format::kSami) translate_caption_markup(state);
+  // SSA input: translate_ssa_overrides turns its override codes into HTML-like markup here.
+
+  if (state.input_format == format::kSami) {
+    // A caption that only blanks the window is written as one blank.
+    if (contains(left_text(state.cue_text, 6), "nbsp")) state.cue_text.assign(1, ' ');
+  } else if (state.input_format == format::kSsa && state.ssa_timer > 0) {
+    // compat: SSA times are scaled by the script's timer, truncated to
+    // whole milliseconds.
+    state.cue_start = std::trunc(state.cue_start * state.ssa_timer);
+    state.cue_end = std::trunc(state.cue_end * state.ssa_timer);
+  }
+
+  // From here on the times are seconds, not truncated.
+  state.cue_start = state.cue_start / 1000 + state.offset_seconds;
+  if (state.cue_start < 0) return;
+  if (state.cue_end != 0) state.cue_end = state.cue_end / 1000 + state.offset_seconds;
+
+  OutputFile& out = state.files.output(channel::kRealText);
+  const Text begin = number_text(state.cue_start);
+  if (state.cue_end != 0) {
+    out.write_line({"<time begin=\"", begin, "\" end=\"", number_text(state.cue_end),
+                    "\"><clear/>", state.cue_text});
+  } else {
+    out.write_line({"<time begin=\"", begin, "\"><clear/>", state.cue_text});
+  }
+}
+
+void write_realtext_trailer(ConversionState& state) {
+  OutputFile& out = state.files.output(channel::kRealText);
+  out.write_line("</center>");
+  out.write_line("</font>");
+  out.write_line("</window>");
+  state.files.close_output(channel::kRealText);
+  rename_staged_output(state, format::kRealText, ".smil");
+}
+
+}  // namespace qs

@@ -1,0 +1,269 @@
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/stop.h"
+#include "support/testing.h"
+#include "writers/writers.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::crlf_lines;
+using testing::read_file;
+using testing::write_file;
+
+// A conversion of `movie` into RealText inside a temporary directory, with
+// the state as the readers and the default prompts leave it.
+struct RealTextWriter : ::testing::Test {
+  RealTextWriter() {
+    state.target_name = dir / "movie";
+    state.input_stem = state.target_name;
+    state.input_base_name = "movie";
+    state.input_format = format::kSami;
+    state.output_format = format::kRealText;
+    state.video_file = "movie.avi";
+    state.video_width = 320;
+    state.video_height = 240;
+    state.layout_height = 270;
+  }
+  // The RealText file as written so far; the file is removed, since no
+  // output is ever written over an existing file.
+  std::string realtext() {
+    fixture.files.close_output(channel::kRealText);
+    std::string bytes = read_file(dir / "movie.rt");
+    fs::remove(dir / "movie.rt");
+    return bytes;
+  }
+  // The line one cue writes (nullopt when it writes none).
+  std::optional<std::string> cue_line(float start, float end, const std::string& text) {
+    fixture.files.create_output(channel::kRealText, dir / "movie.rt");
+    state.cue_start = start;
+    state.cue_end = end;
+    state.cue_text = text;
+    write_realtext_cue(state);
+    const std::string bytes = realtext();
+    if (bytes.empty()) return std::nullopt;
+    EXPECT_EQ("\r\n", bytes.substr(bytes.size() - 2));
+    EXPECT_EQ(bytes.size() - 1, bytes.find('\n')) << "more than one line";
+    return bytes.substr(0, bytes.size() - 2);
+  }
+  std::vector<std::string> listing() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing::TempDir dir;
+  testing::StateFixture fixture;
+  ConversionState& state = fixture.state;
+};
+
+TEST_F(RealTextWriter, HeaderCarriesTheDurationAsHeld) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "<window type=\"generic\" duration=\"\" width=\"320\" height=\"30\" bgcolor=\"#000000\" "
+           "wordwrap=\"true\" />"},
+      {"61.5", "<window type=\"generic\" duration=\"61.5\" width=\"320\" height=\"30\" "
+               "bgcolor=\"#000000\" wordwrap=\"true\" />"},
+  };
+  for (const auto& [duration, window] : cases) {
+    SCOPED_TRACE(duration);
+    state.duration_text = duration;
+    write_realtext_header(state);
+    EXPECT_EQ(dir / "movie.rt", state.realtext_output_path);
+    EXPECT_EQ(crlf_lines({window, "<font face=\"arial\" color=\"white\" size=\"2\">", "<center>"}),
+              realtext());
+  }
+  state.video_width = 320.5f;
+  state.font_family = "Verdana, Arial";
+  state.text_color = "yellow";
+  write_realtext_header(state);
+  EXPECT_EQ(crlf_lines({"<window type=\"generic\" duration=\"61.5\" width=\"320.5\" height=\"30\" "
+                        "bgcolor=\"#000000\" wordwrap=\"true\" />",
+                        "<font face=\"Verdana, Arial\" color=\"yellow\" size=\"2\">", "<center>"}),
+            realtext());
+}
+
+struct CueCase {
+  float start;
+  float offset;
+  std::string text;
+  std::optional<std::string> line;
+};
+
+void expect_cues(RealTextWriter& t, const std::vector<CueCase>& cases) {
+  for (const CueCase& c : cases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.start) + " offset " + std::to_string(c.offset));
+    t.state.offset_seconds = c.offset;
+    EXPECT_EQ(c.line, t.cue_line(c.start, 0, c.text));
+  }
+}
+
+TEST_F(RealTextWriter, SamiCaptionsAreTimedInSecondsWithoutEnd) {
+  const std::string wrapped_95 = "<font size=-2>" + std::string(95, 'x') + "<font size=-1>";
+  expect_cues(*this, {
+      {1000, 0, "Hello", "<time begin=\"1\"><clear/>Hello"},
+      {500, 0, "half", "<time begin=\".5\"><clear/>half"},
+      {61500, 0, "late", "<time begin=\"61.5\"><clear/>late"},
+      {1500.5f, 0, "not truncated", "<time begin=\"1.5005\"><clear/>not truncated"},
+      {1.2345678e10f, 0, "exponent", "<time begin=\"1.234568E+07\"><clear/>exponent"},
+      // Blank captions: the first six characters decide.
+      {2000, 0, "&nbsp;", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "nbsp; and more", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "a nbsp", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "Hello nbsp", "<time begin=\"2\"><clear/>Hello nbsp"},
+      {2000, 0, "<P Class=ENUSCC>&nbsp;", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "", "<time begin=\"2\"><clear/>"},
+      // The offset, in seconds; a caption shifted below zero is dropped.
+      {500, -1, "dropped", std::nullopt},
+      {1000, -1, "at zero", "<time begin=\"0\"><clear/>at zero"},
+      {1000, 2.5f, "later", "<time begin=\"3.5\"><clear/>later"},
+      {1000, -0.25f, "earlier", "<time begin=\".75\"><clear/>earlier"},
+      // The markup is translated.
+      {1000, 0, "<P Class=ENUSCC>Hello</P>", "<time begin=\"1\"><clear/>Hello"},
+      {1000, 0, "<font color=RED>x", "<time begin=\"1\"><clear/><font color=red>x<font color=white>"},
+      {1000, 0, std::string(95, 'x'), "<time begin=\"1\"><clear/>" + wrapped_95},
+  });
+}
+
+TEST_F(RealTextWriter, RemovalListAndSizeFitting) {
+  const std::string c50(50, 'a');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<P Class=ENUSCC>Hello</P>", "Hello"},
+      {"x<</p>/p>y", "xy"},  // the tag left behind by a removal is removed too
+      {"<table align=center><p class=x>a  b</p></table></SYNC>", "a b"},
+      {"a   b", "a b"},
+      {"  <p class=x> lead and trail </p>  ", "lead and trail"},
+      {"Hi <p class=x", "Hi"},   // an unclosed tag reaches the end of the caption
+      {"x <u", "x <u"},          // not a removed tag: kept as it is
+      {"<i>a</i><br>b", "<i>a</i><br>b"},
+      {std::string(94, 'x'), std::string(94, 'x')},
+      {std::string(95, 'x'), "<font size=-2>" + std::string(95, 'x') + "<font size=-1>"},
+      {"<i>" + std::string(96, 'x') + "</i>", "<font size=-2><i>" + std::string(96, 'x') + "</i><font size=-1>"},
+      {"a<br>b<br>c", "<font size=-2>a<br>b<br>c<font size=-1>"},
+      {"a<br>b", "a<br>b"},
+      {c50 + "<br>b", "<font size=-2>" + c50 + "<br>b<font size=-1>"},
+      {"<font size=+1>a<br>b<br>c", "<font size=+1>a<br>b<br>c<font size=-1>"},
+  };
+  for (const auto& [caption, text] : cases) {
+    SCOPED_TRACE(caption);
+    EXPECT_EQ("<time begin=\"1\"><clear/>" + text, cue_line(1000, 0, caption));
+  }
+}
+
+TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
+  state.input_format = format::kSsa;
+  const struct {
+    float start, end, timer, offset;
+    std::optional<std::string> line;
+  } cases[] = {
+      {1000, 3000, 1.5f, 0, "<time begin=\"1.5\" end=\"4.5\"><clear/>x"},
+      {1000, 3000, 0, 0, "<time begin=\"1\" end=\"3\"><clear/>x"},     // no timer: unscaled
+      {1000, 3000, -1, 0, "<time begin=\"1\" end=\"3\"><clear/>x"},
+      {1001, 3001, .5f, 0, "<time begin=\".5\" end=\"1.5\"><clear/>x"},  // truncated ms
+      {1000, 3000, 1, 2.5f, "<time begin=\"3.5\" end=\"5.5\"><clear/>x"},
+      {2000, 2000, 1, -2, "<time begin=\"0\"><clear/>x"},  // the end becomes 0
+      {1000, 0, 1, 0, "<time begin=\"1\"><clear/>x"},
+      {1000, 3000, 1, -1.5f, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " timer " + std::to_string(c.timer));
+    state.ssa_timer = c.timer;
+    state.offset_seconds = c.offset;
+    EXPECT_EQ(c.line, cue_line(c.start, c.end, "x"));
+  }
+  // Blank captions are a rule of SAMI input only.
+  state.ssa_timer = 1;
+  state.offset_seconds = 0;
+  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>&nbsp;", cue_line(1000, 2000, "&nbsp;"));
+}
+
+TEST_F(RealTextWriter, ALineMayBeLongerThanAText) {
+  state.input_format = format::kSsa;
+  const std::string caption(kMaxTextLength, 'c');
+  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>" + caption, cue_line(1000, 2000, caption));
+}
+
+TEST_F(RealTextWriter, AFontTagWithoutItsEndIsFailure5) {
+  fixture.files.create_output(channel::kRealText, dir / "movie.rt");
+  state.cue_start = 1000;
+  state.cue_text = "<font color=red";
+  testing::expect_failure(5, [&] { write_realtext_cue(state); });
+  EXPECT_EQ("", realtext());
+}
+
+TEST_F(RealTextWriter, WholeConversionNamesThePresentationAtTheEnd) {
+  state.duration_text = "2";
+  write_smil_and_realtext_headers(state);
+  EXPECT_TRUE(fs::exists(dir / "movie.sm0"));
+  for (auto [start, text] : {std::pair{1000.0f, "one"}, {2000.0f, "&nbsp;"}}) {
+    state.cue_start = start;
+    state.cue_text = text;
+    write_realtext_cue(state);
+  }
+  write_realtext_trailer(state);
+  EXPECT_THROW(fixture.files.output(channel::kRealText), Failure);
+  EXPECT_EQ(crlf_lines({
+                "<window type=\"generic\" duration=\"2\" width=\"320\" height=\"30\" "
+                "bgcolor=\"#000000\" wordwrap=\"true\" />",
+                "<font face=\"arial\" color=\"white\" size=\"2\">",
+                "<center>",
+                "<time begin=\"1\"><clear/>one",
+                "<time begin=\"2\"><clear/> ",
+                "</center>",
+                "</font>",
+                "</window>",
+            }),
+            read_file(dir / "movie.rt"));
+  EXPECT_NE(std::string::npos, read_file(dir / "movie.smil").find("<textstream src=\"movie.rt\""));
+  EXPECT_EQ((std::vector<std::string>{"movie.rt", "movie.smil"}), listing());
+}
+
+TEST_F(RealTextWriter, NothingIsWrittenWhenEitherNameIsTaken) {
+  write_file(dir / "victim.txt", "precious");
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    std::string message;
+  } cases[] = {
+      {"a RealText file, any letter case", [&] { write_file(dir / "Movie.RT", "mine"); },
+       "Refusing to write " + (dir / "Movie.RT") + ": it exists already. Nothing was written."},
+      {"a kept output", [&] { write_file(dir / "movie.sm0", "mine"); },
+       "Refusing to write " + (dir / "movie.sm0") + ": it exists already. Nothing was written."},
+      {"a link as the staging name",
+       [&] { fs::create_symlink(dir / "victim.txt", dir / "movie.sm0"); },
+       "Refusing to write " + (dir / "movie.sm0") + ": it exists already. Nothing was written."},
+      {"the input as the RealText name",
+       [&] {
+         write_file(dir / "movie.rt", "<SAMI>\n");
+         fixture.files.open_input(dir / "movie.rt");
+         fixture.files.close_input();
+       },
+       "Refusing to write " + (dir / "movie.rt") +
+           ": it is the input file being converted. Nothing was written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    const std::vector<std::string> before = listing();
+    try {
+      write_smil_and_realtext_headers(state);
+      ADD_FAILURE() << "an existing name did not stop the run";
+    } catch (const Stop& stop) {
+      EXPECT_EQ(1, stop.status);
+      EXPECT_EQ(c.message, stop.message);
+    }
+    EXPECT_EQ(before, listing());
+    EXPECT_EQ("precious", read_file(dir / "victim.txt"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename() != "victim.txt") fs::remove(entry.path());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qs

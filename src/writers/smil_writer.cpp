@@ -1,0 +1,52 @@
+// The SMIL presentation of RealText output: the video in a region on top,
+// the RealText stream in a text region directly below it, played in
+// parallel. Written whole, under the staging name, before the RealText file.
+#include "common/number.h"
+#include "writers/writers.h"
+
+namespace qs {
+
+void write_smil_presentation(ConversionState& state) {
+  state.smil_output_path = staged_output_path(state);
+  state.files.create_output(channel::kOutput, state.smil_output_path);
+  OutputFile& out = state.files.output(channel::kOutput);
+
+  const Text width = number_text(state.video_width);
+  const Text height = number_text(state.video_height);
+  const Text layout_height = number_text(state.layout_height);
+
+  // Indentation is one or two print zones; the elements inside the layout
+  // and the par carry nine blanks more.
+  const auto line = [&out](int zones, std::initializer_list<std::string_view> pieces) {
+    for (int i = 0; i < zones; ++i) out.next_print_zone();
+    out.write_line(pieces);
+  };
+  constexpr std::string_view kInner = "         ";
+
+  line(0, {"<smil>"});
+  line(1, {"<head>"});
+  line(2, {"<meta name=\"title\" content=\"", state.title, "\" />"});
+  line(2, {"<meta name=\"author\" content=\"", state.author, "\" />"});
+  line(2, {"<meta name=\"copyright\" content=\"", state.copyright, "\" />"});
+  line(2, {"<layout>"});
+  line(2, {kInner, "<root-layout width=\"", width, "\" height=\"", layout_height, "\" />"});
+  line(2, {kInner, "<region id =\"", "video", "_", "region", "\" width=\"", width, "\" height=\"",
+           height, "\" left=\"0\" top=\"0\" />"});
+  line(2, {kInner, "<region id =\"", "text", "_", "region", "\" width=\"", width, "\" height=\"",
+           number_text(state.text_region_height), "\" left=\"0\" top=\"", height, "\" />"});
+  line(2, {"</layout>"});
+  line(1, {"</head>"});
+  line(1, {"<body>"});
+  line(2, {"<par>"});
+  line(2, {kInner, "<textstream src=\"", state.input_base_name, ".rt", "\" region=\"", "text", "_",
+           "region", "\" fill=\"freeze\" />"});
+  line(2, {kInner, "<video src=\"", state.video_file, "\" region=\"", "video", "_", "region",
+           "\" fill=\"freeze\" />"});
+  line(2, {"</par>"});
+  line(1, {"</body>"});
+  line(0, {"</smil>"});
+
+  state.files.close_output(channel::kOutput);
+}
+
+}  // namespace qs
