@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config)
 if [ "${1:-}" = "--tests" ]; then
-  # GoogleTest, and the real clients our SSA and JACOsub output is checked with.
-  packages+=(libgtest-dev libass-dev ffmpeg)
+  # GoogleTest, and the real clients our output is checked with: libass and
+  # ffmpeg (SSA, JACOsub, RealText), libxml2's xmllint (the SMIL presentation).
+  packages+=(libgtest-dev libass-dev ffmpeg libxml2-utils)
 fi
 
 missing=()

@@ -19,10 +19,11 @@ convert() {
   printf '%s' "$2" | "$root/build-example/quillshift" movie.smi
 }
 convert 1 $'1\n\n'
+convert 2 $'2\n\n\n\n\n'
 convert 3 $'3\n\n\n'
 convert 4 $'4\n\n\n'
 
-for f in movie-1.smi movie.ssa movie.js; do
+for f in movie-1.smi movie.smil movie.rt movie.ssa movie.js; do
   echo
   echo "== $f =="
   tr -d '\r' < "$f"

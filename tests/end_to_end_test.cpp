@@ -1,6 +1,8 @@
 // The built program as a user meets it: real files in a temporary directory,
 // answers on standard input, and the files it writes compared byte for byte.
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "common/date.h"
 #include "support/testing.h"
@@ -68,6 +70,56 @@ TEST(EndToEnd, SamiToSsaAndJacosub) {
   EXPECT_EQ((std::vector<std::string>{"movie.js", "movie.smi", "movie.ssa"}), listing(dir.path()));
 }
 
+const std::string kRealTextPrompts =
+    "Output Format: [RealNetworks SMIL/RT]\n \nVideo Format (rm/avi/mpg/mov) (default is AVI): \n"
+    "Video Width (default is 320): \nVideo Height (default is 240): \n"
+    "Offset in SECONDS (default is 0): \n";
+
+TEST(EndToEnd, SamiToRealTextWithItsPresentation) {
+  const struct {
+    const char* name;
+    std::string answers;
+    std::string expected;  // fixture name without ".rt.expected" / ".smil.expected"
+  } cases[] = {
+      {"defaults", "2\n\n\n\n\n", "movie.to-realtext"},
+      {"answers", "2\nMPG\n320.5\n480\n-1.5\n", "movie.to-realtext-mpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string input = fixture("end_to_end/movie.smi");
+    write_file(dir / "movie.smi", input);
+    const auto run = run_quillshift(dir.path(), {"movie"}, c.answers);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(kBanner + "File Found: movie.smi [Microsoft SAMI]\n" + kMenu +
+                  "Enter Script Type (1-4): \n" + kRealTextPrompts + kComplete,
+              run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(fixture("end_to_end/" + c.expected + ".smil.expected"), read_file(dir / "movie.smil"));
+    EXPECT_EQ(fixture("end_to_end/" + c.expected + ".rt.expected"), read_file(dir / "movie.rt"));
+    EXPECT_EQ(input, read_file(dir / "movie.smi"));
+    EXPECT_EQ((std::vector<std::string>{"movie.rt", "movie.smi", "movie.smil"}), listing(dir.path()));
+  }
+}
+
+// A caption may fill a whole text; its time line is longer than a text.
+TEST(EndToEnd, ARealTextLineMayBeLongerThanAText) {
+  TempDir dir;
+  const std::string sync = "<SYNC Start=1000><P Class=ENUSCC>";
+  const std::string piece(30000, 'x');
+  // The caption is gathered from two lines into exactly a whole text.
+  const std::string rest(kMaxTextLength - sync.size() - 14 - piece.size() - 7, 'y');
+  write_file(dir / "movie.smi", "<SAMI>\n<BODY>\n" + sync + "<font size=+1>" + piece + "\n" + rest +
+                                    "</font>\n</BODY>\n");
+  const auto run = run_quillshift(dir.path(), {"movie"}, "2\n\n\n\n\n");
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  const std::string line =
+      "<time begin=\"1\"><clear/><font size=+1>" + piece + rest + "</font><font size=-1>";
+  EXPECT_GT(line.size(), kMaxTextLength);
+  EXPECT_NE(std::string::npos,
+            read_file(dir / "movie.rt").find("<center>\r\n" + line + "\r\n</center>\r\n"));
+}
+
 TEST(EndToEnd, NameTypedAtThePromptWithAnOffset) {
   TempDir dir;
   write_file(dir / "Movie.SMI", fixture("end_to_end/movie.smi"));
@@ -130,8 +182,6 @@ TEST(EndToEnd, StopsAndTheirExitStatuses) {
        "File not found... check your spelling.\n", false},
       {"missing directory", {"nodir/movie"}, "", "", "", 1, "Unknown Error\nError Code #: 76\n", false},
       {"end of input at the menu", {"m"}, "m.smi", "<SAMI>\n", "", 1, "Enter Script Type (1-4): \n", true},
-      {"realtext output", {"m"}, "m.smi", "<SAMI>\n<BODY>\n</BODY>\n", "2\n\n\n\n\n", 1,
-       "Offset in SECONDS (default is 0): \n", true},
       {"unclosed style comment", {"m"}, "m.smi", "<SAMI>\n<STYLE>\n<!--\nP {}\n", "1\n", 1,
        "Output Format: [Microsoft SAMI]\nUnknown Error\nError Code #: 62\n", false},
       {"sync tag without >", {"m"}, "m.smi", "<SAMI>\n<BODY>\n<SYNC Start=1\n</BODY>\n", "1\n\n", 1,
@@ -201,14 +251,96 @@ TEST(EndToEnd, TheInputIsNeverOverwrittenByItsStagingFile) {
   EXPECT_EQ((std::vector<std::string>{"movie.sm0"}), listing(dir.path()));
 }
 
-TEST(EndToEnd, ALeftoverStagingFileIsReplaced) {
+// Nothing is ever written into an existing file: a staging name or RealText
+// name that is taken, in any letter case, a symbolic link included, stops
+// the run before any output is created.
+TEST(EndToEnd, ATakenOutputNameStopsTheRunBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> plant;
+    std::string answers;
+    std::string taken;
+  } cases[] = {
+      {"a leftover staging file", [](const TempDir& d) { write_file(d / "movie.sm0", std::string(100000, 'z')); },
+       "1\n\n", "movie.sm0"},
+      {"an output kept as the staging file, then another output",
+       [](const TempDir& d) {
+         write_file(d / "movie.ssa", "someone else's");
+         const auto kept = run_quillshift(d.path(), {"movie"}, "3\n\n\n");
+         EXPECT_EQ(1, kept.status);
+         EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), read_file(d / "movie.sm0"));
+       },
+       "4\n\n\n", "movie.sm0"},
+      {"the staging name as a link", [](const TempDir& d) {
+         write_file(d / "victim.txt", "precious");
+         fs::create_symlink("victim.txt", d / "movie.sm0");
+       },
+       "3\n\n\n", "movie.sm0"},
+      {"a RealText file of the user's", [](const TempDir& d) { write_file(d / "Movie.RT", "mine"); },
+       "2\n\n\n\n\n", "Movie.RT"},
+      {"a second RealText run",
+       [](const TempDir& d) {
+         EXPECT_EQ(0, run_quillshift(d.path(), {"movie"}, "2\n\n\n\n\n").status);
+       },
+       "2\n\n\n\n\n", "movie.rt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+    c.plant(dir);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : listing(dir.path())) before[name] = read_file(dir / name);
+    const auto run = run_quillshift(dir.path(), {"movie"}, c.answers);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(std::string::npos, run.out.find("CONVERSION COMPLETE"));
+    EXPECT_EQ("Refusing to write " + c.taken + ": it exists already. Nothing was written.\n", run.err);
+    std::map<std::string, std::string> after;
+    for (const std::string& name : listing(dir.path())) after[name] = read_file(dir / name);
+    EXPECT_EQ(before, after);
+  }
+}
+
+TEST(EndToEnd, ATakenPresentationNameKeepsThePresentationStaged) {
   TempDir dir;
   write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
-  write_file(dir / "movie.sm0", std::string(100000, 'z'));
-  const auto run = run_quillshift(dir.path(), {"movie"}, "1\n\n");
-  EXPECT_EQ(0, run.status);
-  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "movie-1.smi"));
-  EXPECT_FALSE(fs::exists(dir / "movie.sm0"));
+  write_file(dir / "Movie.SMIL", "mine");
+  const auto run = run_quillshift(dir.path(), {"movie"}, "2\n\n\n\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(std::string::npos, run.out.find("CONVERSION COMPLETE"));
+  EXPECT_NE(std::string::npos, run.err.find("movie.sm0"));
+  EXPECT_EQ("mine", read_file(dir / "Movie.SMIL"));
+  EXPECT_EQ(fixture("end_to_end/movie.to-realtext.smil.expected"), read_file(dir / "movie.sm0"));
+  EXPECT_EQ(fixture("end_to_end/movie.to-realtext.rt.expected"), read_file(dir / "movie.rt"));
+}
+
+TEST(EndToEnd, ASamiScriptNamedLikeItsRealTextOutputIsNeverOverwritten) {
+  TempDir dir;
+  const std::string input = fixture("end_to_end/movie.smi");
+  write_file(dir / "movie.rt", input);
+  const auto run = run_quillshift(dir.path(), {"movie.rt"}, "2\n\n\n\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.out.find("File Found: movie.rt [Microsoft SAMI]\n"));
+  EXPECT_EQ("Refusing to write movie.rt: it is the input file being converted. Nothing was written.\n",
+            run.err);
+  EXPECT_EQ(input, read_file(dir / "movie.rt"));
+  EXPECT_EQ((std::vector<std::string>{"movie.rt"}), listing(dir.path()));
+}
+
+TEST(EndToEnd, AFontTagWithoutItsEndStopsTheRealTextOutput) {
+  TempDir dir;
+  write_file(dir / "m.smi", "<SAMI>\n<BODY>\n<SYNC Start=1000>ok\n<SYNC Start=2000><font color=red\n</BODY>\n");
+  const auto run = run_quillshift(dir.path(), {"m"}, "2\n\n\n\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos,
+            run.out.find("Offset in SECONDS (default is 0): \nUnknown Error\nError Code #: 5\n"));
+  EXPECT_NE(std::string::npos, read_file(dir / "m.sm0").find("<textstream src=\"m.rt\""));
+  EXPECT_EQ(testing::crlf_lines({"<window type=\"generic\" duration=\"2\" width=\"320\" height=\"30\" "
+                                 "bgcolor=\"#000000\" wordwrap=\"true\" />",
+                                 "<font face=\"arial\" color=\"white\" size=\"2\">", "<center>",
+                                 "<time begin=\"1\"><clear/>ok"}),
+            read_file(dir / "m.rt"));
+  EXPECT_EQ((std::vector<std::string>{"m.rt", "m.sm0", "m.smi"}), listing(dir.path()));
 }
 
 }  // namespace

@@ -147,5 +147,39 @@ TEST(FfmpegClient, ReadsJacosubTimesInTheTimeResolution) {
   }
 }
 
+// ffmpeg's RealText reader takes a fraction of one digit as hundredths (it
+// reads "1.5" as 1.05 s) and a time without a digit before the point (".5")
+// as 0, so the captions of realtext.smi start at whole seconds or at two
+// fraction digits, none below 1 s. Its cue ends come from the window's
+// duration, not from the captions, and are not compared.
+TEST(FfmpegClient, ReadsRealTextStartTimesAndTexts) {
+  const std::vector<std::pair<long, std::string>> captions = {
+      {1000, "Italic and bold"},
+      {2250, "Red and green"},
+      {3000, ""},  // the blank caption, written as one blank
+      {4750, "Big small"},
+      {6000, "First line\nsecond line\nthird line"},
+      {7010, "Words spaced blue"},
+      {10990, "This caption runs on for well over ninety-five visible characters, so it is set in "
+              "a smaller font."},
+      {12000, "The end"},
+  };
+  TempDir dir;
+  testing::write_file(dir / "movie.smi", testing::fixture("clients/realtext.smi"));
+  const testing::RunResult run = testing::run_quillshift(dir.path(), {"movie.smi"}, "2\n\n\n\n\n");
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  const std::vector<Cue> cues = ffmpeg_srt(dir / "movie.rt");
+  // The font and center lines before the first time line make one empty
+  // event of their own, at 0.
+  ASSERT_EQ(captions.size() + 1, cues.size());
+  EXPECT_EQ(0, cues[0].start_ms);
+  EXPECT_EQ("", cues[0].text);
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    SCOPED_TRACE("caption " + std::to_string(i + 1));
+    EXPECT_EQ(captions[i].first, cues[i + 1].start_ms);
+    EXPECT_EQ(captions[i].second, cues[i + 1].text);
+  }
+}
+
 }  // namespace
 }  // namespace qs
