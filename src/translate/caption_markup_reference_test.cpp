@@ -1,0 +1,266 @@
+// The caption markup translator against a plain version of the same rules
+// that searches every key again from the start of the rewritten text, over
+// many random captions, for all three targets. The translator resumes its
+// search just before a replaced tag instead; the results must not differ.
+#include <functional>
+#include <optional>
+#include <random>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/number.h"
+#include "support/testing.h"
+#include "translate/translate.h"
+
+namespace qs {
+namespace {
+
+enum class Kind { kTag, kValue, kBlankPair };
+
+// ------------------------------------------------------------ the reference
+
+// Leading blanks go, then trailing ones.
+void trim(std::string& text) {
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
+std::string lowered(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Replaces `key` until the text holds it no more; `make` gets the tag's
+// value and the text and 0-based position of the tag.
+template <typename Make>
+void replace_all(std::string& text, const std::string& key, Kind kind, bool trimmed, Make make) {
+  for (;;) {
+    const std::size_t p = lowered(text).find(key);
+    if (p == std::string::npos) return;
+    std::size_t q = p;
+    if (kind != Kind::kBlankPair) {
+      q = text.find('>', p);
+      if (q == std::string::npos) {
+        if (kind == Kind::kValue) throw Failure{failure::kBadArgument};
+        q = text.size() - 1;  // an unclosed tag reaches the end
+      }
+    }
+    const std::string value =
+        kind == Kind::kValue ? text.substr(p + key.size(), q - p - key.size()) : "";
+    const std::string replacement = make(value, text, p);
+    const std::string rewritten = text.substr(0, p) + replacement + text.substr(q + 1);
+    if (rewritten.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
+    text = rewritten;
+    if (trimmed) trim(text);
+  }
+}
+
+struct Visible {
+  std::string text;
+  int breaks = 0;
+  bool long_line = false;
+};
+
+Visible visible(std::string text) {
+  Visible v;
+  replace_all(text, "<", Kind::kTag, true, [&v](const std::string&, const std::string& t, std::size_t p) {
+    if (lowered(t.substr(p, 4)) == "<br>") {
+      ++v.breaks;
+      if (p > 49) v.long_line = true;
+    }
+    return std::string();
+  });
+  replace_all(text, "  ", Kind::kBlankPair, true,
+              [](const std::string&, const std::string&, std::size_t) { return std::string(); });
+  v.text = text;
+  return v;
+}
+
+std::string colour(ConversionState& state, const std::string& value) {
+  state.colour_value = value;
+  convert_colour(state);
+  return state.colour_value;
+}
+
+void append(std::string& text, const std::string& piece) {
+  if (text.size() + piece.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
+  text += piece;
+}
+
+std::string realtext(ConversionState& state, std::string text) {
+  replace_all(text, "<font color=", Kind::kValue, false,
+              [&](const std::string& v, const std::string&, std::size_t) {
+                return "<color=" + colour(state, v) + ">";
+              });
+  replace_all(text, "<color=", Kind::kValue, false,
+              [&](const std::string& v, const std::string&, std::size_t) {
+                return "<font color=" + colour(state, v) + ">";
+              });
+  if (lowered(text).find("<font color=") != std::string::npos) append(text, "<font color=white>");
+  if (lowered(text).find("<font size=") != std::string::npos) append(text, "<font size=-1>");
+  for (const char* key : {"<table align=", "</sync", "<p class=", "</table", "</p"}) {
+    replace_all(text, key, Kind::kTag, true,
+                [](const std::string&, const std::string&, std::size_t) { return std::string(); });
+  }
+  replace_all(text, "  ", Kind::kBlankPair, true,
+              [](const std::string&, const std::string&, std::size_t) { return std::string(); });
+  if (lowered(text).find("<font size=") != std::string::npos) return text;
+  const Visible v = visible(text);
+  const std::size_t length = v.text.size();
+  // A visible text of exactly 95 characters counts as long.
+  if (length >= 95 || v.long_line || v.breaks >= 2) {
+    const std::string wrapped = "<font size=-2>" + text + "<font size=-1>";
+    if (wrapped.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
+    text = wrapped;
+  }
+  return text;
+}
+
+std::string ssa_size(const ConversionState& state, const std::string& value) {
+  const std::string low = lowered(value);
+  const std::pair<const char*, float> relative[] = {{"-2", -2}, {"-1", 0}, {"+0", 2}, {"+1", 4},
+                                                    {"+2", 8},  {"+3", 16}, {"+4", 32}};
+  for (const auto& [pattern, added] : relative) {
+    if (low.find(pattern) != std::string::npos) return number_text(state.font_size + added);
+  }
+  const std::pair<const char*, const char*> absolute[] = {{"1", "8"},  {"2", "10"}, {"3", "12"},
+                                                          {"4", "14"}, {"5", "18"}, {"6", "24"},
+                                                          {"7", "36"}};
+  for (const auto& [pattern, points] : absolute) {
+    if (low.find(pattern) != std::string::npos) return points;
+  }
+  return value;
+}
+
+std::string ssa(ConversionState& state, std::string text) {
+  using Make = std::function<std::string(const std::string&)>;
+  const std::vector<std::tuple<std::string, Kind, Make>> keys = {
+      {"<br", Kind::kTag, [](const std::string&) { return std::string("\\N"); }},
+      {"<font color=", Kind::kValue,
+       [&](const std::string& v) { return "{\\c&H" + colour(state, v) + "}"; }},
+      {"<font size=", Kind::kValue, [&](const std::string& v) { return "{\\fs" + ssa_size(state, v) + "}"; }},
+      {"<font face=", Kind::kValue, [](const std::string& v) { return "{\\fn" + v + "}"; }},
+      {"<font charset=", Kind::kValue, [](const std::string& v) { return "{\\fe" + v + "}"; }},
+      {"  ", Kind::kBlankPair, [](const std::string&) { return std::string(); }},
+      {"<i", Kind::kValue, [](const std::string& v) { return "{\\i1" + v + "}"; }},
+      {"</i", Kind::kValue, [](const std::string& v) { return "{\\i0" + v + "}"; }},
+      {"<b", Kind::kValue, [](const std::string& v) { return "{\\b1" + v + "}"; }},
+      {"</b", Kind::kValue, [](const std::string& v) { return "{\\b0" + v + "}"; }},
+      {"</font", Kind::kValue, [](const std::string& v) { return "{\\r" + v + "}"; }},
+  };
+  for (const auto& [key, kind, make] : keys) {
+    replace_all(text, key, kind, true,
+                [&make](const std::string& v, const std::string&, std::size_t) { return make(v); });
+  }
+  return visible(text).text;
+}
+
+/// The reference's result, or nullopt when it fails with number 5.
+std::optional<std::string> reference(float output_format, const std::string& caption) {
+  testing::StateFixture fx;
+  fx.state.output_format = output_format;
+  try {
+    if (output_format == format::kRealText) return realtext(fx.state, caption);
+    if (output_format == format::kSsa) return ssa(fx.state, caption);
+    return visible(caption).text;
+  } catch (const Failure& f) {
+    EXPECT_EQ(failure::kBadArgument, f.number());
+    return std::nullopt;
+  }
+}
+
+/// The translator's result, or nullopt when it fails with number 5.
+std::optional<std::string> translated(float output_format, const std::string& caption) {
+  testing::StateFixture fx;
+  fx.state.output_format = output_format;
+  fx.state.cue_text = caption;
+  try {
+    translate_caption_markup(fx.state);
+    return fx.state.cue_text;
+  } catch (const Failure& f) {
+    EXPECT_EQ(failure::kBadArgument, f.number());
+    return std::nullopt;
+  }
+}
+
+// --------------------------------------------------------------- the tests
+
+constexpr float kTargets[] = {format::kRealText, format::kSsa, format::kJacosub};
+
+// Pieces of captions: the keys of every list in both letter cases, parts of
+// keys, tag ends, blanks, colour and size values, and plain words.
+const std::vector<std::string> kPieces = {
+    "<", ">", ">", " ", " ", "  ", "   ", "x", "Hello", "W", std::string(50, 'w'), "\"",
+    "<font color=", "<FONT COLOR=", "<color=", "<font", " color=", "red", "RED", "#FF8000",
+    "#00ff00", "nocolour", "<font size=", "+1", "-2", "7", "10", "<font face=", "<font charset=",
+    "<i>", "</i>", "<I", "<b>", "</B>", "<b", "<br>", "<BR>", "<br/>", "<br", "<p class=",
+    "</p>", "</P", "/p>", "<table align=", "</table>", "</sync>", "<SYNC Start=1>", "</font>",
+    "</font", "&nbsp;", "nbsp", "{\\i1}", "<img src=x>", "<big>",
+};
+
+std::string random_caption(std::mt19937& random) {
+  std::uniform_int_distribution<std::size_t> count(0, 24);
+  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+  std::string caption;
+  for (std::size_t n = count(random); n > 0; --n) caption += kPieces[pick(random)];
+  return caption;
+}
+
+TEST(CaptionMarkupReference, KnownCasesAgree) {
+  const std::vector<std::pair<std::string, std::string>> realtext_cases = {
+      {"x<</p>/p>y", "xy"},  // a removal completes the tag before it
+      {"a<<p class=x>p class=y>b", "ab"},
+      {"<</table>/table>", ""},
+      {"  <p class=x>  a  </p>  ", "a"},
+  };
+  for (const auto& [caption, text] : realtext_cases) {
+    SCOPED_TRACE(caption);
+    EXPECT_EQ(text, reference(format::kRealText, caption));
+    EXPECT_EQ(text, translated(format::kRealText, caption));
+  }
+  for (float target : kTargets) {
+    for (const std::string caption : {"<<i>i>x", "<<br>br>x", "<   <b>  b>", "<font color=<font color=x>>y"}) {
+      SCOPED_TRACE(caption);
+      EXPECT_EQ(reference(target, caption), translated(target, caption)) << "target " << target;
+    }
+  }
+}
+
+TEST(CaptionMarkupReference, RandomCaptionsAgreeForEveryTarget) {
+  std::mt19937 random(20261223);
+  int failures_seen = 0;
+  for (int i = 0; i < 15000; ++i) {
+    const std::string caption = random_caption(random);
+    for (float target : kTargets) {
+      const std::optional<std::string> expected = reference(target, caption);
+      if (!expected) ++failures_seen;
+      ASSERT_EQ(expected, translated(target, caption)) << "target " << target << ", caption " << caption;
+    }
+  }
+  // The pieces make unclosed value tags often enough that failure 5 is
+  // compared too.
+  EXPECT_GT(failures_seen, 1000);
+}
+
+// Long captions near the limit of a text: growth past it is failure 5 in
+// both.
+TEST(CaptionMarkupReference, LongCaptionsAgree) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+  for (int i = 0; i < 6; ++i) {
+    std::string caption;
+    while (caption.size() < kMaxTextLength) caption += kPieces[pick(random)];
+    caption.resize(kMaxTextLength - static_cast<std::size_t>(i) * 3);
+    for (float target : kTargets) {
+      ASSERT_EQ(reference(target, caption), translated(target, caption)) << "target " << target << ", caption " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qs
