@@ -153,8 +153,9 @@ std::string ssa(ConversionState& state, std::string text) {
       {"</b", Kind::kValue, [](const std::string& v) { return "{\\b0" + v + "}"; }},
       {"</font", Kind::kValue, [](const std::string& v) { return "{\\r" + v + "}"; }},
   };
-  for (const auto& [key, kind, make] : keys) {
-    replace_all(text, key, kind, true,
+  for (const auto& key : keys) {
+    const Make& make = std::get<2>(key);
+    replace_all(text, std::get<0>(key), std::get<1>(key), true,
                 [&make](const std::string& v, const std::string&, std::size_t) { return make(v); });
   }
   return visible(text).text;
