@@ -24,12 +24,17 @@ inline constexpr int kPathNotFound = 76;
 
 class Failure : public std::exception {
  public:
-  explicit Failure(int number) : number_(number) {}
+  /// `system_error` is the operating system's error number behind the
+  /// failure, 0 when there is none.
+  explicit Failure(int number, int system_error = 0)
+      : number_(number), system_error_(system_error) {}
   int number() const noexcept { return number_; }
+  int system_error() const noexcept { return system_error_; }
   const char* what() const noexcept override { return "failure"; }
 
  private:
   int number_;
+  int system_error_;
 };
 
 }  // namespace qs

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 
@@ -92,6 +93,8 @@ class Files {
   /// (a case variant of `to` counts as existing). `error` receives the
   /// operating system's message when the result is kFailed.
   RenameResult rename_no_replace(std::string_view from, std::string_view to, Text& error);
+  /// The final names given by rename_no_replace so far, in order.
+  const std::vector<Text>& renamed() const { return renamed_; }
 
   /// The existing file that `path` names (case variants resolved), if any.
   static std::optional<Text> resolve_existing(std::string_view path);
@@ -102,6 +105,7 @@ class Files {
   bool have_input_identity_ = false;
   dev_t input_device_ = 0;
   ino_t input_inode_ = 0;
+  std::vector<Text> renamed_;
 };
 
 /// The failure number for an operating-system error number.
