@@ -261,6 +261,7 @@ void Files::create_output(int channel, std::string_view path) {
     fail_errno(error);
   }
   outputs_[channel - 2] = std::make_unique<OutputFile>(file, r.path);
+  written_.push_back(r.path);
 }
 
 OutputFile& Files::output(int channel) {
@@ -290,6 +291,12 @@ void Files::close_all() noexcept {
   input_.reset();
 }
 
+void Files::note_renamed(const Text& from, const Text& to) {
+  for (Text& name : written_) {
+    if (name == from) name = to;
+  }
+}
+
 RenameResult Files::rename_no_replace(std::string_view from, std::string_view to, Text& error) {
   Resolved source{};
   Resolved target{};
@@ -303,7 +310,7 @@ RenameResult Files::rename_no_replace(std::string_view from, std::string_view to
   if (target.exists) return RenameResult::kTargetExists;
   if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(),
                 RENAME_NOREPLACE) == 0) {
-    renamed_.push_back(target.path);
+    note_renamed(source.path, target.path);
     return RenameResult::kRenamed;
   }
   if (errno == EEXIST) return RenameResult::kTargetExists;
@@ -312,7 +319,7 @@ RenameResult Files::rename_no_replace(std::string_view from, std::string_view to
     // replaces an existing name either.
     if (link(source.path.c_str(), target.path.c_str()) == 0) {
       unlink(source.path.c_str());
-      renamed_.push_back(target.path);
+      note_renamed(source.path, target.path);
       return RenameResult::kRenamed;
     }
     if (errno == EEXIST) return RenameResult::kTargetExists;

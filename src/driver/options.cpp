@@ -190,9 +190,9 @@ int convert_files(const CommandLine& command_line) {
     if (run_status == 0 && problem.empty()) {
       if (command_line.quiet) continue;
       std::string line = file + " ->";
-      for (std::size_t i = 0; i < files.renamed().size(); ++i) {
+      for (std::size_t i = 0; i < files.written().size(); ++i) {
         line += i == 0 ? " " : ", ";
-        line += files.renamed()[i];
+        line += files.written()[i];
       }
       put_line(stdout, line);
     } else {
