@@ -18,6 +18,7 @@ std::string_view failure_words(int number) {
   switch (number) {
     case failure::kBadArgument: return "the input holds a line or tag the converter cannot take apart";
     case failure::kOutOfMemory: return "out of memory";
+    case failure::kOutOfTextStorage: return "out of text storage";
     case failure::kBadFileName: return "bad file name";
     case failure::kFileNotFound: return "file not found";
     case failure::kDeviceIo: return "input/output error";
@@ -26,6 +27,8 @@ std::string_view failure_words(int number) {
     case failure::kBadName: return "malformed file name";
     case failure::kTooManyFiles: return "too many open files";
     case failure::kAccessRefused: return "access refused";
+    case failure::kDiskNotReady: return "disk not ready";
+    case failure::kDiskMedia: return "disk media error";
     case failure::kPathAccess: return "path or file access error";
     case failure::kPathNotFound: return "a directory on the path does not exist";
     default: return "unknown error";

@@ -1,5 +1,7 @@
 // The main driver: the one thread of control from the banner to
 // "CONVERSION COMPLETE". Every failure lands in the trap here, once.
+#include <cerrno>
+
 #include "common/stop.h"
 #include "driver/driver.h"
 #include "readers/readers.h"
@@ -135,9 +137,10 @@ int run_conversion(ConversionState& state, std::string_view command_line, Text& 
     notes.problem = stop.message;
     status = stop.status;
   } catch (const std::bad_alloc&) {
-    const Failure failure{failure::kOutOfMemory};
+    const Failure failure{failure::kOutOfMemory, ENOMEM};
     handle_failure(state, failure);
     notes.problem = failure_reason(state, failure);
+    state.console.report("quillshift: " + notes.given_name + ": " + notes.problem);
     status = kStatusStopped;
   }
   // Whatever was written stays: outputs keep their staging names.

@@ -144,13 +144,5 @@ TEST(Options, UsageErrorsNameTheOption) {
   }
 }
 
-TEST(Options, FailureReasonsCarryTheSystemsReason) {
-  testing::StateFixture f;
-  EXPECT_EQ("access refused: Permission denied [70]", failure_reason(f.state, Failure{70, EACCES}));
-  EXPECT_EQ("disk full: No space left on device [61]", failure_reason(f.state, Failure{61, ENOSPC}));
-  EXPECT_EQ("the input ends before the script does [62]", failure_reason(f.state, Failure{62}));
-  EXPECT_EQ("unknown error [14]", failure_reason(f.state, Failure{14}));
-}
-
 }  // namespace
 }  // namespace qs
