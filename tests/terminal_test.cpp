@@ -104,6 +104,9 @@ class PtySession {
     size.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      // The interrupt key must work whatever the test was started from.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGQUIT, SIG_DFL);
       if (chdir(directory.c_str()) != 0) _exit(127);
       if (!input_path.empty()) {
         const int in = open(input_path.c_str(), O_RDONLY);
@@ -146,13 +149,22 @@ class PtySession {
     ASSERT_EQ(static_cast<ssize_t>(keys.size()), write(master_, keys.data(), keys.size()));
   }
 
-  /// Reads to the end of the output and returns the raw wait status.
+  /// Reads to the end of the output and returns the raw wait status; a
+  /// program still running after 10 s is killed.
   int wait_exit() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (read_some(deadline)) {
     }
     int status = 0;
-    waitpid(pid_, &status, 0);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the program did not end; output:\n" << output;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      usleep(10000);
+    }
     exited_ = true;
     return status;
   }
