@@ -1,20 +1,17 @@
-// quillshift: converts one subtitle script into another format.
-#include <string>
-
+// quillshift: converts subtitle scripts from one format into another.
 #include "common/console.h"
 #include "common/files.h"
 #include "common/conversion_state.h"
 #include "driver/driver.h"
+#include "driver/options.h"
 
 int main(int argc, char** argv) {
-  // The name may be given as several arguments: they are joined by blanks.
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
+  const qs::CommandLine command_line = qs::parse_command_line(argc, argv);
+  if (command_line.action != qs::CommandLine::Action::kDialogue) {
+    return qs::run_command_line(command_line);
   }
   qs::TerminalConsole console;
   qs::Files files;
   qs::ConversionState state(console, files);
-  return qs::run_conversion(state, command_line);
+  return qs::run_conversion(state, command_line.dialogue_name);
 }

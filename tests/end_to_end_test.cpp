@@ -167,38 +167,52 @@ TEST(EndToEnd, StopsAndTheirExitStatuses) {
     std::string file, contents, input;
     int status;
     std::string out_tail;
-    bool says_why;  // a message of the program's own on standard error
+    std::string err;  // standard error: the trap's extra line, or a stop's message
   } cases[] = {
-      {"empty name", {}, "", "", "\n", 0, "Enter Target File: \n", false},
+      {"empty name", {}, "", "", "\n", 0, "Enter Target File: \n", ""},
       {"unknown format", {"notes.txt"}, "notes.txt", "hello\n", "", 1,
-       "Input File: NOTES.TXT [UNKNOWN FORMAT]\nFile found, but unable to determine format\n", false},
+       "Input File: NOTES.TXT [UNKNOWN FORMAT]\nFile found, but unable to determine format\n", ""},
       {"realtext input", {"clip"}, "clip.rt", "<window>\n<time begin=\"0\">x\n", "", 1,
-       "File Found: clip.rt [RealNetworks SMIL/RT]\nRT/SMIL Input Not Supported Yet\n", false},
+       "File Found: clip.rt [RealNetworks SMIL/RT]\nRT/SMIL Input Not Supported Yet\n", ""},
       {"jacosub input", {"clip.js"}, "clip.js", "#TIMERES 100\n", "", 1,
-       "File Found: clip.js [JACOSub Script]\nJS Input Not Supported Yet\n", false},
-      {"no such file", {"ghost"}, "", "", "", 1,
-       "File does not exist, or unable to determine file format.\n", false},
+       "File Found: clip.js [JACOSub Script]\nJS Input Not Supported Yet\n", ""},
+      {"no such file", {"Ghost"}, "", "", "", 1,
+       "File does not exist, or unable to determine file format.\n",
+       "quillshift: Ghost: file not found, as named or with .smi, .rt, .ssa or .js added: "
+       "No such file or directory [53]\n"},
       {"other extension missing", {"ghost.txt"}, "", "", "", 1,
-       "File not found... check your spelling.\n", false},
-      {"missing directory", {"nodir/movie"}, "", "", "", 1, "Unknown Error\nError Code #: 76\n", false},
-      {"end of input at the menu", {"m"}, "m.smi", "<SAMI>\n", "", 1, "Enter Script Type (1-4): \n", true},
+       "File not found... check your spelling.\n",
+       "quillshift: ghost.txt: file not found: No such file or directory [53]\n"},
+      {"missing directory", {"nodir/movie"}, "", "", "", 1, "Unknown Error\nError Code #: 76\n",
+       "quillshift: nodir/movie: a directory on the path does not exist: "
+       "No such file or directory [76]\n"},
+      {"a directory", {"subs"}, "subs/", "", "", 1, "Unknown Error\nError Code #: 75\n",
+       "quillshift: subs: path or file access error: Is a directory [75]\n"},
+      {"end of input at the menu", {"m"}, "m.smi", "<SAMI>\n", "", 1, "Enter Script Type (1-4): \n",
+       "No output format was chosen: the input ended.\n"},
       {"unclosed style comment", {"m"}, "m.smi", "<SAMI>\n<STYLE>\n<!--\nP {}\n", "1\n", 1,
-       "Output Format: [Microsoft SAMI]\nUnknown Error\nError Code #: 62\n", false},
+       "Output Format: [Microsoft SAMI]\nUnknown Error\nError Code #: 62\n",
+       "quillshift: m: the input ends before the script does [62]\n"},
       {"sync tag without >", {"m"}, "m.smi", "<SAMI>\n<BODY>\n<SYNC Start=1\n</BODY>\n", "1\n\n", 1,
-       "Offset in SECONDS (default is 0): \nUnknown Error\nError Code #: 5\n", false},
+       "Offset in SECONDS (default is 0): \nUnknown Error\nError Code #: 5\n",
+       "quillshift: m: the input holds a line or tag the converter cannot take apart [5]\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    if (!c.file.empty()) write_file(dir / c.file, c.contents);
+    if (c.file.ends_with("/")) {
+      fs::create_directory(dir / c.file);
+    } else if (!c.file.empty()) {
+      write_file(dir / c.file, c.contents);
+    }
     const auto run = run_quillshift(dir.path(), c.args, c.input);
     EXPECT_EQ(c.status, run.status);
     ASSERT_GE(run.out.size(), c.out_tail.size()) << run.out;
     EXPECT_EQ(c.out_tail, run.out.substr(run.out.size() - c.out_tail.size()));
-    EXPECT_EQ(c.says_why, !run.err.empty()) << run.err;
+    EXPECT_EQ(c.err, run.err);
     EXPECT_EQ(std::string::npos, run.out.find("CONVERSION COMPLETE"));
     if (!c.file.empty()) {
-      EXPECT_EQ((std::vector<std::string>{c.file}), listing(dir.path()));
+      EXPECT_EQ((std::vector<std::string>{c.file.substr(0, c.file.find('/'))}), listing(dir.path()));
     }
   }
 }
@@ -341,6 +355,190 @@ TEST(EndToEnd, AFontTagWithoutItsEndStopsTheRealTextOutput) {
                                  "<time begin=\"1\"><clear/>ok"}),
             read_file(dir / "m.rt"));
   EXPECT_EQ((std::vector<std::string>{"m.rt", "m.sm0", "m.smi"}), listing(dir.path()));
+}
+
+// ---------------------------------------------------------------- options
+
+/// Every file of a directory with its bytes, by name.
+std::map<std::string, std::string> contents(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    out[entry.path().filename()] = entry.is_directory() ? "<dir>" : read_file(entry.path());
+  }
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+// The option form converts exactly as the dialogue does with the same name
+// and the same answers: for every input and every output, the two runs in
+// fresh directories leave the same files with the same bytes and end alike.
+// Rows for new inputs and outputs go into these two tables.
+TEST(OptionForm, ConvertsExactlyAsTheDialogue) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string name;
+  } inputs[] = {
+      {"sami named without extension", {{"movie.smi", fixture("end_to_end/movie.smi")}}, "movie"},
+      {"sami in another case, in a directory", {{"subs/Clip.SMI", fixture("clients/markup.smi")}}, "Subs/clip.smi"},
+      {"ssa", {{"evening.ssa", fixture("ssa/evening.ssa")}}, "evening"},
+      {"outputs already there",
+       {{"movie.smi", fixture("end_to_end/movie.smi")}, {"Movie-1.smi", "keep"}, {"movie.SSA", "keep"},
+        {"movie.rt", "keep"}, {"movie.js", "keep"}},
+       "movie.smi"},
+      {"sami without body end", {{"cut.smi", "<SAMI>\n<BODY>\n<SYNC Start=1>one\n<SYNC Start=2>two\n"}}, "cut"},
+      {"unknown format", {{"notes.txt", "hello\n"}}, "notes.txt"},
+      {"jacosub input", {{"clip.js", "#TIMERES 100\n"}}, "clip"},
+      {"missing", {}, "ghost"},
+  };
+  const struct {
+    const char* what;
+    std::string answers;
+    std::vector<std::string> options;
+  } outputs[] = {
+      {"sami", "1\n\n", {"--to", "sami"}},
+      {"sami with offset", "1\n2.5\n", {"--to", "smi", "--offset", "2.5"}},
+      {"realtext", "2\n\n\n\n\n", {"--to", "realtext"}},
+      {"realtext with settings", "2\nMPG\n640\n0\n-1\n",
+       {"--to", "rt", "--video-ext", "MPG", "--video-width", "640", "--video-height", "0", "--offset", "-1"}},
+      {"ssa", "3\n\n\n", {"--to", "ssa"}},
+      {"ssa with settings", "3\n95.5\n480\n", {"--to", "3", "--timer", "95.5", "--play-res-y", "480"}},
+      {"jacosub", "4\n\n\n", {"--to", "jacosub"}},
+      {"jacosub with settings", "4\n30\n-2.5\n", {"--to", "js", "--time-res", "30", "--shift", "-2.5"}},
+  };
+  for (const auto& input : inputs) {
+    for (const auto& output : outputs) {
+      SCOPED_TRACE(std::string(input.what) + " to " + output.what);
+      TempDir dialogue_dir;
+      TempDir option_dir;
+      for (const TempDir* dir : {&dialogue_dir, &option_dir}) {
+        for (const auto& [file, bytes] : input.files) {
+          fs::create_directories((dir->path() / file).parent_path());
+          write_file(dir->path() / file, bytes);
+        }
+      }
+      const auto dialogue = run_quillshift(dialogue_dir.path(), {input.name}, output.answers);
+      std::vector<std::string> args = output.options;
+      args.push_back(input.name);
+      const auto options = run_quillshift(option_dir.path(), args, "");
+
+      EXPECT_EQ(dialogue.status, options.status);
+      EXPECT_EQ(contents(dialogue_dir.path()), contents(option_dir.path()));
+      if (input.name == "Subs/clip.smi") {
+        EXPECT_EQ(contents(dialogue_dir.path() / "subs"), contents(option_dir.path() / "subs"));
+      }
+      const bool converted = dialogue.out.ends_with("CONVERSION COMPLETE\n");
+      EXPECT_EQ(converted, dialogue.status == 0);
+      if (converted) {
+        EXPECT_EQ("", options.err);
+        ASSERT_EQ(1u, lines_of(options.out).size()) << options.out;
+        EXPECT_TRUE(options.out.starts_with(input.name + " -> ")) << options.out;
+      } else {
+        EXPECT_EQ("", options.out);
+        ASSERT_EQ(1u, lines_of(options.err).size()) << options.err;
+        EXPECT_TRUE(options.err.starts_with("quillshift: " + input.name + ": ")) << options.err;
+        // A message of the dialogue's own on standard error reads the same.
+        if (!dialogue.err.empty() && !dialogue.err.starts_with("quillshift: ")) {
+          EXPECT_NE(std::string::npos, options.err.find(dialogue.err)) << options.err;
+        }
+      }
+    }
+  }
+}
+
+TEST(OptionForm, ReportsEachFileAndGoesOnAfterOneFails) {
+  TempDir dir;
+  const std::string movie = fixture("end_to_end/movie.smi");
+  write_file(dir / "a.smi", movie);
+  fs::create_directory(dir / "sub");
+  write_file(dir / "sub/b.smi", movie);
+  fs::create_directory(dir / "folder.smi");
+  write_file(dir / "c.smi", movie);
+  const std::vector<std::string> files = {"a.smi", "SUB/B", "folder.smi", "c"};
+
+  std::vector<std::string> args = {"--to", "ssa", "--play-res-y", "480"};
+  args.insert(args.end(), files.begin(), files.end());
+  const auto run = run_quillshift(dir.path(), args, "");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("a.smi -> a.ssa\nSUB/B -> sub/b.ssa\nc -> c.ssa\n", run.out);
+  EXPECT_EQ("quillshift: folder.smi: path or file access error: Is a directory [75]\n", run.err);
+  const std::string expected = read_file(dir / "a.ssa");
+  EXPECT_NE(std::string::npos, expected.find("PlayResY: 480"));
+  EXPECT_EQ(expected, read_file(dir / "sub/b.ssa"));
+  EXPECT_EQ(expected, read_file(dir / "c.ssa"));
+
+  // Quiet, and a second pass: every output exists now and none is replaced.
+  args.insert(args.begin(), "-q");
+  const auto again = run_quillshift(dir.path(), args, "");
+  EXPECT_EQ(1, again.status);
+  EXPECT_EQ("", again.out);
+  EXPECT_EQ(4u, lines_of(again.err).size()) << again.err;
+  EXPECT_NE(std::string::npos,
+            again.err.find("quillshift: c: The converted script was kept as c.sm0: c.ssa exists already"))
+      << again.err;
+  EXPECT_EQ(expected, read_file(dir / "c.ssa"));
+
+  // The kept scripts now hold the staging names, which are never written
+  // into; once they are moved away the next output converts.
+  fs::remove(dir / "a.sm0");
+  fs::remove(dir / "c.sm0");
+  const auto quiet_ok = run_quillshift(dir.path(), {"--quiet", "--to", "js", "a.smi", "c"}, "");
+  EXPECT_EQ(0, quiet_ok.status);
+  EXPECT_EQ("", quiet_ok.out + quiet_ok.err);
+  EXPECT_TRUE(fs::exists(dir / "a.js") && fs::exists(dir / "c.js"));
+}
+
+TEST(OptionForm, HelpVersionAndUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: quillshift [FILE]\n", ""},
+      {{"-h", "movie.smi"}, 0, "Usage: quillshift [FILE]\n", ""},
+      {{"--version"}, 0, "quillshift 1.30\n", ""},
+      {{"-V"}, 0, "quillshift 1.30\n", ""},
+      {{"--frobnicate", "movie.smi"}, 2, "",
+       "quillshift: unrecognized option '--frobnicate'\nTry 'quillshift --help'.\n"},
+      {{"--to", "ssa", "--timer", "soon", "movie.smi"}, 2, "",
+       "quillshift: invalid value 'soon' for option '--timer': not a number\nTry 'quillshift --help'.\n"},
+      {{"--to", "sami", "movie.smi", "--shift", "1"}, 2, "",
+       "quillshift: option '--shift' does not apply to sami output (only to jacosub)\n"
+       "Try 'quillshift --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;
+    write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+    const auto run = run_quillshift(dir.path(), c.args, "1\n\n");
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_TRUE(run.out.starts_with(c.out_start)) << run.out;
+    if (c.out_start.empty()) {
+      EXPECT_EQ("", run.out);
+    }
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ((std::vector<std::string>{"movie.smi"}), listing(dir.path()));
+  }
+}
+
+TEST(OptionForm, DashDashLeavesTheDialogue) {
+  TempDir dir;
+  write_file(dir / "-odd.smi", fixture("end_to_end/movie.smi"));
+  const auto run = run_quillshift(dir.path(), {"--", "-odd"}, "1\n\n");
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "-odd-1.smi"));
 }
 
 }  // namespace

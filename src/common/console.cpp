@@ -65,19 +65,19 @@ void TerminalConsole::wait_key() {
 }
 
 void TerminalConsole::clear_screen() {
-  if (!output_is_terminal_) return;
+  if (!tidies_screen()) return;
   write_out("\x1b[2J\x1b[H");
   std::fflush(stdout);
 }
 
 void TerminalConsole::cursor_up(int lines) {
-  if (!output_is_terminal_ || lines <= 0) return;
+  if (!tidies_screen() || lines <= 0) return;
   write_out("\x1b[" + std::to_string(lines) + "A\r");
   std::fflush(stdout);
 }
 
 void TerminalConsole::cursor_to_line_start() {
-  if (!output_is_terminal_) return;
+  if (!tidies_screen()) return;
   write_out("\r");
   std::fflush(stdout);
 }

@@ -1,7 +1,8 @@
 #pragma once
 /// The console: prints go to standard output, typed answers come from
 /// standard input. Screen tidying (clearing, cursor moves, wipes) happens only
-/// on a terminal; a transcript of a scripted run shows every other line.
+/// when both are a terminal: with answers piped in, even on a terminal, the
+/// transcript scrolls as on a pipe and keeps every line.
 #include <optional>
 #include <string_view>
 
@@ -22,7 +23,8 @@ class Console {
   /// Waits for one key press, not shown; reads nothing when the input is not
   /// a terminal.
   virtual void wait_key() = 0;
-  /// True when the screen-tidying steps run (standard output is a terminal).
+  /// True when the screen-tidying steps run (standard input and standard
+  /// output are both a terminal).
   virtual bool tidies_screen() const = 0;
   /// Clears the screen (only when tidying).
   virtual void clear_screen() = 0;
@@ -42,7 +44,7 @@ class TerminalConsole final : public Console {
   void print(std::string_view text, bool end_line = true) override;
   std::optional<Text> ask(std::string_view prompt) override;
   void wait_key() override;
-  bool tidies_screen() const override { return output_is_terminal_; }
+  bool tidies_screen() const override { return output_is_terminal_ && input_is_terminal_; }
   void clear_screen() override;
   void cursor_up(int lines) override;
   void cursor_to_line_start() override;

@@ -10,6 +10,7 @@ namespace qs {
 namespace failure {
 inline constexpr int kBadArgument = 5;       // text operation out of range
 inline constexpr int kOutOfMemory = 7;
+inline constexpr int kOutOfTextStorage = 14;
 inline constexpr int kBadFileName = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kDeviceIo = 57;
@@ -18,18 +19,25 @@ inline constexpr int kReadPastEnd = 62;
 inline constexpr int kBadName = 64;
 inline constexpr int kTooManyFiles = 67;
 inline constexpr int kAccessRefused = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMedia = 72;
 inline constexpr int kPathAccess = 75;
 inline constexpr int kPathNotFound = 76;
 }  // namespace failure
 
 class Failure : public std::exception {
  public:
-  explicit Failure(int number) : number_(number) {}
+  /// `system_error` is the operating system's error number behind the
+  /// failure, 0 when there is none.
+  explicit Failure(int number, int system_error = 0)
+      : number_(number), system_error_(system_error) {}
   int number() const noexcept { return number_; }
+  int system_error() const noexcept { return system_error_; }
   const char* what() const noexcept override { return "failure"; }
 
  private:
   int number_;
+  int system_error_;
 };
 
 }  // namespace qs

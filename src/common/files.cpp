@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
 
-[[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error)}; }
+[[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error), error}; }
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && lower_case(a) == lower_case(b);
@@ -83,7 +83,7 @@ Resolved resolve(std::string_view path) {
       } else if (last) {
         exists = false;
       } else {
-        throw Failure{failure::kPathNotFound};
+        throw Failure{failure::kPathNotFound, ENOENT};
       }
     }
     done += chosen;
@@ -237,7 +237,7 @@ void Files::open_input(std::string_view path) {
     // A directory, pipe or device cannot be a script: the input is read
     // several times over and must be an ordinary file.
     ::close(fd);
-    throw Failure{failure::kPathAccess};
+    throw Failure{failure::kPathAccess, S_ISDIR(st.st_mode) ? EISDIR : 0};
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   input_ = std::make_unique<LineReader>(fd);
@@ -285,6 +285,7 @@ void Files::create_output(int channel, std::string_view path) {
   close_output(channel);
   Text resolved = check_new_output(path);
   std::FILE* file = create_new_file(resolved);
+  written_.push_back(resolved);
   outputs_[channel - channel::kOutput] = std::make_unique<OutputFile>(file, std::move(resolved));
 }
 
@@ -316,6 +317,12 @@ void Files::close_all() noexcept {
   input_.reset();
 }
 
+void Files::note_renamed(const Text& from, const Text& to) {
+  for (Text& name : written_) {
+    if (name == from) name = to;
+  }
+}
+
 RenameResult Files::rename_no_replace(std::string_view from, std::string_view to, Text& error) {
   Resolved source{};
   Resolved target{};
@@ -329,6 +336,7 @@ RenameResult Files::rename_no_replace(std::string_view from, std::string_view to
   if (target.exists) return RenameResult::kTargetExists;
   if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(),
                 RENAME_NOREPLACE) == 0) {
+    note_renamed(source.path, target.path);
     return RenameResult::kRenamed;
   }
   if (errno == EEXIST) return RenameResult::kTargetExists;
@@ -337,6 +345,7 @@ RenameResult Files::rename_no_replace(std::string_view from, std::string_view to
     // replaces an existing name either.
     if (link(source.path.c_str(), target.path.c_str()) == 0) {
       unlink(source.path.c_str());
+      note_renamed(source.path, target.path);
       return RenameResult::kRenamed;
     }
     if (errno == EEXIST) return RenameResult::kTargetExists;

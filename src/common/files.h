@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/channels.h"
 #include "common/text.h"
@@ -115,16 +116,22 @@ class Files {
   /// (a case variant of `to` counts as existing). `error` receives the
   /// operating system's message when the result is kFailed.
   RenameResult rename_no_replace(std::string_view from, std::string_view to, Text& error);
+  /// The outputs written so far, in the order they were created, each under
+  /// its final name once rename_no_replace has given it.
+  const std::vector<Text>& written() const { return written_; }
 
   /// The existing file that `path` names (case variants resolved), if any.
   static std::optional<Text> resolve_existing(std::string_view path);
 
  private:
+  void note_renamed(const Text& from, const Text& to);
+
   std::unique_ptr<LineReader> input_;
   std::unique_ptr<OutputFile> outputs_[2];
   bool have_input_identity_ = false;
   dev_t input_device_ = 0;
   ino_t input_inode_ = 0;
+  std::vector<Text> written_;
 };
 
 /// The failure number for an operating-system error number.

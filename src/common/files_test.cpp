@@ -234,5 +234,38 @@ TEST(Rename, NeverReplacesAnExistingFileOrItsCaseVariant) {
   EXPECT_EQ(RenameResult::kFailed, files.rename_no_replace(dir / "gone.sm0", dir / "x.js", error));
 }
 
+TEST(Rename, WrittenOutputsAreListedUnderTheirFinalNames) {
+  TempDir dir;
+  Files files;
+  files.create_output(2, dir / "Movie.sm0");
+  files.close_output(2);
+  files.create_output(3, dir / "movie.rt");
+  files.close_output(3);
+  write_file(dir / "taken.js", "old");
+  Text error;
+  EXPECT_EQ(RenameResult::kRenamed, files.rename_no_replace(dir / "movie.sm0", dir / "movie.smil", error));
+  EXPECT_EQ((std::vector<Text>{dir / "movie.smil", dir / "movie.rt"}), files.written());
+  files.create_output(2, dir / "x.sm0");
+  EXPECT_EQ(RenameResult::kTargetExists, files.rename_no_replace(dir / "x.sm0", dir / "taken.js", error));
+  EXPECT_EQ(dir / "x.sm0", files.written().back());
+}
+
+TEST(FileNames, FailuresCarryTheSystemsErrorNumber) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  Files files;
+  for (const auto& [path, number, system] :
+       {std::tuple{dir / "folder", 75, EISDIR}, std::tuple{dir / "none/x.smi", 76, ENOENT},
+        std::tuple{dir / "ghost.smi", 53, ENOENT}}) {
+    try {
+      files.open_input(path);
+      ADD_FAILURE() << path << " opened";
+    } catch (const Failure& f) {
+      EXPECT_EQ(number, f.number()) << path;
+      EXPECT_EQ(system, f.system_error()) << path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs

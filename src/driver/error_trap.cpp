@@ -1,5 +1,8 @@
 // The one trap for failures: it lets detection try the next candidate name,
 // and otherwise prints the failure's message before the run stops.
+#include <cstring>
+#include <string>
+
 #include "common/number.h"
 #include "driver/driver.h"
 
@@ -10,7 +13,42 @@ namespace {
 /// The candidate extensions, tried in this order after the name as given.
 constexpr std::string_view kCandidateExtensions[] = {".smi", ".rt", ".ssa", ".js"};
 
+/// What a failure number means, in plain words.
+std::string_view failure_words(int number) {
+  switch (number) {
+    case failure::kBadArgument: return "the input holds a line or tag the converter cannot take apart";
+    case failure::kOutOfMemory: return "out of memory";
+    case failure::kOutOfTextStorage: return "out of text storage";
+    case failure::kBadFileName: return "bad file name";
+    case failure::kFileNotFound: return "file not found";
+    case failure::kDeviceIo: return "input/output error";
+    case failure::kDiskFull: return "disk full";
+    case failure::kReadPastEnd: return "the input ends before the script does";
+    case failure::kBadName: return "malformed file name";
+    case failure::kTooManyFiles: return "too many open files";
+    case failure::kAccessRefused: return "access refused";
+    case failure::kDiskNotReady: return "disk not ready";
+    case failure::kDiskMedia: return "disk media error";
+    case failure::kPathAccess: return "path or file access error";
+    case failure::kPathNotFound: return "a directory on the path does not exist";
+    default: return "unknown error";
+  }
+}
+
 }  // namespace
+
+Text failure_reason(const ConversionState& state, const Failure& failure) {
+  std::string reason(failure_words(failure.number()));
+  if (failure.number() == failure::kFileNotFound && state.open_attempt == 5) {
+    reason = "file not found, as named or with .smi, .rt, .ssa or .js added";
+  }
+  if (failure.system_error() != 0) {
+    reason += ": ";
+    reason += std::strerror(failure.system_error());
+  }
+  reason += " [" + std::to_string(failure.number()) + "]";
+  return reason;
+}
 
 bool retry_candidate(ConversionState& state, const Failure& failure) {
   if (failure.number() != failure::kFileNotFound) return false;

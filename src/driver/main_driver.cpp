@@ -1,5 +1,7 @@
 // The main driver: the one thread of control from the banner to
 // "CONVERSION COMPLETE". Every failure lands in the trap here, once.
+#include <cerrno>
+
 #include "common/stop.h"
 #include "driver/driver.h"
 #include "readers/readers.h"
@@ -50,8 +52,14 @@ void convert_ssa(ConversionState& state) {
   throw Stop{kStatusStopped, "SubStation Alpha input is not supported yet; nothing was written."};
 }
 
+/// What a run leaves for its caller besides the exit status.
+struct RunNotes {
+  Text given_name;  // the name as given, before any case change
+  Text problem;     // why nothing was converted, in plain words
+};
+
 /// The steps from the banner on; returns the exit status.
-int converse(ConversionState& state, std::string_view command_line) {
+int converse(ConversionState& state, std::string_view command_line, RunNotes& notes) {
   Console& console = state.console;
   console.clear_screen();
   state.program_banner = "Quillshift VERSION 1.30";
@@ -61,12 +69,17 @@ int converse(ConversionState& state, std::string_view command_line) {
   console.print(" ");
 
   const std::size_t first = command_line.find_first_not_of(' ');
-  state.target_name =
-      upper_case(first == std::string_view::npos ? std::string_view{} : command_line.substr(first));
+  notes.given_name =
+      Text(first == std::string_view::npos ? std::string_view{} : command_line.substr(first));
+  state.target_name = upper_case(notes.given_name);
   if (state.target_name.empty()) {
-    state.target_name = console.ask("Enter Target File: ").value_or("");
+    notes.given_name = console.ask(prompt::kTargetFile).value_or("");
+    state.target_name = notes.given_name;
   }
-  if (state.target_name.empty()) return kStatusDone;
+  if (state.target_name.empty()) {
+    notes.problem = "no file name was given";
+    return kStatusDone;
+  }
   state.display_name = state.target_name;
 
   detect_input(state);
@@ -81,6 +94,7 @@ int converse(ConversionState& state, std::string_view command_line) {
   if (state.input_format == format::kUnknown) {
     console.print(join_text({"Input File: ", state.display_name, " [", state.input_format_name, "]"}));
     console.print("File found, but unable to determine format");
+    notes.problem = "unable to determine the format: no SAMI, RealText/SMIL, SSA or JACOsub content";
     return kStatusStopped;
   }
   console.print(join_text({"File Found: ", state.input_path, " [", state.input_format_name, "]"}));
@@ -89,11 +103,13 @@ int converse(ConversionState& state, std::string_view command_line) {
     convert_sami(state);
   } else if (state.input_format == format::kRealText) {
     console.print("RT/SMIL Input Not Supported Yet");
+    notes.problem = "RealText/SMIL input is not supported yet; nothing was written.";
     return kStatusStopped;
   } else if (state.input_format == format::kSsa) {
     convert_ssa(state);
   } else {
     console.print("JS Input Not Supported Yet");
+    notes.problem = "JACOsub input is not supported yet; nothing was written.";
     return kStatusStopped;
   }
 
@@ -105,24 +121,37 @@ int converse(ConversionState& state, std::string_view command_line) {
 
 }  // namespace
 
-int run_conversion(ConversionState& state, std::string_view command_line) {
+int run_conversion(ConversionState& state, std::string_view command_line, Text& problem) {
   set_defaults(state);
+  RunNotes notes;
   int status;
   try {
-    status = converse(state, command_line);
+    status = converse(state, command_line, notes);
   } catch (const Failure& failure) {
     handle_failure(state, failure);
+    notes.problem = failure_reason(state, failure);
+    state.console.report("quillshift: " + notes.given_name + ": " + notes.problem);
     status = kStatusStopped;
   } catch (const Stop& stop) {
     if (!stop.message.empty()) state.console.report(stop.message);
+    notes.problem = stop.message;
     status = stop.status;
   } catch (const std::bad_alloc&) {
-    handle_failure(state, Failure{failure::kOutOfMemory});
+    const Failure failure{failure::kOutOfMemory, ENOMEM};
+    handle_failure(state, failure);
+    notes.problem = failure_reason(state, failure);
+    state.console.report("quillshift: " + notes.given_name + ": " + notes.problem);
     status = kStatusStopped;
   }
   // Whatever was written stays: outputs keep their staging names.
   state.files.close_all();
+  problem = std::move(notes.problem);
   return status;
+}
+
+int run_conversion(ConversionState& state, std::string_view command_line) {
+  Text problem;
+  return run_conversion(state, command_line, problem);
 }
 
 }  // namespace qs

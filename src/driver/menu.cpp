@@ -31,7 +31,7 @@ void choose_output_format(ConversionState& state) {
   console.print("3 - Substation Alpha Script");
   console.print("4 - JACOsub");
   for (;;) {
-    const std::optional<float> entry = ask_number(state, "Enter Script Type (1-4): ");
+    const std::optional<float> entry = ask_number(state, prompt::kScriptType);
     if (!entry) throw Stop{1, "No output format was chosen: the input ended."};
     state.output_format = *entry;
     // Only a whole number from 1 to 4 names an output.

@@ -29,34 +29,34 @@ void ask_video_and_offset(ConversionState& state) {
     console.print(" ");
     Text entry;
     for (;;) {
-      entry = lower_case(console.ask("Video Format (rm/avi/mpg/mov) (default is AVI): ").value_or(""));
+      entry = lower_case(console.ask(prompt::kVideoFormat).value_or(""));
       if (!contains(entry, ".")) break;
       console.print("Enter extention without the period (.)");
     }
     if (entry.empty()) entry = "avi";
     state.video_file = join_text({state.input_base_name, ".", entry});
-    state.video_width = ask_value(state, "Video Width (default is 320): ");
-    state.video_height = ask_value(state, "Video Height (default is 240): ");
+    state.video_width = ask_value(state, prompt::kVideoWidth);
+    state.video_height = ask_value(state, prompt::kVideoHeight);
     if (state.video_width == 0) state.video_width = 320;
     if (state.video_height == 0) state.video_height = 240;
     state.layout_height = state.video_height + state.text_region_height;
   }
-  state.offset_seconds = ask_value(state, "Offset in SECONDS (default is 0): ");
+  state.offset_seconds = ask_value(state, prompt::kOffset);
 }
 
 void ask_ssa_options(ConversionState& state) {
-  state.ssa_timer = ask_value(state, "Timer (default is 100): ");
+  state.ssa_timer = ask_value(state, prompt::kTimer);
   if (state.ssa_timer == 0) state.ssa_timer = 100;
-  state.play_res_y = ask_value(state, "Play Res Y (default is 240): ");
+  state.play_res_y = ask_value(state, prompt::kPlayResY);
   if (state.play_res_y == 0) state.play_res_y = 240;
   state.ssa_style_size = state.play_res_y / 30;
 }
 
 void ask_jacosub_options(ConversionState& state) {
   state.console.print(" ");
-  state.jacosub_time_res = ask_value(state, "TimeRes (default is 100): ");
+  state.jacosub_time_res = ask_value(state, prompt::kTimeRes);
   if (state.jacosub_time_res == 0) state.jacosub_time_res = 100;
-  state.jacosub_shift = ask_value(state, "Shift (default is 0): ");
+  state.jacosub_shift = ask_value(state, prompt::kShift);
 }
 
 }  // namespace qs

@@ -1,0 +1,47 @@
+#pragma once
+/// The command line: the dialogue's file name, or GNU-style options for
+/// help, version and the conversion of many files without questions.
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/text.h"
+
+namespace qs {
+
+/// What the command line asks for.
+struct CommandLine {
+  enum class Action { kDialogue, kHelp, kVersion, kConvert, kUsageError };
+  Action action = Action::kDialogue;
+  /// kDialogue: the file name, the arguments joined by single blanks.
+  Text dialogue_name;
+  /// kConvert: the output format code, 1 to 4.
+  float output_format = 0;
+  /// kConvert: the answer given to each prompt, by prompt text. Prompts not
+  /// listed are answered with an empty line.
+  std::vector<std::pair<std::string_view, Text>> answers;
+  /// kConvert: no line for each converted file.
+  bool quiet = false;
+  /// kConvert: the files to convert, in order.
+  std::vector<Text> files;
+  /// kUsageError: the message naming the option, without the program name.
+  Text error;
+};
+
+/// Reads the arguments (argv[1] to argv[argc - 1]). When the first argument
+/// does not begin with "-", every argument is part of the dialogue's file
+/// name; otherwise they are options followed by file names, and "--" ends
+/// the options. `argv` may be reordered, as getopt_long does.
+CommandLine parse_command_line(int argc, char** argv);
+
+/// The text of --help and of --version.
+Text usage_text();
+Text version_text();
+
+/// Carries out every action but the dialogue: prints help, version or the
+/// usage error, or converts each file (one line per file on standard output,
+/// one per failing file on standard error). Returns the exit status: 0 when
+/// every file was converted, 1 when one was not, 2 for a usage error.
+int run_command_line(const CommandLine& command_line);
+
+}  // namespace qs

@@ -1,0 +1,148 @@
+#include "driver/options.h"
+
+#include <map>
+
+#include "driver/driver.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "quillshift");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parse_command_line(static_cast<int>(args.size()), argv.data());
+}
+
+std::map<std::string, std::string> answers_of(const CommandLine& c) {
+  std::map<std::string, std::string> out;
+  for (const auto& [prompt, answer] : c.answers) out[std::string(prompt)] = answer;
+  return out;
+}
+
+TEST(Options, WithoutOptionsTheArgumentsAreTheDialoguesName) {
+  const struct {
+    std::vector<std::string> args;
+    std::string name;
+  } cases[] = {
+      {{}, ""},
+      {{"movie"}, "movie"},
+      {{"my", "movie", "-q"}, "my movie -q"},  // only a first "-" starts options
+      {{"", "-x"}, " -x"},
+      {{"--", "-odd", "name"}, "-odd name"},
+      {{"--"}, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(Action::kDialogue, line.action) << c.name;
+    EXPECT_EQ(c.name, line.dialogue_name);
+  }
+}
+
+TEST(Options, HelpAndVersion) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-h"}, {"--help"}, {"--he"}, {"--to", "ssa", "-h"}, {"-qh"}}) {
+    EXPECT_EQ(Action::kHelp, parse(args).action) << args[0];
+  }
+  EXPECT_EQ(Action::kVersion, parse({"-V"}).action);
+  EXPECT_EQ(Action::kVersion, parse({"--version", "x.smi"}).action);
+  // The help names every option.
+  const Text help = usage_text();
+  for (const char* name : {"--to", "--quiet", "--help", "--version", "--offset", "--video-ext",
+                           "--video-width", "--video-height", "--timer", "--play-res-y",
+                           "--time-res", "--shift", "Exit status", "Examples"}) {
+    EXPECT_TRUE(contains(help, name)) << name;
+  }
+  EXPECT_EQ("quillshift 1.30\n", version_text());
+}
+
+TEST(Options, ConversionFormatsSettingsAndFiles) {
+  const struct {
+    std::vector<std::string> args;
+    float format;
+    std::map<std::string, std::string> answers;  // besides the menu entry
+    std::vector<std::string> files;
+    bool quiet;
+  } cases[] = {
+      {{"--to", "sami", "a.smi"}, 1, {}, {"a.smi"}, false},
+      {{"--to=SMI", "--offset", "-2.5", "a", "b"}, 1, {{"Offset in SECONDS (default is 0): ", "-2.5"}}, {"a", "b"}, false},
+      {{"--to", "1", "a"}, 1, {}, {"a"}, false},
+      {{"--to", "realtext", "--video-ext", "MPG", "--video-width=640", "--video-height", "",
+        "--offset", "1", "a"},
+       2,
+       {{"Video Format (rm/avi/mpg/mov) (default is AVI): ", "MPG"},
+        {"Video Width (default is 320): ", "640"},
+        {"Video Height (default is 240): ", ""},
+        {"Offset in SECONDS (default is 0): ", "1"}},
+       {"a"}, false},
+      {{"--to", "rt", "a"}, 2, {}, {"a"}, false},
+      {{"--to", "2", "a"}, 2, {}, {"a"}, false},
+      {{"--to", "ssa", "--timer", "95.5", "--play-res-y", "480", "a"}, 3,
+       {{"Timer (default is 100): ", "95.5"}, {"Play Res Y (default is 240): ", "480"}}, {"a"}, false},
+      {{"-q", "--to", "3", "--timer", "1", "--timer", "2", "a"}, 3, {{"Timer (default is 100): ", "2"}}, {"a"}, true},
+      {{"--to", "jacosub", "--time-res", "30", "--shift", "-1e1", "a"}, 4,
+       {{"TimeRes (default is 100): ", "30"}, {"Shift (default is 0): ", "-1e1"}}, {"a"}, false},
+      {{"--to", "js", "a", "--quiet", "b"}, 4, {}, {"a", "b"}, true},  // options may follow files
+      {{"--to", "4", "--", "-a", "--shift"}, 4, {}, {"-a", "--shift"}, false},
+      {{"--to", "ssa", "--timer", " 12\t", "a"}, 3, {{"Timer (default is 100): ", " 12\t"}}, {"a"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(Action::kConvert, line.action) << line.error;
+    EXPECT_EQ(c.format, line.output_format);
+    auto want = c.answers;
+    want["Enter Script Type (1-4): "] = std::to_string(static_cast<int>(c.format));
+    EXPECT_EQ(want, answers_of(line));
+    EXPECT_EQ(c.files, line.files);
+    EXPECT_EQ(c.quiet, line.quiet);
+  }
+}
+
+TEST(Options, UsageErrorsNameTheOption) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"--bogus=1", "a"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-qx", "a"}, "invalid option -- 'x'"},
+      {{"--v"}, "option '--v' is ambiguous"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--to"}, "option '--to' requires an argument"},
+      {{"--to", "ssa", "a", "--timer"}, "option '--timer' requires an argument"},
+      {{"--to", "srt", "a"}, "invalid output format 'srt' for option '--to' (sami, realtext, ssa or jacosub)"},
+      {{"--to", "", "a"}, "invalid output format '' for option '--to' (sami, realtext, ssa or jacosub)"},
+      {{"--to", "5", "a"}, "invalid output format '5' for option '--to' (sami, realtext, ssa or jacosub)"},
+      {{"--to", "ssa", "--timer", "fast", "a"}, "invalid value 'fast' for option '--timer': not a number"},
+      {{"--to", "ssa", "--play-res-y", "4x", "a"}, "invalid value '4x' for option '--play-res-y': not a number"},
+      {{"--to", "js", "--shift", "1\n2", "a"}, "invalid value '1\n2' for option '--shift': it holds a line end"},
+      {{"--to", "rt", "--video-ext", ".avi", "a"},
+       "invalid value '.avi' for option '--video-ext': give the extension without the period (.)"},
+      {{"--to", "sami", "--timer", "5", "a"}, "option '--timer' does not apply to sami output (only to ssa)"},
+      {{"--to", "sami", "--video-width", "5", "a"},
+       "option '--video-width' does not apply to sami output (only to realtext)"},
+      {{"--to", "ssa", "--offset", "5", "a"},
+       "option '--offset' does not apply to ssa output (only to sami and realtext)"},
+      {{"--to", "js", "--play-res-y", "5", "a"},
+       "option '--play-res-y' does not apply to jacosub output (only to ssa)"},
+      {{"--to", "rt", "--time-res", "5", "a"}, "option '--time-res' does not apply to realtext output (only to jacosub)"},
+      {{"--timer", "5", "a"}, "option '--timer' applies only with --to"},
+      {{"-q", "a"}, "option '--quiet' applies only with --to"},
+      {{"--to", "ssa"}, "no FILE to convert was given"},
+      {{"--to", "ssa", "--"}, "no FILE to convert was given"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(Action::kUsageError, line.action) << c.error;
+    EXPECT_EQ(c.error, line.error);
+  }
+}
+
+}  // namespace
+}  // namespace qs
