@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/date.h"
+#include "common/text.h"
 #include "support/testing.h"
 
 namespace qs {
@@ -88,37 +89,49 @@ TEST(EndToEnd, SamiToSsaAndJacosub) {
 TEST(EndToEnd, SsaToSamiSsaAndJacosub) {
   const struct {
     std::string script;     // under tests/fixtures/ssa
+    std::string file;       // its name in the directory
+    std::string argument;   // the name given on the command line
     std::string answers;    // menu choice and prompts
     std::string output;     // the file written beside the input
     std::string expected;   // under tests/fixtures/end_to_end
   } cases[] = {
-      {"harbour_v4", "1\n\n", "harbour_v4.smi", "harbour_v4.to-sami.expected"},
-      {"harbour_v4", "3\n\n\n", "harbour_v4-1.ssa", "harbour_v4.to-ssa.expected"},
-      {"harbour_v4", "4\n\n\n", "harbour_v4.js", "harbour_v4.to-jacosub.expected"},
-      {"ferry_v4plus", "1\n\n", "ferry_v4plus.smi", "ferry_v4plus.to-sami.expected"},
-      {"ferry_v4plus", "3\n\n\n", "ferry_v4plus-1.ssa", "ferry_v4plus.to-ssa.expected"},
-      {"ferry_v4plus", "4\n\n\n", "ferry_v4plus.js", "ferry_v4plus.to-jacosub.expected"},
+      {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "1\n\n", "harbour_v4.smi",
+       "harbour_v4.to-sami.expected"},
+      {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "3\n\n\n", "harbour_v4-1.ssa",
+       "harbour_v4.to-ssa.expected"},
+      {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "4\n\n\n", "harbour_v4.js",
+       "harbour_v4.to-jacosub.expected"},
+      {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "1\n\n", "ferry_v4plus.smi",
+       "ferry_v4plus.to-sami.expected"},
+      {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "3\n\n\n", "ferry_v4plus-1.ssa",
+       "ferry_v4plus.to-ssa.expected"},
+      {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "4\n\n\n", "ferry_v4plus.js",
+       "ferry_v4plus.to-jacosub.expected"},
+      // v4+ scripts are mostly named .ass: the content decides.
+      {"ferry_v4plus", "Ferry.ASS", "ferry.ass", "3\n\n\n", "ferry-1.ssa",
+       "ferry_v4plus.to-ssa.expected"},
       // CR-only line ends; its Timer line of 95.5 replaces the answer 100.
-      {"cr_only", "3\n100\n\n", "cr_only-1.ssa", "cr_only.to-ssa.expected"},
+      {"cr_only", "cr_only.ssa", "cr_only", "3\n100\n\n", "cr_only-1.ssa",
+       "cr_only.to-ssa.expected"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
     TempDir dir;
     const std::string input = fixture("ssa/" + c.script + ".ssa");
-    write_file(dir / (c.script + ".ssa"), input);
-    const auto run = run_quillshift(dir.path(), {c.script}, c.answers);
+    write_file(dir / c.file, input);
+    const auto run = run_quillshift(dir.path(), {c.argument}, c.answers);
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_EQ("", run.err);
     EXPECT_NE(std::string::npos,
-              run.out.find("File Found: " + c.script + ".ssa [SubStation Alpha Script]\n"));
+              run.out.find("File Found: " + lower_case(c.file) + " [SubStation Alpha Script]\n"));
     EXPECT_EQ(kComplete, run.out.substr(run.out.size() - kComplete.size()));
     std::string expected = fixture("end_to_end/" + c.expected);
     if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
       expected.replace(date, 6, today_text());
     }
     EXPECT_EQ(expected, read_file(dir / c.output));
-    EXPECT_EQ(input, read_file(dir / (c.script + ".ssa")));
-    std::vector<std::string> files = {c.script + ".ssa", c.output};
+    EXPECT_EQ(input, read_file(dir / c.file));
+    std::vector<std::string> files = {c.file, c.output};
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, listing(dir.path()));
   }
