@@ -172,10 +172,14 @@ TEST(FfmpegClient, SsaInputAndItsOutputsCarryTheSameCues) {
     TempDir dir;
     std::string bytes = testing::fixture("ssa/" + script.script + ".ssa");
     testing::write_file(dir / "movie.ssa", bytes);
-    // ffmpeg splits lines at LF only: it reads the CR-only script as LF lines.
-    std::replace(bytes.begin(), bytes.end(), '\r', '\n');
-    testing::write_file(dir / "reference.ass", bytes);
-    const std::vector<Cue> expected = ffmpeg_srt(dir / "reference.ass", script.options);
+    // ffmpeg ends lines at LF only: it reads a CR-only script as a copy with LF.
+    std::string reference = dir / "movie.ssa";
+    if (bytes.find('\n') == std::string::npos) {
+      std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+      reference = dir / "reference.ass";
+      testing::write_file(reference, bytes);
+    }
+    const std::vector<Cue> expected = ffmpeg_srt(reference, script.options);
     ASSERT_FALSE(expected.empty());
     for (const auto& output : outputs) {
       SCOPED_TRACE(script.script + output.suffix);

@@ -147,10 +147,14 @@ TEST(LibassClient, ReadsTheSsaCopyOfAnSsaScript) {
     const testing::RunResult run = testing::run_quillshift(dir.path(), {"movie.ssa"}, "3\n\n\n");
     ASSERT_EQ(0, run.status) << run.out << run.err;
 
-    // libass splits lines at LF only: it reads the CR-only script as LF lines.
-    std::replace(bytes.begin(), bytes.end(), '\r', '\n');
-    testing::write_file(dir / "reference.ass", bytes);
-    const LibassTrack input(dir / "reference.ass");
+    // libass ends lines at LF only: it reads a CR-only script as a copy with LF.
+    std::string reference = dir / "movie.ssa";
+    if (bytes.find('\n') == std::string::npos) {
+      std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+      reference = dir / "reference.ass";
+      testing::write_file(reference, bytes);
+    }
+    const LibassTrack input(reference);
     const LibassTrack copy(dir / "movie-1.ssa");
     ASSERT_NE(nullptr, input.track());
     ASSERT_NE(nullptr, copy.track()) << copy.messages();
