@@ -143,18 +143,21 @@ std::string piece(const std::string& text, std::size_t from, std::size_t length)
 /// The override translation done the plain way: every search starts again
 /// at the first character of the rewritten text.
 std::string plain_overrides(float output_format, std::string text) {
+  enum Special { kNone, kFontFace, kColour, kSize };
   struct Pass {
     const char* code;
     bool brace;
-    const char* inserted;  // "" with a special rule below
-    int special;           // 0 none, 5 font face, 12 colour, 13 size
+    const char* inserted;
+    Special special;  // an inserted text built by a rule below
   };
   const Pass passes[] = {
-      {"{\\k", true, "", 0},      {"{\\r", true, "</font>", 0}, {"{\\a", true, "", 0},
-      {"{\\fe", true, "", 0},     {"{\\fn", true, "", 5},       {"{\\i1", true, "<i>", 0},
-      {"{\\i0", true, "</i>", 0}, {"{\\b1", true, "<b>", 0},    {"{\\b0", true, "</b>", 0},
-      {"\\n", false, "<br>", 0},  {"<br><br>", false, "<br>", 0}, {"{\\c&h", true, "", 12},
-      {"{\\fs", true, "", 13},
+      {"{\\k", true, "", kNone},        {"{\\r", true, "</font>", kNone},
+      {"{\\a", true, "", kNone},        {"{\\fe", true, "", kNone},
+      {"{\\fn", true, "", kFontFace},   {"{\\i1", true, "<i>", kNone},
+      {"{\\i0", true, "</i>", kNone},   {"{\\b1", true, "<b>", kNone},
+      {"{\\b0", true, "</b>", kNone},   {"\\n", false, "<br>", kNone},
+      {"<br><br>", false, "<br>", kNone}, {"{\\c&h", true, "", kColour},
+      {"{\\fs", true, "", kSize},
   };
   for (const Pass& pass : passes) {
     const std::string code = pass.code;
@@ -171,14 +174,14 @@ std::string plain_overrides(float output_format, std::string text) {
       }
       std::string inserted = pass.inserted;
       std::string appended;
-      if (pass.special == 5) {
+      if (pass.special == kFontFace) {
         inserted = "<font face=\"" + value + "\">";
         appended = "<font face=\"arial\">";
-      } else if (pass.special == 12) {
+      } else if (pass.special == kColour) {
         const std::string digits = piece(text, p + code.size(), 6);
         inserted = "<font color=#" + piece(digits, 4, 2) + piece(digits, 2, 2) + piece(digits, 0, 2) + ">";
         if (output_format == format::kRealText) appended = "<font color=white>";
-      } else if (pass.special == 13) {
+      } else if (pass.special == kSize) {
         const float v = read_number(value);
         std::string relative = value;
         if (v <= 12) relative = "-2";
