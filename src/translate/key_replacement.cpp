@@ -78,6 +78,14 @@ const FoundTag* KeyReplacement::next() {
 }
 
 void KeyReplacement::replace(std::string_view replacement) {
+  // A replacement cut from the text itself (a tag's value) is copied first:
+  // the text moves below.
+  Text copy;
+  const char* const begin = buffer_.data();
+  if (replacement.data() >= begin && replacement.data() < begin + buffer_.size()) {
+    copy = Text(replacement);
+    replacement = copy;
+  }
   const std::string_view text = rest();
   const std::size_t after = text.size() - tag_end_;
   if (done_.size() + tag_at_ + replacement.size() + after + rule_.appended.size() > kMaxTextLength) {

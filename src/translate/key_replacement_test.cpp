@@ -41,6 +41,13 @@ TEST(replace_key, rules) {
   }
 }
 
+TEST(replace_key, a_replacement_may_be_cut_from_the_tag) {
+  std::string text = "<b>one</b> and <b>two</b>";
+  replace_key(text, KeyRule{"<b>", '/', 0, false, true, "!"},
+              [](const FoundTag& tag) { return tag.value.substr(0, tag.value.size() - 1); });
+  EXPECT_EQ("oneb> and twob>!!", text);
+}
+
 TEST(replace_key, failures) {
   testing::expect_failure(5, [] { bracketed("a<b", KeyRule{"<b", '>', 0, true, true, {}}); });
   // Growing past 32,767 bytes, here by what is appended for each tag.
