@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "common/failure.h"
 
@@ -82,7 +83,8 @@ void KeyReplacement::replace(std::string_view replacement) {
   // the text moves below.
   Text copy;
   const char* const begin = buffer_.data();
-  if (replacement.data() >= begin && replacement.data() < begin + buffer_.size()) {
+  const std::less<const char*> before;
+  if (!before(replacement.data(), begin) && before(replacement.data(), begin + buffer_.size())) {
     copy = Text(replacement);
     replacement = copy;
   }
