@@ -37,6 +37,8 @@ float ssa_time(std::string_view text) {
   const std::size_t p1 = find_text(text, ":");
   const std::size_t p2 = find_text(text, ":", p1 + 1);
   const std::size_t p3 = find_text(text, ".", p2 + 1);
+  // compat: one hour digit, as the format was written: 10:00:00.00 reads
+  // as one hour.
   const float h = number_at(text, 1, 1);
   const float m = number_at(text, p1 + 1, 2);
   const float s = number_at(text, p2 + 1, 2);
