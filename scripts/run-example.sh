@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds quillshift and converts the bundled example, examples/movie.smi,
-# into every output that is available, in a scratch directory.
+# Builds quillshift and converts the bundled examples, examples/movie.smi
+# (SAMI) and examples/lighthouse.ssa (Sub Station Alpha, v4+ layout), into
+# every output that is available, in a scratch directory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -10,20 +11,23 @@ cmake --build "$root/build-example" -j"$(nproc)" >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$root/examples/movie.smi" "$work/"
+cp "$root/examples/movie.smi" "$root/examples/lighthouse.ssa" "$work/"
 cd "$work"
 
 # Menu choice, then the answers to that output's prompts (empty: defaults).
 convert() {
-  echo "== quillshift movie.smi, output $1 =="
-  printf '%s' "$2" | "$root/build-example/quillshift" movie.smi
+  echo "== quillshift $1, output $2 =="
+  printf '%s' "$3" | "$root/build-example/quillshift" "$1"
 }
-convert 1 $'1\n\n'
-convert 2 $'2\n\n\n\n\n'
-convert 3 $'3\n\n\n'
-convert 4 $'4\n\n\n'
+for script in movie.smi lighthouse.ssa; do
+  convert "$script" 1 $'1\n\n'
+  convert "$script" 2 $'2\n\n\n\n\n'
+  convert "$script" 3 $'3\n\n\n'
+  convert "$script" 4 $'4\n\n\n'
+done
 
-for f in movie-1.smi movie.smil movie.rt movie.ssa movie.js; do
+for f in movie-1.smi movie.smil movie.rt movie.ssa movie.js \
+         lighthouse.smi lighthouse.smil lighthouse.rt lighthouse-1.ssa lighthouse.js; do
   echo
   echo "== $f =="
   tr -d '\r' < "$f"

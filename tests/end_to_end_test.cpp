@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/date.h"
+#include "common/text.h"
 #include "support/testing.h"
 
 namespace qs {
@@ -29,6 +30,21 @@ std::vector<std::string> listing(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+/// A SAMI output with the default header, `body` and the closing lines.
+std::string with_sami_header(const std::vector<std::string>& body) {
+  std::vector<std::string> lines = {
+      "<SAMI>", "<HEAD>", "<Title></Title>", "<STYLE TYPE=\"text/css\">", "<!-",
+      "P {margin-left:8pt; margin-right:8pt; margin-bottom:8pt; margin-top:8pt;",
+      "   text-align:center; font-size:12pt; font-family:arial;",
+      "   font-weight:normal; color:white;}", ".ENUSCC {Name:English; lang:en-US; SAMIType:CC;}",
+      "#STDPrn {Name:Standard Print; font-size:15;}", "#LargePrn {Name:Large Print; font-size:20;}",
+      "#SmallPrn {Name:Small Print; font-size:10;}", "->", "</Style>", "</HEAD>", "<BODY>"};
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.push_back("</BODY>");
+  lines.push_back("</SAMI>");
+  return testing::crlf_lines(lines);
 }
 
 TEST(EndToEnd, SamiToSamiWithTheWholeDialogue) {
@@ -120,6 +136,105 @@ TEST(EndToEnd, ARealTextLineMayBeLongerThanAText) {
             read_file(dir / "movie.rt").find("<center>\r\n" + line + "\r\n</center>\r\n"));
 }
 
+// SSA scripts in the old (v4) and the current (v4+) layout, converted into
+// each output that SSA input offers here.
+TEST(EndToEnd, SsaToSamiSsaAndJacosub) {
+  const struct {
+    std::string script;     // under tests/fixtures/ssa
+    std::string file;       // its name in the directory
+    std::string argument;   // the name given on the command line
+    std::string answers;    // menu choice and prompts
+    std::string output;     // the file written beside the input
+    std::string expected;   // under tests/fixtures/end_to_end
+  } cases[] = {
+      {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "1\n\n", "harbour_v4.smi",
+       "harbour_v4.to-sami.expected"},
+      {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "3\n\n\n", "harbour_v4-1.ssa",
+       "harbour_v4.to-ssa.expected"},
+      {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "4\n\n\n", "harbour_v4.js",
+       "harbour_v4.to-jacosub.expected"},
+      {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "1\n\n", "ferry_v4plus.smi",
+       "ferry_v4plus.to-sami.expected"},
+      {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "3\n\n\n", "ferry_v4plus-1.ssa",
+       "ferry_v4plus.to-ssa.expected"},
+      {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "4\n\n\n", "ferry_v4plus.js",
+       "ferry_v4plus.to-jacosub.expected"},
+      // v4+ scripts are mostly named .ass: the content decides.
+      {"ferry_v4plus", "Ferry.ASS", "ferry.ass", "3\n\n\n", "ferry-1.ssa",
+       "ferry_v4plus.to-ssa.expected"},
+      // CR-only line ends; its Timer line of 95.5 replaces the answer 100.
+      {"cr_only", "cr_only.ssa", "cr_only", "3\n100\n\n", "cr_only-1.ssa",
+       "cr_only.to-ssa.expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    TempDir dir;
+    const std::string input = fixture("ssa/" + c.script + ".ssa");
+    write_file(dir / c.file, input);
+    const auto run = run_quillshift(dir.path(), {c.argument}, c.answers);
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("", run.err);
+    EXPECT_NE(std::string::npos,
+              run.out.find("File Found: " + lower_case(c.file) + " [SubStation Alpha Script]\n"));
+    EXPECT_EQ(kComplete, run.out.substr(run.out.size() - kComplete.size()));
+    std::string expected = fixture("end_to_end/" + c.expected);
+    if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
+      expected.replace(date, 6, today_text());
+    }
+    EXPECT_EQ(expected, read_file(dir / c.output));
+    EXPECT_EQ(input, read_file(dir / c.file));
+    std::vector<std::string> files = {c.file, c.output};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, listing(dir.path()));
+  }
+}
+
+// For SSA input the prompts come before the script is read: a script that
+// stops the run does so after them, before any output exists.
+TEST(EndToEnd, SsaPromptsComeBeforeTheScriptIsRead) {
+  TempDir dir;
+  write_file(dir / "m.ssa", "[Script Info]\r\nDialogue: 0,0:00:01.00,0:00:02.00\r\n");
+  const auto run = run_quillshift(dir.path(), {"m.ssa"}, "1\n-2\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(kBanner + "File Found: m.ssa [SubStation Alpha Script]\n" + kMenu +
+                "Enter Script Type (1-4): \nOutput Format: [Microsoft SAMI]\n"
+                "Offset in SECONDS (default is 0): \nUnknown Error\nError Code #: 5\n",
+            run.out);
+  EXPECT_EQ((std::vector<std::string>{"m.ssa"}), listing(dir.path()));
+}
+
+// Captions as long as a line can be: the override codes are gone at once.
+// A line longer than a text can hold stops the run.
+TEST(EndToEnd, SsaCaptionsOfThousandsOfCodes) {
+  const std::string head = "[Script Info]\r\n[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,";
+  std::string karaoke = "Ka";
+  while (karaoke.size() + head.size() + 6 < 32767) karaoke += "{\\k20}";
+  std::string breaks = "a";
+  for (int i = 0; i < 8190; ++i) breaks += "\\N";
+  const struct {
+    std::string text;
+    std::string caption;
+  } cases[] = {{karaoke, "Ka"}, {breaks, "a<br>"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir / "m.ssa", head + c.text + "\r\n");
+    const auto run = run_quillshift(dir.path(), {"m"}, "1\n\n");
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(with_sami_header({"<SYNC Start=1000><P Class=ENUSCC>" + c.caption,
+                                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;"}),
+              read_file(dir / "m.smi"));
+  }
+
+  std::string too_long = head;
+  for (int i = 0; i < 30000; ++i) too_long += "{\\k20}";
+  TempDir dir;
+  write_file(dir / "m.ssa", too_long + "\r\n");
+  const auto run = run_quillshift(dir.path(), {"m"}, "1\n\n");
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.out.find("Unknown Error\nError Code #: 5\n"));
+  EXPECT_EQ((std::vector<std::string>{"m.ssa"}), listing(dir.path()));
+}
+
 TEST(EndToEnd, NameTypedAtThePromptWithAnOffset) {
   TempDir dir;
   write_file(dir / "Movie.SMI", fixture("end_to_end/movie.smi"));
@@ -195,6 +310,10 @@ TEST(EndToEnd, StopsAndTheirExitStatuses) {
        "quillshift: m: the input ends before the script does [62]\n"},
       {"sync tag without >", {"m"}, "m.smi", "<SAMI>\n<BODY>\n<SYNC Start=1\n</BODY>\n", "1\n\n", 1,
        "Offset in SECONDS (default is 0): \nUnknown Error\nError Code #: 5\n",
+       "quillshift: m: the input holds a line or tag the converter cannot take apart [5]\n"},
+      {"ssa event line with two commas", {"m"}, "m.ssa",
+       "[Script Info]\n[Events]\nDialogue: Marked=0,0:00:01.00,0:00:02.00\n", "3\n\n\n", 1,
+       "Play Res Y (default is 240): \nUnknown Error\nError Code #: 5\n",
        "quillshift: m: the input holds a line or tag the converter cannot take apart [5]\n"},
   };
   for (const auto& c : cases) {

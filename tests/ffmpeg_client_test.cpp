@@ -1,5 +1,6 @@
 // The SSA and JACOsub outputs as ffmpeg reads them: converted to SRT, they
 // must carry the cue times and visible texts of the SAMI input.
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -44,26 +45,27 @@ long srt_time_ms(const std::string& text) {  // hh:mm:ss,mmm
          std::stol(text.substr(6, 2)) * 1000 + std::stol(text.substr(9, 3));
 }
 
-// The text without its tags and empty brace pairs, blanks trimmed per line.
+// The text without its tags and brace blocks (override codes, JACOsub
+// comments), blanks and CRs trimmed per line.
 std::string visible(const std::string& text) {
   std::string plain;
-  bool in_tag = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (in_tag) {
-      in_tag = text[i] != '>';
-    } else if (text[i] == '<') {
-      in_tag = true;
-    } else if (text.compare(i, 2, "{}") == 0) {
-      ++i;
+  char closing = '\0';
+  for (const char c : text) {
+    if (closing != '\0') {
+      if (c == closing) closing = '\0';
+    } else if (c == '<') {
+      closing = '>';
+    } else if (c == '{') {
+      closing = '}';
     } else {
-      plain += text[i];
+      plain += c;
     }
   }
   std::string out;
   std::istringstream lines(plain);
   for (std::string line; std::getline(lines, line);) {
-    const std::size_t first = line.find_first_not_of(' ');
-    const std::size_t last = line.find_last_not_of(' ');
+    const std::size_t first = line.find_first_not_of(" \r");
+    const std::size_t last = line.find_last_not_of(" \r");
     if (!out.empty()) out += "\n";
     if (first != std::string::npos) out += line.substr(first, last - first + 1);
   }
@@ -77,12 +79,15 @@ bool next_line(std::istream& in, std::string& line) {
   return true;
 }
 
-// `ffmpeg -i <path> -f srt -`, read back as cues.
-std::vector<Cue> ffmpeg_srt(const std::string& path) {
+// `ffmpeg <input_options> -i <path> -f srt -`, read back as cues.
+std::vector<Cue> ffmpeg_srt(const std::string& path, const std::string& input_options = "") {
+  TempDir scratch;
+  const std::string errors = scratch / "stderr";
   int status = -1;
-  const std::string srt =
-      testing::run_command("ffmpeg -nostdin -v error -i '" + path + "' -f srt - 2>&1", &status);
-  EXPECT_EQ(0, status) << srt;
+  const std::string srt = testing::run_command(
+      "ffmpeg -nostdin -v error " + input_options + " -i '" + path + "' -f srt - 2>'" + errors + "'",
+      &status);
+  EXPECT_EQ(0, status) << srt << testing::read_file(errors);
   std::vector<Cue> cues;
   std::istringstream in(srt);
   std::string line;
@@ -178,6 +183,55 @@ TEST(FfmpegClient, ReadsRealTextStartTimesAndTexts) {
     SCOPED_TRACE("caption " + std::to_string(i + 1));
     EXPECT_EQ(captions[i].first, cues[i + 1].start_ms);
     EXPECT_EQ(captions[i].second, cues[i + 1].text);
+  }
+}
+
+// SSA scripts as ffmpeg reads them, and the SAMI, SSA and JACOsub outputs
+// converted from them: the same cues, times to the hundredth and visible
+// texts (JACOsub keeps no line breaks).
+TEST(FfmpegClient, SsaInputAndItsOutputsCarryTheSameCues) {
+  const struct {
+    std::string script;   // under tests/fixtures/ssa
+    std::string options;  // ffmpeg's options for reading it and its outputs
+  } scripts[] = {
+      {"harbour_v4", "-sub_charenc CP1252"},  // v4 layout, Windows-1252 text
+      {"ferry_v4plus", ""},                   // v4+ layout, UTF-8 after a byte-order mark
+      {"cr_only", ""},                        // CR-only line ends
+  };
+  const struct {
+    std::string answers;
+    std::string suffix;
+  } outputs[] = {{"1\n\n", ".smi"}, {"3\n\n\n", "-1.ssa"}, {"4\n\n\n", ".js"}};
+  for (const auto& script : scripts) {
+    TempDir dir;
+    std::string bytes = testing::fixture("ssa/" + script.script + ".ssa");
+    testing::write_file(dir / "movie.ssa", bytes);
+    // ffmpeg ends lines at LF only: it reads a CR-only script as a copy with LF.
+    std::string reference = dir / "movie.ssa";
+    if (bytes.find('\n') == std::string::npos) {
+      std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+      reference = dir / "reference.ass";
+      testing::write_file(reference, bytes);
+    }
+    const std::vector<Cue> expected = ffmpeg_srt(reference, script.options);
+    ASSERT_FALSE(expected.empty());
+    for (const auto& output : outputs) {
+      SCOPED_TRACE(script.script + output.suffix);
+      const testing::RunResult run = testing::run_quillshift(dir.path(), {"movie.ssa"}, output.answers);
+      ASSERT_EQ(0, run.status) << run.out << run.err;
+      const std::vector<Cue> cues = ffmpeg_srt(dir / ("movie" + output.suffix), script.options);
+      ASSERT_EQ(expected.size(), cues.size());
+      for (std::size_t i = 0; i < cues.size(); ++i) {
+        SCOPED_TRACE("cue " + std::to_string(i + 1));
+        EXPECT_EQ(expected[i].start_ms / 10, cues[i].start_ms / 10);
+        EXPECT_EQ(expected[i].end_ms / 10, cues[i].end_ms / 10);
+        if (output.suffix == ".js") {
+          EXPECT_EQ(without_line_breaks(expected[i].text), without_line_breaks(cues[i].text));
+        } else {
+          EXPECT_EQ(expected[i].text, cues[i].text);
+        }
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The SSA output as libass, the renderer behind most video players, reads it.
 #include <ass/ass.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +133,46 @@ TEST(LibassClient, ReadsTheDefaultStyle) {
   EXPECT_STREQ("arial", style->FontName);
   EXPECT_EQ(12, style->FontSize);
   EXPECT_EQ(0xFFFFFF00u, style->PrimaryColour);  // white
+}
+
+// An SSA script converted to SSA: libass finds one event per Dialogue line
+// of the script, with its start, duration and text, and the Default style
+// in font arial.
+TEST(LibassClient, ReadsTheSsaCopyOfAnSsaScript) {
+  for (const std::string script : {"harbour_v4", "ferry_v4plus", "cr_only"}) {
+    SCOPED_TRACE(script);
+    TempDir dir;
+    std::string bytes = testing::fixture("ssa/" + script + ".ssa");
+    testing::write_file(dir / "movie.ssa", bytes);
+    const testing::RunResult run = testing::run_quillshift(dir.path(), {"movie.ssa"}, "3\n\n\n");
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+
+    // libass ends lines at LF only: it reads a CR-only script as a copy with LF.
+    std::string reference = dir / "movie.ssa";
+    if (bytes.find('\n') == std::string::npos) {
+      std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+      reference = dir / "reference.ass";
+      testing::write_file(reference, bytes);
+    }
+    const LibassTrack input(reference);
+    const LibassTrack copy(dir / "movie-1.ssa");
+    ASSERT_NE(nullptr, input.track());
+    ASSERT_NE(nullptr, copy.track()) << copy.messages();
+    EXPECT_EQ("", copy.messages());
+    std::vector<Event> events;
+    for (int i = 0; i < input.track()->n_events; ++i) {
+      const ASS_Event& event = input.track()->events[i];
+      events.push_back({event.Start, event.Duration, event.Text});
+    }
+    EXPECT_FALSE(events.empty());
+    expect_events(copy, events);
+
+    const ASS_Style* style = copy.style("Default");
+    ASSERT_NE(nullptr, style);
+    EXPECT_STREQ("arial", style->FontName);
+    EXPECT_EQ(12, style->FontSize);
+    EXPECT_EQ(0xFFFFFF00u, style->PrimaryColour);  // white
+  }
 }
 
 }  // namespace

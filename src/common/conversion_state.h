@@ -86,6 +86,9 @@ struct ConversionState {
   float play_res_y = 0;
   float ssa_style_size = 0;
   float ssa_timer = 0;
+  /// Set when `ssa_timer` holds the speed factor of an SSA input's Timer
+  /// line rather than the percentage answered at the prompt.
+  bool ssa_timer_from_input = false;
   float jacosub_time_res = 0;
   float jacosub_shift = 0;
 

@@ -46,10 +46,15 @@ void convert_sami(ConversionState& state) {
   read_sami_captions(state, writer);
 }
 
+/// For SSA input the prompts come before the header is read, so that the
+/// script's Timer line replaces the Timer answer.
 void convert_ssa(ConversionState& state) {
   choose_output_format(state);
   ask_output_options(state);
-  throw Stop{kStatusStopped, "SubStation Alpha input is not supported yet; nothing was written."};
+  const Writer& writer = chosen_writer(state);
+  read_ssa_header(state);
+  writer.write_header(state);
+  read_ssa_events(state, writer);
 }
 
 /// What a run leaves for its caller besides the exit status.

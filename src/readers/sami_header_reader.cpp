@@ -6,8 +6,8 @@
 // writes and other files as far as they keep the same layout.
 #include "common/number.h"
 #include "common/text.h"
+#include "readers/derived_style.h"
 #include "readers/readers.h"
-#include "translate/translate.h"
 
 namespace qs {
 
@@ -181,17 +181,7 @@ void read_sami_header(ConversionState& state) {
   state.files.close_input();
 
   apply_style_defaults(state);
-
-  // The first name of the family list, untrimmed.
-  const std::size_t comma = find_text(state.font_family, ",");
-  state.ssa_font_name = comma == 0 ? state.font_family
-                                   : left_text(state.font_family, static_cast<long>(comma) - 1);
-
-  if (state.output_format == format::kSsa) {
-    state.colour_value = state.text_color;
-    convert_colour(state);
-    state.text_color = state.colour_value;
-  }
+  derive_ssa_style(state);
 }
 
 }  // namespace qs

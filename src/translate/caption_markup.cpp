@@ -6,11 +6,11 @@
 // smaller font. SSA turns breaks into \N and font, italic and bold tags into
 // override codes; every other tag goes. JACOsub keeps the visible text only.
 //
-// Everything is done by "replacing a key": find the key in a lower-cased
-// copy (tags match in any letter case, values keep theirs), take the tag up
-// to the first ">" after it, put the replacement in its place, and search
-// again from the start of the text until the key is gone. The keys of a list
-// run one after the other, each to completion.
+// Everything is done by replacing a key (translate/key_replacement.h): find
+// the key in any letter case, take the tag up to the first ">" after it, put
+// the replacement in its place, and search again from the start of the text
+// until the key is gone. The keys of a list run one after the other, each to
+// completion.
 //
 // Every key ends. A key that cuts out a value consumes one ">" per
 // replacement (a value never holds ">", nor does any replacement built from
@@ -21,99 +21,29 @@
 #include <array>
 #include <string_view>
 
-#include "common/failure.h"
 #include "common/number.h"
+#include "translate/key_replacement.h"
 #include "translate/translate.h"
 
 namespace qs {
 
 namespace {
 
-enum class KeyKind {
-  kTag,         // the tag reaches to its ">"; its value is not used
-  kValueTag,    // the text between the key and the ">" is the value
-  kBlankPair,   // "  ": the first blank of the pair is the tag
-};
-
-constexpr std::string_view kBlankPair = "  ";
-
-/// A tag found for a key: the text it sits in, its 1-based position, its
-/// value (kValueTag only).
-struct FoundTag {
-  const Text& text;
-  std::size_t at;
-  const Text& value;
-};
-
-/// Removes blanks off both ends of `text` and its lower-cased copy `low`:
-/// leading ones first, then trailing ones. Returns how many leading blanks
-/// went.
-std::size_t trim_blanks(Text& text, Text& low) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == Text::npos) {
-    const std::size_t all = text.size();
-    text.clear();
-    low.clear();
-    return all;
-  }
-  text.erase(0, first);
-  low.erase(0, first);
-  const std::size_t end = text.find_last_not_of(' ') + 1;
-  text.erase(end);
-  low.erase(end);
-  return first;
+/// A tag that reaches to its ">"; its value is not used. An unclosed one
+/// reaches to the end of the text.
+constexpr KeyRule tag_key(std::string_view key, bool trim = true) {
+  return KeyRule{key, '>', 0, false, trim, {}};
 }
 
-/// Replaces every tag of `key` by `make(FoundTag)`, trimming after each
-/// replacement when `trim` is set.
-///
-/// Each search in effect starts again at the beginning of the rewritten
-/// text. The text before a replaced tag is unchanged and held no match, so
-/// the next search resumes just far enough back to find a key that the
-/// replacement completes; the result is the same, without going over the
-/// whole caption again for every tag.
-template <typename Make>
-void replace_key(Text& text, std::string_view key, KeyKind kind, bool trim, Make make) {
-  Text low = lower_case(text);
-  std::size_t resume = 1;
-  for (;;) {
-    const std::size_t at = find_text(low, key, resume);
-    if (at == 0) return;
-
-    std::size_t close = at;
-    if (kind != KeyKind::kBlankPair) {
-      close = find_text(text, ">", at);
-      if (close == 0) {
-        // compat: a value cannot be cut from a tag that never closes; the
-        // caption fails as a text operation out of range.
-        if (kind == KeyKind::kValueTag) throw Failure{failure::kBadArgument};
-        // An unclosed tag without a value reaches to the end of the text.
-        close = text.size();
-      }
-    }
-
-    Text value;
-    if (kind == KeyKind::kValueTag) {
-      const long from = static_cast<long>(at + key.size());
-      value = mid_text(text, from, static_cast<long>(close) - from);
-    }
-    const Text replacement = make(FoundTag{text, at, value});
-    const std::size_t removed = close - at + 1;
-    if (text.size() - removed + replacement.size() > kMaxTextLength) {
-      throw Failure{failure::kBadArgument};
-    }
-    text.replace(at - 1, removed, replacement);
-    low.replace(at - 1, removed, lower_case(replacement));
-    std::size_t shift = 0;
-    if (trim) shift = trim_blanks(text, low);
-    const std::size_t back = key.size() - 1 + shift;
-    resume = at > back ? at - back : 1;
-  }
+/// A tag whose value, the text between the key and the ">", is used.
+/// compat: a value cannot be cut from a tag that never closes; the caption
+/// fails as a text operation out of range.
+constexpr KeyRule value_key(std::string_view key, bool trim = true) {
+  return KeyRule{key, '>', 0, true, trim, {}};
 }
 
-void remove_key(Text& text, std::string_view key, KeyKind kind) {
-  replace_key(text, key, kind, true, [](const FoundTag&) { return Text{}; });
-}
+/// "  ": the first blank of the pair is the tag, so removing it leaves one.
+constexpr KeyRule kBlankPair{"  ", '\0', 1, false, true, {}};
 
 struct VisibleText {
   Text text;
@@ -125,20 +55,20 @@ struct VisibleText {
 /// "<br>" tags and whether any of them followed more than 49 characters.
 VisibleText visible_text(Text text) {
   VisibleText visible;
-  replace_key(text, "<", KeyKind::kTag, true, [&visible](const FoundTag& tag) {
+  replace_key(text, tag_key("<"), [&visible](const FoundTag& tag) {
     // Only the exact "<br>" counts as a break here, not <br/> or <br >.
-    if (lower_case(mid_text(tag.text, static_cast<long>(tag.at), 4)) == "<br>") {
+    if (lower_case(tag.from_key.substr(0, 4)) == "<br>") {
       ++visible.line_breaks;
-      if (tag.at - 1 > 49) visible.long_line = true;
+      if (tag.before > 49) visible.long_line = true;
     }
-    return Text{};
+    return std::string_view{};
   });
-  remove_key(text, kBlankPair, KeyKind::kBlankPair);
+  remove_key(text, kBlankPair);
   visible.text = std::move(text);
   return visible;
 }
 
-Text converted_colour(ConversionState& state, const Text& value) {
+Text converted_colour(ConversionState& state, std::string_view value) {
   state.colour_value = value;
   convert_colour(state);
   return state.colour_value;
@@ -157,18 +87,18 @@ void translate_for_realtext(ConversionState& state) {
   Text& text = state.cue_text;
 
   // Two passes so that a rewritten tag is not found again by its own key.
-  replace_key(text, "<font color=", KeyKind::kValueTag, false, [&state](const FoundTag& tag) {
+  replace_key(text, value_key("<font color=", false), [&state](const FoundTag& tag) {
     return join_text({"<color=", converted_colour(state, tag.value), ">"});
   });
-  replace_key(text, "<color=", KeyKind::kValueTag, false, [&state](const FoundTag& tag) {
+  replace_key(text, value_key("<color=", false), [&state](const FoundTag& tag) {
     return join_text({"<font color=", converted_colour(state, tag.value), ">"});
   });
 
   if (contains(lower_case(text), "<font color=")) append_text(text, "<font color=white>");
   if (contains(lower_case(text), "<font size=")) append_text(text, "<font size=-1>");
 
-  for (std::string_view key : kRealTextRemovedTags) remove_key(text, key, KeyKind::kTag);
-  remove_key(text, kBlankPair, KeyKind::kBlankPair);
+  for (std::string_view key : kRealTextRemovedTags) remove_key(text, tag_key(key));
+  remove_key(text, kBlankPair);
 
   if (contains(lower_case(text), "<font size=")) return;
   const VisibleText visible = visible_text(text);
@@ -203,7 +133,7 @@ constexpr std::array<SsaKey, 11> kSsaKeys = {{
     {"<font size=", SsaRule::kSize, "{\\fs"},
     {"<font face=", SsaRule::kValue, "{\\fn"},
     {"<font charset=", SsaRule::kValue, "{\\fe"},
-    {kBlankPair, SsaRule::kBlank, ""},
+    {"  ", SsaRule::kBlank, ""},
     {"<i", SsaRule::kValue, "{\\i1"},
     {"</i", SsaRule::kValue, "{\\i0"},
     {"<b", SsaRule::kValue, "{\\b1"},
@@ -226,23 +156,23 @@ constexpr std::array<SizeRow, 14> kSizeRows = {{
     {"5", 0, "18"}, {"6", 0, "24"}, {"7", 0, "36"},
 }};
 
-Text ssa_font_size(const ConversionState& state, const Text& value) {
+Text ssa_font_size(const ConversionState& state, std::string_view value) {
   const Text lowered = lower_case(value);
   for (const SizeRow& row : kSizeRows) {
     if (!contains(lowered, row.pattern)) continue;
     if (!row.points.empty()) return Text(row.points);
     return number_text(state.font_size + row.points_added);
   }
-  return value;
+  return Text(value);
 }
 
 void translate_for_ssa(ConversionState& state) {
   Text& text = state.cue_text;
   for (const SsaKey& key : kSsaKeys) {
-    const KeyKind kind = key.rule == SsaRule::kBlank   ? KeyKind::kBlankPair
-                         : key.rule == SsaRule::kBreak ? KeyKind::kTag
-                                                       : KeyKind::kValueTag;
-    replace_key(text, key.key, kind, true, [&state, &key](const FoundTag& tag) -> Text {
+    const KeyRule rule = key.rule == SsaRule::kBlank   ? kBlankPair
+                         : key.rule == SsaRule::kBreak ? tag_key(key.key)
+                                                       : value_key(key.key);
+    replace_key(text, rule, [&state, &key](const FoundTag& tag) -> Text {
       switch (key.rule) {
         case SsaRule::kBreak:
           return "\\N";

@@ -1,5 +1,6 @@
 #pragma once
-/// Text and timing translation: clock text, colour names, caption markup.
+/// Text and timing translation: clock text, colour names, caption markup,
+/// SSA override codes.
 #include "common/conversion_state.h"
 
 namespace qs {
@@ -15,5 +16,11 @@ void convert_colour(ConversionState& state);
 /// Rewrites the SAMI caption markup of `cue_text` into the markup of
 /// `output_format`: RealText tags (2), SSA override codes (3), plain text (4).
 void translate_caption_markup(ConversionState& state);
+
+/// Rewrites the SSA override codes of `cue_text` (SSA dialogue text) into
+/// the HTML-like tags of SAMI (`output_format` 1) and RealText (2) captions;
+/// for any other output the text is left as it is. Reads `font_family`,
+/// `text_color` (RealText) and `html_font_size` for the tags it appends.
+void translate_ssa_overrides(ConversionState& state);
 
 }  // namespace qs

@@ -132,6 +132,32 @@ TEST_F(JacosubWriter, CueTakesItsEndFromTheNextSyncTag) {
   }
 }
 
+TEST_F(JacosubWriter, SsaEventsKeepTheirTimesAndCodes) {
+  struct Case {
+    float start, end;
+    std::string text;
+    std::string written;  // empty: no line
+  };
+  // The script's Timer (here 1.5) is not applied; override codes are not
+  // tags and stay, line-break codes included.
+  const Case cases[] = {
+      {1500, 3000, "{\\i1}Hi{\\i0},\\Nthere", "0:00:01.50 0:00:03.00 D0 {} {\\i1}Hi{\\i0},\\Nthere"},
+      {1500, 3000, "a <b>c</b>  d", "0:00:01.50 0:00:03.00 D0 {} a c d"},
+      {1500, 3000, "&nbsp;", "0:00:01.50 0:00:03.00 D0 {} &nbsp;"},
+      {1500, 3000, "", ""},
+      {-10, 3000, "Negative", ""},
+  };
+  state.input_format = format::kSsa;
+  state.ssa_timer = 1.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    state.cue_end = c.end;
+    EXPECT_EQ(c.written.empty() ? "" : crlf_lines({c.written}),
+              cue_line("Dialogue: Marked=0,unused", c.start, c.text));
+    EXPECT_EQ(0, state.cue_start);
+  }
+}
+
 TEST_F(JacosubWriter, SyncTagWithoutItsEndFails) {
   open_output();
   state.input_line = "<SYNC Start=3500";

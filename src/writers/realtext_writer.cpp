@@ -32,7 +32,7 @@ void write_realtext_header(ConversionState& state) {
 
 void write_realtext_cue(ConversionState& state) {
   if (state.input_format == format::kSami) translate_caption_markup(state);
-  // SSA input: translate_ssa_overrides turns its override codes into HTML-like markup here.
+  if (state.input_format == format::kSsa) translate_ssa_overrides(state);
 
   if (state.input_format == format::kSami) {
     // A caption that only blanks the window is written as one blank.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/number.h"
+#include "translate/translate.h"
 #include "writers/writers.h"
 
 namespace qs {
@@ -76,6 +77,9 @@ void write_sami_header(ConversionState& state) {
 }
 
 void write_sami_cue(ConversionState& state) {
+  // SSA dialogue carries override codes; a SAMI caption wants tags. The
+  // times are written at the script's own speed: its Timer is not applied.
+  if (state.input_format == format::kSsa) translate_ssa_overrides(state);
   if (state.input_format == format::kSami) {
     // A caption that only blanks the screen is written as "&nbsp;" alone.
     if (state.cue_text.empty() || contains(std::string_view(state.cue_text).substr(0, 6), "nbsp")) {

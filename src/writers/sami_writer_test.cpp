@@ -94,6 +94,72 @@ TEST(SamiWriter, OffsetShiftsAndDropsCaptionsBeforeZero) {
             write_sami(-2, {{1000, "a"}, {2000, "b"}, {3000, "c"}}, g, dir2));
 }
 
+struct Event {
+  float start;
+  float end;
+  const char* text;
+};
+
+/// Writes a SAMI file from SSA input (`ssa_timer` 1.5, which SAMI output
+/// does not apply) with the given offset and events.
+std::string write_sami_from_ssa(float offset, const std::vector<Event>& events) {
+  TempDir dir;
+  StateFixture f;
+  f.state.target_name = dir / "movie";
+  f.state.input_stem = f.state.target_name;
+  f.state.input_base_name = "movie";
+  f.state.input_format = format::kSsa;
+  f.state.output_format = format::kSami;
+  f.state.title = "Untitled";
+  f.state.ssa_timer = 1.5f;
+  f.state.offset_seconds = offset;
+  write_sami_header(f.state);
+  for (const Event& event : events) {
+    f.state.cue_start = event.start;
+    f.state.cue_end = event.end;
+    f.state.cue_text = event.text;
+    write_sami_cue(f.state);
+    EXPECT_EQ(0, f.state.cue_start);
+  }
+  write_sami_trailer(f.state);
+  return read_file(dir / "movie.smi");
+}
+
+TEST(SamiWriter, SsaEventsEndWithABlankingLine) {
+  EXPECT_EQ(with_header({
+                "<SYNC Start=1000><P Class=ENUSCC>Hello",
+                "<SYNC Start=3000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=3500><P Class=ENUSCC><i>Hi</i><br>there",
+                "<SYNC Start=4000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=5000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=6000><P Class=ENUSCC>",
+                "<SYNC Start=7000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=8000><P Class=ENUSCC>No end",
+            }),
+            write_sami_from_ssa(0, {{1000, 3000, "Hello"},
+                                    {3500, 4000, "{\\i1}Hi{\\i0}\\Nthere"},
+                                    {5000, 6000, "&nbsp;"},
+                                    {6000, 7000, ""},
+                                    {8000, 0, "No end"}}));
+}
+
+TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
+  EXPECT_EQ(with_header({
+                "<SYNC Start=3500><P Class=ENUSCC>a",
+                "<SYNC Start=5500><P Class=ENUSCC>&nbsp;",
+            }),
+            write_sami_from_ssa(2.5f, {{1000, 3000, "a"}}));
+  // An event ending exactly at 0 after the shift has no end line; one that
+  // starts before 0 is not written.
+  EXPECT_EQ(with_header({
+                "<SYNC Start=0><P Class=ENUSCC>at zero",
+                "<SYNC Start=1000><P Class=ENUSCC>later",
+                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;",
+            }),
+            write_sami_from_ssa(-2, {{1000, 3000, "early"}, {2000, 2000, "at zero"},
+                                     {3000, 4000, "later"}}));
+}
+
 TEST(SamiWriter, StyleValuesAreWrittenAsHeld) {
   TempDir dir;
   StateFixture f;

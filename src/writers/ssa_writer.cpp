@@ -49,7 +49,12 @@ void write_ssa_header(ConversionState& state) {
   out.write_line("Collisions: Normal");
   out.write_line({"PlayResY: ", number_text(state.play_res_y)});
   out.write_line("PlayDepth: 0");
-  out.write_line({"Timer: ", number_text(state.ssa_timer)});
+  // An SSA input's Timer line left its speed factor; the format carries the
+  // percentage.
+  const float timer = state.input_format == format::kSsa && state.ssa_timer_from_input
+                          ? state.ssa_timer * 100
+                          : state.ssa_timer;
+  out.write_line({"Timer: ", number_text(timer)});
   out.write_line("");
   out.write_line("[V4 Styles]");
   // compat: one line from two pieces, so there is no blank before "Italic".

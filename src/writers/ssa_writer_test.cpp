@@ -189,6 +189,31 @@ TEST_F(SsaWriter, SsaInputKeepsItsEventTimes) {
             staged());
 }
 
+TEST_F(SsaWriter, TimerLineOfAnSsaInput) {
+  struct Case {
+    float ssa_timer;
+    bool from_input;
+    std::string line;
+  };
+  // A Timer line of the input left its speed factor; without one the
+  // prompt's percentage stands.
+  const Case cases[] = {
+      {1, true, "Timer: 100"},
+      {.955f, true, "Timer: 95.5"},
+      {1.5f, true, "Timer: 150"},
+      {100, false, "Timer: 100"},
+      {62.5f, false, "Timer: 62.5"},
+  };
+  state.input_format = format::kSsa;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    state.ssa_timer = c.ssa_timer;
+    state.ssa_timer_from_input = c.from_input;
+    write_ssa_header(state);
+    EXPECT_NE(std::string::npos, staged().find("\r\n" + c.line + "\r\n"));
+  }
+}
+
 TEST_F(SsaWriter, WholeFileIsNamedAtTheEnd) {
   testing::write_file(dir / "movie.smi", "<SAMI>\r\n");
   fixture.files.open_input(dir / "movie.smi");

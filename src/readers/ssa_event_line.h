@@ -1,0 +1,28 @@
+#pragma once
+/// The event lines of an SSA script, as both SSA passes read them.
+#include <string_view>
+
+#include "common/text.h"
+
+namespace qs {
+
+/// The 1-based position of the key of an event line in `low`, the line's
+/// lower-cased copy: where "dialogue: marked=" stands (a v4 event, found
+/// anywhere in the line), else 1 for a line that begins with "dialogue:"
+/// (a v4+ event, Layer first); 0 for any other line.
+std::size_t ssa_event_key(std::string_view low);
+
+struct SsaEventFields {
+  Text start;
+  Text end;
+  Text text;
+};
+
+/// The Start, End and Text fields of the event line `line` whose key is at
+/// `key`: the second and third fields counted from the key, and everything
+/// after the ninth comma (commas in the text belong to it). A line with
+/// fewer than nine commas after its key has an empty text; one with fewer
+/// than three is failure 5.
+SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key);
+
+}  // namespace qs

@@ -1,0 +1,152 @@
+#include <string>
+#include <vector>
+
+#include "readers/readers.h"
+#include "readers/ssa_event_line.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::StateFixture;
+using testing::TempDir;
+
+TEST(parse_ssa_times, time_texts) {
+  struct Case {
+    std::string text;
+    float ms;
+  };
+  const Case cases[] = {
+      {"0:00:01.50", 1500},
+      {"0:00:03.00", 3000},
+      {"1:23:45.67", 5025670},
+      {"9:59:59.99", 35999992},  // 35,999,990 in 32 bits
+      {"10:00:00.00", 3600000},  // the hours are the first character alone
+      {"0:00:01.5", 1050},       // hundredths are two characters: "5" is 5
+      {"", 0},
+      {"0:-1:00.00", -60000},
+      // Without a separator, its cut starts at the first character.
+      {"1.2", 3661020},
+      {"0:00:01", 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    StateFixture f;
+    f.state.ssa_start_text = c.text;
+    f.state.ssa_end_text = "0:00:00.10";
+    parse_ssa_times(f.state);
+    EXPECT_EQ(c.ms, f.state.cue_start);
+    EXPECT_EQ(100, f.state.cue_end);
+  }
+}
+
+TEST(ssa_event_line, keys_and_fields) {
+  struct Case {
+    std::string line;
+    std::size_t key;
+    std::string start, end, text;
+  };
+  const Case cases[] = {
+      {"Dialogue: Marked=0,0:00:01.50,0:00:03.00,*Default,,0000,0000,0000,,Hello, world", 1,
+       "0:00:01.50", "0:00:03.00", "Hello, world"},
+      {"DIALOGUE: MARKED=0,0:00:01.50,0:00:03.00,*Default,,0000,0000,0000,,Hi", 1, "0:00:01.50",
+       "0:00:03.00", "Hi"},
+      {"Dialogue: 0,0:00:01.50,0:00:03.00,Default,,0,0,0,,Hello", 1, "0:00:01.50", "0:00:03.00",
+       "Hello"},
+      {"dialogue:1,0:00:01.50,0:00:03.00,Default,Jo,0,0,0,fx,a,b,,c", 1, "0:00:01.50",
+       "0:00:03.00", "a,b,,c"},
+      // "Dialogue: Marked=" counts wherever it stands, and its place is the key's.
+      {"Comment: Dialogue: Marked=0,0:00:02.00,0:00:04.00,x,,0,0,0,,Text", 10, "0:00:02.00",
+       "0:00:04.00", "Text"},
+      // Three to eight commas: the times as usual, no text.
+      {"Dialogue: 0,0:00:01.00,0:00:02.00,", 1, "0:00:01.00", "0:00:02.00", ""},
+      {"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,", 1, "0:00:01.00", "0:00:02.00", ""},
+      {"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,", 1, "0:00:01.00", "0:00:02.00", ""},
+      {"Dialogue: 0, 0:00:01.00 ,0:00:02.00,Default,,0,0,0,,x", 1, " 0:00:01.00 ", "0:00:02.00", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(c.key, ssa_event_key(lower_case(c.line)));
+    const SsaEventFields fields = cut_ssa_event_line(c.line, c.key);
+    EXPECT_EQ(c.start, fields.start);
+    EXPECT_EQ(c.end, fields.end);
+    EXPECT_EQ(c.text, fields.text);
+  }
+  for (const char* other : {"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x", " Dialogue: 0,1,2,3",
+                            "Format: Layer, Start, End", "[Events]", "", "Dialogue 0,1,2,3"}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(0u, ssa_event_key(lower_case(other)));
+  }
+  testing::expect_failure(5, [] { cut_ssa_event_line("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
+}
+
+// A writer that records what the stream hands it.
+struct Recorded {
+  std::string text;
+  float start;
+  float end;
+};
+std::vector<Recorded> recorded;
+int trailers = 0;
+std::string line_at_trailer;
+
+void record_cue(ConversionState& state) {
+  recorded.push_back({state.cue_text, state.cue_start, state.cue_end});
+  state.cue_start = 12345;  // the stream resets what a writer leaves
+}
+void record_trailer(ConversionState& state) {
+  ++trailers;
+  line_at_trailer = state.input_line;
+  state.files.close_input();
+}
+void no_header(ConversionState&) {}
+constexpr Writer kRecorder{format::kSami, no_header, record_cue, record_trailer};
+
+void read_events(const std::string& bytes) {
+  TempDir dir;
+  StateFixture f;
+  testing::write_file(dir / "movie.ssa", bytes);
+  f.state.input_path = dir / "movie.ssa";
+  recorded.clear();
+  trailers = 0;
+  line_at_trailer = "unset";
+  read_ssa_events(f.state, kRecorder);
+  EXPECT_EQ(1, trailers);
+  EXPECT_EQ("", line_at_trailer);
+  EXPECT_EQ("", f.state.cue_text);
+}
+
+TEST(read_ssa_events, hands_every_event_line_in_file_order) {
+  read_events(
+      "\xEF\xBB\xBF[Script Info]\rTitle: x\r\r[V4+ Styles]\rStyle: Default,Arial,20\r\r[Events]\r"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r"
+      "Dialogue: 0,0:00:05.00,0:00:06.00,Default,,0,0,0,,Later first, with a comma\r"
+      "Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,skipped\r"
+      "Dialogue: Marked=0,0:00:01.50,0:00:03.00,*Default,,0000,0000,0000,,{\\i1}Old{\\i0} layout\r"
+      "Dialogue: 0,0:00:07.00,0:00:08.00,Default\r"
+      "\r[Fonts]\rfontname: a.ttf\rM)%\"2+2-/4$@4\r");
+  const std::vector<Recorded> expected = {
+      {"Later first, with a comma", 5000, 6000},
+      {"{\\i1}Old{\\i0} layout", 1500, 3000},
+      {"", 7000, 8000},
+  };
+  ASSERT_EQ(expected.size(), recorded.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(expected[i].text, recorded[i].text);
+    EXPECT_EQ(expected[i].start, recorded[i].start);
+    EXPECT_EQ(expected[i].end, recorded[i].end);
+  }
+}
+
+TEST(read_ssa_events, no_event_gives_the_trailer_alone) {
+  read_events("[Script Info]\r\nTitle: x\r\n[Events]\r\nComment: 0,0:00:01.00,0:00:02.00,,,,,,,x\r\n");
+  EXPECT_TRUE(recorded.empty());
+}
+
+TEST(read_ssa_events, a_short_event_line_fails) {
+  testing::expect_failure(5, [] { read_events("[Events]\nDialogue: 0,0:00:01.00\n"); });
+  recorded.clear();
+}
+
+}  // namespace
+}  // namespace qs

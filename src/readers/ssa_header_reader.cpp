@@ -1,0 +1,83 @@
+// The SSA header reader: one pass over the whole script for the title, the
+// author, the Timer speed and the end of the last event (the length of a
+// RealText presentation). Like the SAMI reader it is a line scanner: every
+// key is looked for anywhere in every line, events included, and its value
+// is cut at a fixed offset; a later line overrides an earlier one.
+#include <cmath>
+
+#include "common/date.h"
+#include "common/number.h"
+#include "readers/derived_style.h"
+#include "readers/readers.h"
+#include "readers/ssa_event_line.h"
+
+namespace qs {
+
+namespace {
+
+constexpr std::string_view kTitleKey = "title:";
+constexpr std::string_view kAuthorKey = "original script:";
+constexpr std::string_view kTimerKey = "timer:";
+
+void read_header_keys(ConversionState& state, std::string_view low) {
+  const std::string_view line = state.input_line;
+  // compat: the keys count wherever they stand, so a dialogue text such as
+  // "Subtitle: none" sets the title too.
+  if (const std::size_t t = find_text(low, kTitleKey)) {
+    // The character after the colon is skipped unseen: it is normally the
+    // blank of "Title: ".
+    state.title = mid_text(line, static_cast<long>(t + kTitleKey.size()) + 1);
+  }
+  if (const std::size_t o = find_text(low, kAuthorKey)) {
+    // Everything after the colon, its blank included.
+    state.author = mid_text(line, static_cast<long>(o + kAuthorKey.size()));
+  }
+  if (const std::size_t m = find_text(low, kTimerKey)) {
+    // The script's Timer is a percentage; the state keeps the speed factor.
+    state.ssa_timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
+    state.ssa_timer_from_input = true;
+  }
+  if (const std::size_t d = ssa_event_key(low)) {
+    SsaEventFields fields = cut_ssa_event_line(line, d);
+    state.ssa_start_text = std::move(fields.start);
+    state.ssa_end_text = std::move(fields.end);
+  }
+}
+
+/// The length of the presentation in seconds: the end of the last event,
+/// at the script's speed, shifted by the offset.
+void set_realtext_duration(ConversionState& state) {
+  float duration = state.cue_end;
+  if (state.ssa_timer > 0) duration = std::trunc(duration * state.ssa_timer);
+  duration = duration / 1000;
+  duration = duration + state.offset_seconds;
+  state.duration_text = number_text(duration);
+}
+
+}  // namespace
+
+void read_ssa_header(ConversionState& state) {
+  state.files.open_input(state.input_path);
+  LineReader& input = state.files.input();
+  while (!input.at_end()) {
+    state.input_line = input.read_line();
+    read_header_keys(state, lower_case(state.input_line));
+  }
+
+  state.copyright = join_text({"(c) ", today_text()});
+  parse_ssa_times(state);
+  if (state.output_format == format::kRealText) set_realtext_duration(state);
+
+  state.ssa_end_text.clear();
+  state.ssa_start_text.clear();
+  state.cue_end = 0;
+  state.cue_start = 0;
+  state.input_line.clear();
+  state.files.close_input();
+
+  // The style of an SSA output comes from the style fields as for SAMI
+  // input: an SSA script sets none of them, so these are the defaults.
+  derive_ssa_style(state);
+}
+
+}  // namespace qs

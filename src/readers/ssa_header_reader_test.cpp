@@ -1,0 +1,128 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/date.h"
+#include "readers/readers.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::StateFixture;
+using testing::TempDir;
+
+/// Reads `lines` (joined by CR LF, the last one without a line end) as an
+/// SSA input for `output_format`, with the prompt's Timer answer and offset.
+struct HeaderRead {
+  HeaderRead(const std::vector<std::string>& lines, float output_format, float prompt_timer = 0,
+             float offset = 0) {
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i) bytes += (i == 0 ? "" : "\r\n") + lines[i];
+    testing::write_file(dir / "movie.ssa", bytes);
+    state.input_path = dir / "movie.ssa";
+    state.input_format = format::kSsa;
+    state.output_format = output_format;
+    state.ssa_timer = prompt_timer;
+    state.offset_seconds = offset;
+    read_ssa_header(state);
+  }
+  TempDir dir;
+  StateFixture fixture;
+  ConversionState& state = fixture.state;
+};
+
+const std::string kEvent = "Dialogue: Marked=0,0:00:01.00,0:01:23.45,*Default,,0000,0000,0000,,Hi";
+
+TEST(read_ssa_header, header_keys) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string title;
+    std::string author;
+    float ssa_timer;  // with the prompt's answer 100
+  };
+  const Case cases[] = {
+      {{"[Script Info]", "Title: My Show"}, "My Show", "Wrenfeather", 100},
+      {{"[Script Info]", "Title:My Show"}, "y Show", "Wrenfeather", 100},
+      {{"[Script Info]", "TITLE: Caps", "Title:"}, "", "Wrenfeather", 100},
+      {{"[Script Info]", "Original Script: Jo"}, "", " Jo", 100},
+      {{"[Script Info]", "Timer: 100.0000"}, "", "Wrenfeather", 1},
+      {{"[Script Info]", "Timer: 95.5"}, "", "Wrenfeather", 0.955f},
+      {{"[Script Info]", "Title: A", "Timer: 50", "Timer: 200"}, "A", "Wrenfeather", 2},
+      // Keys count anywhere, dialogue texts included.
+      {{"[Script Info]", "Title: Show",
+        "Dialogue: Marked=0,0:00:01.00,0:00:02.00,*Default,,0000,0000,0000,,Subtitle: none"},
+       "none", "Wrenfeather", 100},
+      {{"[Script Info]", "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Egg timer: 25"},
+       "", "Wrenfeather", .25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    HeaderRead read(c.lines, format::kSsa, 100);
+    EXPECT_EQ(c.title, read.state.title);
+    EXPECT_EQ(c.author, read.state.author);
+    EXPECT_EQ(c.ssa_timer, read.state.ssa_timer);
+    EXPECT_EQ(c.ssa_timer != 100, read.state.ssa_timer_from_input);
+    EXPECT_EQ("(c) " + today_text(), read.state.copyright);
+    EXPECT_EQ("", read.state.duration_text);
+  }
+}
+
+TEST(read_ssa_header, realtext_duration_from_the_last_event) {
+  struct Case {
+    std::vector<std::string> lines;
+    float offset;
+    std::string duration;
+  };
+  const Case cases[] = {
+      {{"Timer: 100.0000", kEvent}, 0, "83.45"},
+      {{"Timer: 100.0000", kEvent}, 2, "85.45"},
+      {{"Timer: 50.0000", kEvent}, 0, "41.725"},
+      {{"[Script Info]", kEvent}, 0, "83.45"},  // no Timer line: unscaled
+      {{"[Script Info]", "[Events]"}, 0, "0"},
+      {{"[Script Info]", "[Events]"}, 2, "2"},
+      // The last event line decides, in either layout, also on the very last
+      // line of the file.
+      {{"[Script Info]", kEvent, "Dialogue: 0,0:00:01.00,0:00:09.50,Default,,0,0,0,,Later"}, 0, "9.5"},
+      {{"[Script Info]", "Dialogue: 0,0:00:01.00,0:00:09.50,Default,,0,0,0,,x", kEvent,
+        "Comment: 0,0:00:01.00,0:09:00.00,Default,,0,0,0,,not an event"},
+       0, "83.45"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back() + " offset " + std::to_string(c.offset));
+    HeaderRead read(c.lines, format::kRealText, 0, c.offset);
+    EXPECT_EQ(c.duration, read.state.duration_text);
+    // The working fields are left clean for the event stream.
+    EXPECT_EQ(0, read.state.cue_start);
+    EXPECT_EQ(0, read.state.cue_end);
+    EXPECT_EQ("", read.state.ssa_start_text);
+    EXPECT_EQ("", read.state.ssa_end_text);
+    EXPECT_EQ("", read.state.input_line);
+  }
+}
+
+TEST(read_ssa_header, style_of_an_ssa_output_is_derived) {
+  HeaderRead ssa({"[Script Info]", "Title: x"}, format::kSsa, 100);
+  EXPECT_EQ("arial", ssa.state.ssa_font_name);
+  EXPECT_EQ("FFFFFF", ssa.state.text_color);
+  HeaderRead sami({"[Script Info]", "Title: x"}, format::kSami);
+  EXPECT_EQ("arial", sami.state.ssa_font_name);
+  EXPECT_EQ("white", sami.state.text_color);
+}
+
+TEST(read_ssa_header, short_event_lines_fail_before_any_output) {
+  for (const std::string& line : {
+           std::string("Dialogue: Marked=0,0:00:01.00"),
+           std::string("Dialogue: Marked=0,0:00:01.00,0:00:02.00"),
+           std::string("Dialogue: 0,0:00:01.00,0:00:02.00"),
+       }) {
+    SCOPED_TRACE(line);
+    testing::expect_failure(5, [&] { HeaderRead read({"[Script Info]", line, "[Events]"}, format::kSami); });
+  }
+  // Three commas are enough.
+  HeaderRead read({"[Script Info]", "Dialogue: 0,0:00:01.00,0:00:02.50,", "Timer: 100"}, format::kRealText);
+  EXPECT_EQ("2.5", read.state.duration_text);
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,100 @@
+#pragma once
+/// Replacing a key: the one search-and-replace engine of the markup
+/// translators (SAMI caption markup and SSA override codes).
+///
+/// A key is a lower-case text that starts a tag; it is found in any letter
+/// case, and everything is cut from the text in its own letter case. The tag
+/// found for a key reaches from the key's first character to a closing
+/// character (">" for caption markup, "}" for override codes) or over a fixed
+/// number of characters. Each tag is replaced by what `make` builds from it,
+/// an optional text is appended to the end of the whole text, blanks are
+/// trimmed off both ends, and the search starts again at the beginning of the
+/// rewritten text, until the key no longer occurs.
+#include <string_view>
+
+#include "common/text.h"
+
+namespace qs {
+
+struct KeyRule {
+  /// Lower case; matched in any letter case.
+  std::string_view key;
+  /// The tag ends at the first `closing` at or after the key's first
+  /// character; when 0, the tag is the `length` characters from there.
+  char closing = '\0';
+  std::size_t length = 0;
+  /// A tag whose `closing` never comes: failure 5 when set, otherwise the
+  /// tag reaches to the end of the text.
+  bool unclosed_fails = false;
+  /// After each replacement: if the text begins with a blank, all leading
+  /// blanks go; then, if it ends with one, all trailing blanks go.
+  bool trim = true;
+  /// Appended to the end of the whole text after each replacement, before
+  /// the trim.
+  std::string_view appended;
+};
+
+/// A tag found for a key, as `make` sees it. The views are valid during the
+/// call only.
+struct FoundTag {
+  /// The number of characters before the key.
+  std::size_t before;
+  /// The text from the key's first character to the end of the text.
+  std::string_view from_key;
+  /// The text between the key and the tag's closing character (to the end
+  /// of the text for an unclosed tag); empty for fixed-length tags.
+  std::string_view value;
+};
+
+/// The state of one key's replacements over one text. The text is held in
+/// two parts: the part before the next search's start, which is final, and
+/// the rest, which keeps room before it so that a replacement is put in
+/// place without moving the rest of the text.
+class KeyReplacement {
+ public:
+  KeyReplacement(Text& text, const KeyRule& rule);
+  KeyReplacement(const KeyReplacement&) = delete;
+  KeyReplacement& operator=(const KeyReplacement&) = delete;
+
+  /// The next tag of the key, or nullptr when the key no longer occurs.
+  /// Failure 5 for an unclosed tag when the rule says so.
+  const FoundTag* next();
+  /// Puts `replacement` in place of the tag last found, appends and trims.
+  /// Failure 5 when the text would grow past 32,767 bytes.
+  void replace(std::string_view replacement);
+  /// Gives the rewritten text back to the text the pass was made for.
+  void finish();
+
+ private:
+  std::string_view rest() const;
+  void put_before_rest(std::string_view piece);
+  void trim();
+
+  Text& text_;
+  const KeyRule& rule_;
+  Text done_;       // before the next search's start; holds no key
+  Text buffer_;     // [room][the rest of the text]
+  std::size_t rest_at_ = 0;
+  std::size_t tag_at_ = 0;   // the tag last found, as positions in rest()
+  std::size_t tag_end_ = 0;  // one past its last character
+  FoundTag found_{};
+};
+
+/// Replaces every tag of `rule.key` in `text` by `make(const FoundTag&)`.
+///
+/// Each search in effect starts again at the beginning of the rewritten
+/// text. The text before a replaced tag is unchanged and held no key, so
+/// the next search resumes just far enough back to find a key that the
+/// replacement completes; the result is the same, without going over the
+/// whole text again for every tag.
+template <typename Make>
+void replace_key(Text& text, const KeyRule& rule, Make make) {
+  KeyReplacement pass(text, rule);
+  while (const FoundTag* tag = pass.next()) pass.replace(make(*tag));
+  pass.finish();
+}
+
+/// Removes every tag of `rule.key` (the replacement is empty).
+void remove_key(Text& text, const KeyRule& rule);
+
+}  // namespace qs

@@ -1,0 +1,225 @@
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/number.h"
+#include "support/testing.h"
+#include "translate/translate.h"
+
+namespace qs {
+namespace {
+
+Text translate(float output_format, const std::string& caption) {
+  testing::StateFixture fx;  // font_family arial, text_color white, html_font_size -1
+  fx.state.output_format = output_format;
+  fx.state.cue_text = caption;
+  translate_ssa_overrides(fx.state);
+  return fx.state.cue_text;
+}
+
+struct OverrideCase {
+  std::string in;
+  std::string sami;      // for SAMI output
+  std::string realtext;  // for RealText output, when it differs
+};
+
+TEST(translate_ssa_overrides, one_row_per_pass) {
+  const OverrideCase cases[] = {
+      {"{\\k20}Ka{\\k30}ra", "Kara", ""},
+      {"a{\\r}b", "a</font>b", ""},
+      {"{\\an8}Top", "Top", ""},
+      {"{\\fe128}x", "x", ""},
+      {"{\\fnTimes New Roman}x", "<font face=\"Times New Roman\">x<font face=\"arial\">", ""},
+      {"{\\i1}Hello", "<i>Hello", ""},
+      {"Hello{\\i0}", "Hello</i>", ""},
+      {"{\\b1}Bold", "<b>Bold", ""},
+      {"{\\b1}Bold{\\b0} text", "<b>Bold</b> text", ""},
+      {"one\\Ntwo\\nthree", "one<br>two<br>three", ""},
+      {"one\\N\\Ntwo<br><br><br>three", "one<br>two<br>three", ""},
+      {"{\\c&H0000FF&}Red", "<font color=#FF0000>Red",
+       "<font color=#FF0000>Red<font color=white>"},
+      {"{\\fs20}Big", "<font size=+1>Big<font size=-1>", ""},
+  };
+  for (const OverrideCase& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(c.sami, translate(format::kSami, c.in));
+    EXPECT_EQ(c.realtext.empty() ? c.sami : c.realtext, translate(format::kRealText, c.in));
+  }
+}
+
+TEST(translate_ssa_overrides, edge_cases) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\\i1\\b1}x", "<i>x"},  // the bold switch in the same block is lost
+      {"{\\I1}x{\\I0}", "<i>x</i>"},
+      {"{\\pos(10,20)}Text", "{\\pos(10,20)}Text"},
+      {"{\\fs10}a{\\fs40}b", "<font size=-2>a<font size=+3>b<font size=-1><font size=-1>"},
+      {"{\\k20} Hello", "Hello"},
+      {" keep  its blanks ", " keep  its blanks "},
+      {"{\\alpha&H80&}x", "x"},
+      {"{\\kf50}x{\\K20}y", "xy"},
+      {"{\\C&hAbCdEf&}x", "<font color=#EfCdAb>x"},
+      {"{\\c&HFF}Red", "<font color=#ed}RFF>Red"},  // six characters, whatever they are
+      {"x{\\c&HAB", "x<font color=#AB>"},
+      {"{\\fnArial", "<font face=\"Arial\"><font face=\"arial\">"},
+      {"{\\i1 x", "<i>"},  // an unclosed block reaches to the end
+      {"{\\k", ""},
+      {"a \\N", "a <br>"},
+      {"{\\bord2}{\\blur1}x", "{\\bord2}{\\blur1}x"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(out, translate(format::kSami, in));
+  }
+}
+
+TEST(translate_ssa_overrides, sizes) {
+  const std::pair<const char*, const char*> sizes[] = {
+      {"0", "-2"},    {"12", "-2"},  {"12.5", "12.5"}, {"13", "-1"}, {"15", "-1"},
+      {"15.5", "15.5"}, {"16", "+0"}, {"19", "+0"},    {"20", "+1"}, {"23", "+1"},
+      {"24", "+2"},   {"35", "+2"},  {"36", "+3"},     {"42", "+3"}, {"43", "+4"},
+      {"47", "+4"},   {"100", "+4"}, {" 20", "+1"},    {"cx120", "-2"}, {"-5", "-2"},
+  };
+  for (const auto& [value, relative] : sizes) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(std::string("<font size=") + relative + ">x<font size=-1>",
+              translate(format::kSami, std::string("{\\fs") + value + "}x"));
+  }
+}
+
+TEST(translate_ssa_overrides, only_for_sami_and_realtext_output) {
+  for (float output : {format::kSsa, format::kJacosub, 0.0f}) {
+    EXPECT_EQ("{\\i1}x\\N", translate(output, "{\\i1}x\\N"));
+  }
+}
+
+TEST(translate_ssa_overrides, appended_tags_follow_the_state) {
+  testing::StateFixture fx;
+  fx.state.output_format = format::kRealText;
+  fx.state.font_family = "Verdana";
+  fx.state.text_color = "yellow";
+  fx.state.cue_text = "{\\fnX}a{\\c&H00FF00&}b";
+  translate_ssa_overrides(fx.state);
+  EXPECT_EQ("<font face=\"X\">a<font color=#00FF00>b<font face=\"Verdana\"><font color=yellow>",
+            fx.state.cue_text);
+}
+
+// Captions that fill a whole text: the passes end at once and never grow
+// the text past what it can hold.
+TEST(translate_ssa_overrides, long_captions) {
+  std::string blocks;
+  while (blocks.size() + 6 <= kMaxTextLength) blocks += "{\\k20}";
+  EXPECT_EQ("", translate(format::kSami, blocks));
+
+  std::string breaks = "a";
+  for (int i = 0; i < 8190; ++i) breaks += "\\N";
+  EXPECT_EQ("a<br>", translate(format::kSami, breaks));
+
+  // Each break grows by two characters: past 32,767 the text fails.
+  std::string too_many(16000 * 2, 'x');
+  for (std::size_t i = 0; i < too_many.size(); i += 2) too_many.replace(i, 2, "\\N");
+  testing::expect_failure(5, [&] { translate(format::kSami, too_many); });
+}
+
+// ---------------------------------------------------------------- reference
+
+std::string lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string trimmed(std::string text) {
+  if (!text.empty() && text.front() == ' ') text.erase(0, text.find_first_not_of(' '));
+  if (text.find_first_not_of(' ') == std::string::npos) return "";
+  if (text.back() == ' ') text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string piece(const std::string& text, std::size_t from, std::size_t length) {
+  return from < text.size() ? text.substr(from, length) : "";
+}
+
+/// The override translation done the plain way: every search starts again
+/// at the first character of the rewritten text.
+std::string plain_overrides(float output_format, std::string text) {
+  enum Special { kNone, kFontFace, kColour, kSize };
+  struct Pass {
+    const char* code;
+    bool brace;
+    const char* inserted;
+    Special special;  // an inserted text built by a rule below
+  };
+  const Pass passes[] = {
+      {"{\\k", true, "", kNone},        {"{\\r", true, "</font>", kNone},
+      {"{\\a", true, "", kNone},        {"{\\fe", true, "", kNone},
+      {"{\\fn", true, "", kFontFace},   {"{\\i1", true, "<i>", kNone},
+      {"{\\i0", true, "</i>", kNone},   {"{\\b1", true, "<b>", kNone},
+      {"{\\b0", true, "</b>", kNone},   {"\\n", false, "<br>", kNone},
+      {"<br><br>", false, "<br>", kNone}, {"{\\c&h", true, "", kColour},
+      {"{\\fs", true, "", kSize},
+  };
+  for (const Pass& pass : passes) {
+    const std::string code = pass.code;
+    for (;;) {
+      const std::size_t p = lower(text).find(code);
+      if (p == std::string::npos) break;
+      std::size_t end = p + code.size();
+      std::string value;
+      if (pass.brace) {
+        const std::size_t q = text.find('}', p);
+        const std::size_t value_end = q == std::string::npos ? text.size() : q;
+        end = q == std::string::npos ? text.size() : q + 1;
+        value = text.substr(p + code.size(), value_end - (p + code.size()));
+      }
+      std::string inserted = pass.inserted;
+      std::string appended;
+      if (pass.special == kFontFace) {
+        inserted = "<font face=\"" + value + "\">";
+        appended = "<font face=\"arial\">";
+      } else if (pass.special == kColour) {
+        const std::string digits = piece(text, p + code.size(), 6);
+        inserted = "<font color=#" + piece(digits, 4, 2) + piece(digits, 2, 2) + piece(digits, 0, 2) + ">";
+        if (output_format == format::kRealText) appended = "<font color=white>";
+      } else if (pass.special == kSize) {
+        const float v = read_number(value);
+        std::string relative = value;
+        if (v <= 12) relative = "-2";
+        if (v >= 13 && v <= 15) relative = "-1";
+        if (v >= 16 && v <= 19) relative = "+0";
+        if (v >= 20 && v <= 23) relative = "+1";
+        if (v >= 24 && v <= 35) relative = "+2";
+        if (v >= 36 && v <= 47) relative = "+3";
+        if (v >= 43) relative = "+4";
+        inserted = "<font size=" + relative + ">";
+        appended = "<font size=-1>";
+      }
+      text = trimmed(text.substr(0, p) + inserted + text.substr(end) + appended);
+    }
+  }
+  return text;
+}
+
+TEST(translate_ssa_overrides, matches_the_plain_restarting_loop) {
+  const std::vector<std::string> fragments = {
+      "{\\k20}", "{\\k", "{\\r}", "{\\an8}", "{\\a", "{\\fe1}", "{\\fnArial}", "{\\fn",
+      "{\\i1}", "{\\I0}", "{\\b1}", "{\\B0}", "\\N", "\\n", "\\", "N", "n", "<br>", "<BR>",
+      "<br><br>", "<br", ">", "{\\c&H0000FF&}", "{\\c&H", "{\\C&hAbC", "&h", "{\\fs20}",
+      "{\\fs12.5}", "{\\fs", "}", "{", "{\\", " ", "  ", "x", "Ab", "{\\pos(1,2)}", "c", "f",
+      "s", "k", "K", "i1", "b0", "r", "a", "e", "&H", "<b", "r>",
+  };
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
+  std::uniform_int_distribution<int> count(0, 14);
+  for (int round = 0; round < 20000; ++round) {
+    std::string caption;
+    for (int n = count(random); n > 0; --n) caption += fragments[pick(random)];
+    for (float output : {format::kSami, format::kRealText}) {
+      SCOPED_TRACE(caption);
+      ASSERT_EQ(plain_overrides(output, caption), translate(output, caption));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qs
