@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config)
 if [ "${1:-}" = "--tests" ]; then
-  # GoogleTest, and the real clients our SSA and JACOsub output is checked with.
-  packages+=(libgtest-dev libass-dev ffmpeg)
+  # GoogleTest, Google Benchmark for the micro-benchmarks, and the real
+  # clients our SSA and JACOsub output is checked with.
+  packages+=(libgtest-dev libbenchmark-dev libass-dev ffmpeg)
 fi
 
 missing=()
