@@ -26,12 +26,19 @@ std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(t
 void scan_sami_duration(ConversionState& state) {
   state.files.open_input(state.input_path);
   LineReader& input = state.files.input();
-  Text last_start;
+  // The start of the latest caption; its number text is only made when the
+  // body end asks for it.
+  float last_start = 0;
+  bool have_start = false;
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    const Text low = lower_case(state.input_line);
-    if (contains(low, kBodyEnd)) state.duration_text = last_start;
-    if (contains(low, kSyncKey)) last_start = number_text(sami_sync_start(state.input_line) / 1000);
+    input.read_line(state.input_line);
+    if (contains_lower(state.input_line, kBodyEnd)) {
+      state.duration_text = have_start ? number_text(last_start / 1000) : Text{};
+    }
+    if (contains_lower(state.input_line, kSyncKey)) {
+      last_start = sami_sync_start(state.input_line);
+      have_start = true;
+    }
   }
   state.input_line.clear();
   state.files.close_input();
@@ -44,43 +51,42 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   // Seek the first caption; the header and anything before it are skipped.
   bool found_caption = false;
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    if (contains(lower_case(state.input_line), kSyncKey)) {
+    input.read_line(state.input_line);
+    if (contains_lower(state.input_line, kSyncKey)) {
       found_caption = true;
       break;
     }
   }
 
+  Text text;  // the caption being gathered; keeps its storage from caption to caption
   bool body_end = !found_caption;  // no caption at all: just the trailer
   while (!body_end) {
     state.cue_start = sami_sync_start(state.input_line);
 
     // Gather. compat: these reads make no end-of-file test, so a body that
     // never reaches "</body>" fails with 62 and its last caption is lost.
-    Text text = state.input_line;
+    text.assign(state.input_line);
     for (;;) {
-      state.input_line = input.read_line();
-      const Text low = lower_case(state.input_line);
-      if (contains(low, kBodyEnd)) {
+      input.read_line(state.input_line);
+      if (contains_lower(state.input_line, kBodyEnd)) {
         body_end = true;
         break;
       }
-      if (contains(low, kSyncKey)) break;
+      if (contains_lower(state.input_line, kSyncKey)) break;
       append_text(text, state.input_line);
     }
 
     // Emit: drop the leading SYNC tag and the paragraph tag.
-    Text low = lower_case(text);
-    if (const std::size_t s = find_text(low, kSyncKey); s != 0) {
-      const std::size_t g = tag_end(text, s);
+    std::string_view rest = text;
+    if (const std::size_t s = find_lower(rest, kSyncKey); s != 0) {
+      const std::size_t g = tag_end(rest, s);
       if (g == 0) throw Failure{failure::kBadArgument};
-      text = mid_text(text, static_cast<long>(g) + 1);
-      low = lower_case(text);
+      rest.remove_prefix(g);
     }
-    if (const std::size_t p = find_text(low, "<p class="); p != 0) {
-      if (const std::size_t g = tag_end(text, p); g != 0) text = mid_text(text, static_cast<long>(g) + 1);
+    if (const std::size_t p = find_lower(rest, "<p class="); p != 0) {
+      if (const std::size_t g = tag_end(rest, p); g != 0) rest.remove_prefix(g);
     }
-    state.cue_text = std::move(text);
+    state.cue_text.assign(rest);
     writer.write_cue(state);
     state.cue_text.clear();
     state.cue_start = 0;
