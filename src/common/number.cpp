@@ -261,6 +261,16 @@ float to_float(std::string_view clean, bool& overflow) {
 
 bool is_number_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+namespace {
+
+// A character that a number can go on with after its first digits.
+bool goes_on_with_number(char c) {
+  return is_digit(c) || is_number_blank(c) || c == '.' || c == 'E' || c == 'e' || c == 'D' ||
+         c == 'd';
+}
+
+}  // namespace
+
 std::size_t number_text_into(float value, char* out) {
   if (std::isinf(value)) value = std::copysign(FLT_MAX, value);
   if (std::isnan(value) || value == 0.0F) {
@@ -348,6 +358,22 @@ float read_number(std::string_view text) {
   skip_blanks();
   if (pos + 1 < text.size() && text[pos] == '&' && (text[pos + 1] == 'H' || text[pos + 1] == 'h')) {
     return read_hex(text, pos + 2);
+  }
+
+  // Plain digits, the most common number of all (SYNC times, sizes): up to
+  // nine of them with nothing after that would go on with the number are a
+  // whole number below 2^30, which converts to the same nearest float.
+  {
+    std::uint32_t whole = 0;
+    std::size_t end = pos;
+    while (end < text.size() && end - pos < 10 && is_digit(text[end])) {
+      whole = whole * 10U + static_cast<std::uint32_t>(text[end] - '0');
+      ++end;
+    }
+    const std::size_t count = end - pos;
+    if (count > 0 && count <= 9 && (end == text.size() || !goes_on_with_number(text[end]))) {
+      return static_cast<float>(whole);
+    }
   }
 
   std::string clean;

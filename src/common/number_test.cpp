@@ -345,6 +345,12 @@ TEST(ReadNumber, MatchesTheCLibraryOverASweep) {
   }
   // Whole milliseconds, as the SYNC tags give them.
   for (int ms = 0; ms < 100000; ms += 7) texts.push_back(std::to_string(ms));
+  // Whole numbers of up to twelve digits, alone or followed by other text.
+  const char* const tails[] = {"", "pt", ";", ":30", ",5", "x", "0"};
+  for (int i = 0; i < 50000; ++i) {
+    const std::uint64_t whole = (std::uint64_t{random()} << 32 | random()) % 1000000000000ULL;
+    texts.push_back(std::to_string(whole >> (random() % 40)) + tails[random() % std::size(tails)]);
+  }
   int mismatches = 0;
   for (const std::string& text : texts) {
     const float expected = reference_read(text);

@@ -31,6 +31,8 @@ bool contains(std::string_view text, std::string_view key);
 std::size_t find_lower(std::string_view text, std::string_view key, std::size_t start = 1);
 /// `contains(lower_case(text), key)` without the copy; `key` is lower case.
 bool contains_lower(std::string_view text, std::string_view key);
+/// True when the lower-cased copy of `text` begins with `key` (lower case).
+bool starts_with_lower(std::string_view text, std::string_view key);
 
 /// The `length` bytes that begin at 1-based `start` (fewer at the end of the
 /// text). A negative length or a start below 1 is failure 5.

@@ -21,6 +21,23 @@ constexpr std::string_view kBodyEnd = "</body>";
 /// (the first ">" at or after it), 0 when there is none.
 std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(text, ">", tag); }
 
+/// Which of the two keys a line holds, found in one pass over its "<".
+struct LineKeys {
+  bool body_end = false;
+  bool sync = false;
+};
+
+LineKeys line_keys(std::string_view line) {
+  static_assert(kSyncKey.front() == '<' && kBodyEnd.front() == '<');
+  LineKeys keys;
+  for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
+    keys.body_end = keys.body_end || starts_with_lower(line.substr(at), kBodyEnd);
+    keys.sync = keys.sync || starts_with_lower(line.substr(at), kSyncKey);
+    if (keys.body_end && keys.sync) break;
+  }
+  return keys;
+}
+
 }  // namespace
 
 void scan_sami_duration(ConversionState& state) {
@@ -32,10 +49,11 @@ void scan_sami_duration(ConversionState& state) {
   bool have_start = false;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    if (contains_lower(state.input_line, kBodyEnd)) {
+    const LineKeys keys = line_keys(state.input_line);
+    if (keys.body_end) {
       state.duration_text = have_start ? number_text(last_start / 1000) : Text{};
     }
-    if (contains_lower(state.input_line, kSyncKey)) {
+    if (keys.sync) {
       last_start = sami_sync_start(state.input_line);
       have_start = true;
     }
@@ -52,7 +70,7 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   bool found_caption = false;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    if (contains_lower(state.input_line, kSyncKey)) {
+    if (line_keys(state.input_line).sync) {
       found_caption = true;
       break;
     }
@@ -68,11 +86,12 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
     text.assign(state.input_line);
     for (;;) {
       input.read_line(state.input_line);
-      if (contains_lower(state.input_line, kBodyEnd)) {
+      const LineKeys keys = line_keys(state.input_line);
+      if (keys.body_end) {
         body_end = true;
         break;
       }
-      if (contains_lower(state.input_line, kSyncKey)) break;
+      if (keys.sync) break;
       append_text(text, state.input_line);
     }
 
