@@ -279,6 +279,22 @@ std::size_t number_text_into(float value, char* out) {
   }
   const bool negative = std::signbit(value);
 
+  // Whole values of up to seven digits, the most common numbers of all
+  // (milliseconds, sizes, margins): their number text is their digits.
+  if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
+    auto whole = static_cast<std::uint32_t>(std::fabs(value));
+    char digits[8];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    std::size_t size = 0;
+    if (negative) out[size++] = '-';
+    while (count > 0) out[size++] = digits[--count];
+    return size;
+  }
+
   int exponent = 0;
   const std::uint64_t first = exact_first_digits(std::fabs(value), exponent);
 
