@@ -31,6 +31,9 @@ LineKeys line_keys(std::string_view line) {
   static_assert(kSyncKey.front() == '<' && kBodyEnd.front() == '<');
   LineKeys keys;
   for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
+    // Most tags are neither: a look at the byte after the "<" tells.
+    const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+    if (next != '/' && next != 's' && next != 'S') continue;
     keys.body_end = keys.body_end || starts_with_lower(line.substr(at), kBodyEnd);
     keys.sync = keys.sync || starts_with_lower(line.substr(at), kSyncKey);
     if (keys.body_end && keys.sync) break;
