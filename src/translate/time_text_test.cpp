@@ -80,13 +80,17 @@ Text rule_clock_text(float ms) {
   return join_text({number_text(hours), ":", two(minutes), ":", two(seconds), ".", hundredths});
 }
 
-// Every whole millisecond of the first 40 minutes, a sweep of longer times
+// Every whole millisecond of the first 10 minutes, a sweep of longer times
 // and of times between whole milliseconds, and the extremes.
 TEST(format_time_text, equals_the_rule_over_a_sweep) {
   testing::StateFixture fx;
   std::vector<float> times;
-  for (float ms = 0; ms < 2400000; ++ms) times.push_back(ms);
-  for (double ms = 2400000; ms < 4e10; ms = ms * 1.0001 + 7) times.push_back(static_cast<float>(ms));
+  for (float ms = 0; ms < 600000; ++ms) times.push_back(ms);
+  // Every one around 8,192 and 10,000 seconds, where the seconds as a float
+  // lose the last digit of the milliseconds.
+  for (float ms = 8180000; ms < 8200000; ++ms) times.push_back(ms);
+  for (float ms = 9990000; ms < 10010000; ++ms) times.push_back(ms);
+  for (double ms = 600000; ms < 4e10; ms = ms * 1.0001 + 7) times.push_back(static_cast<float>(ms));
   for (float ms = 0.001f; ms < 1e7f; ms = ms * 1.01f + 0.37f) times.push_back(ms);
   for (float ms : {-0.0f, -0.4f, 1e12f, 1e20f, 3e37f, FLT_MAX, FLT_MIN, -FLT_MAX,
                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
