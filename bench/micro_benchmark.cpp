@@ -144,7 +144,7 @@ BENCHMARK_CAPTURE(ColourLookup, realtext, qs::format::kRealText);
 
 // ----------------------------------------------------------- line reading
 
-void LineReading(benchmark::State& bench) {
+void LineReading(benchmark::State& bench, bool reused) {
   char path[] = "/tmp/qs_micro_lines_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) {
@@ -163,8 +163,14 @@ void LineReading(benchmark::State& bench) {
   std::size_t count = 0;
   for (auto _ : bench) {
     qs::LineReader reader(open(path, O_RDONLY));
+    Text line;
     while (!reader.at_end()) {
-      benchmark::DoNotOptimize(reader.read_line());
+      if (reused) {
+        reader.read_line(line);
+        benchmark::DoNotOptimize(line);
+      } else {
+        benchmark::DoNotOptimize(reader.read_line());
+      }
       ++count;
     }
   }
@@ -173,7 +179,8 @@ void LineReading(benchmark::State& bench) {
                           static_cast<std::int64_t>(lines.size()));
   bench.counters["lines"] = static_cast<double>(count);
 }
-BENCHMARK(LineReading);
+BENCHMARK_CAPTURE(LineReading, new_text_each_line, false);
+BENCHMARK_CAPTURE(LineReading, one_reused_text, true);
 
 }  // namespace
 
