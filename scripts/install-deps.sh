@@ -8,10 +8,11 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config)
 if [ "${1:-}" = "--tests" ]; then
-  # GoogleTest, the real clients our output is checked with: libass and
-  # ffmpeg (SSA, JACOsub, RealText), libxml2's xmllint (the SMIL
-  # presentation), and the two manual page checkers.
-  packages+=(libgtest-dev libass-dev ffmpeg libxml2-utils mandoc man-db)
+  # GoogleTest, Google Benchmark for the micro-benchmarks, the real clients
+  # our output is checked with: libass and ffmpeg (SSA, JACOsub, RealText),
+  # libxml2's xmllint (the SMIL presentation), and the two manual page
+  # checkers.
+  packages+=(libgtest-dev libbenchmark-dev libass-dev ffmpeg libxml2-utils mandoc man-db)
 fi
 
 missing=()

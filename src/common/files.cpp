@@ -130,6 +130,7 @@ LineReader::~LineReader() { close(fd_); }
 bool LineReader::fill() {
   if (eof_) return false;
   begin_ = end_ = 0;
+  next_lf_known_ = false;
   for (;;) {
     const ssize_t n = read(fd_, buffer_.get(), kReadBufferSize);
     if (n < 0 && errno == EINTR) continue;
@@ -146,14 +147,31 @@ bool LineReader::fill() {
 bool LineReader::at_end() { return begin_ == end_ && !fill(); }
 
 Text LineReader::read_line() {
-  if (at_end()) throw Failure{failure::kReadPastEnd};
   Text line;
+  read_line(line);
+  return line;
+}
+
+void LineReader::read_line(Text& line) {
+  if (at_end()) throw Failure{failure::kReadPastEnd};
+  line.clear();
   for (;;) {
-    if (begin_ == end_ && !fill()) return line;
+    if (begin_ == end_ && !fill()) return;
     const char* start = buffer_.get() + begin_;
     const std::size_t available = end_ - begin_;
-    std::size_t i = 0;
-    while (i < available && start[i] != '\n' && start[i] != '\r') ++i;
+    // The line end: the first LF, or a CR before it. The place of the next
+    // LF is kept, so that lines ended by lone CRs do not search the rest of
+    // the buffer over and over.
+    if (!next_lf_known_ || next_lf_ < begin_) {
+      next_lf_known_ = true;
+      const void* lf = std::memchr(start, '\n', available);
+      next_lf_ = lf == nullptr ? end_
+                               : static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.get());
+    }
+    const std::size_t before_lf = next_lf_ - begin_;
+    const void* cr = std::memchr(start, '\r', before_lf);
+    const std::size_t i =
+        cr == nullptr ? before_lf : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
     if (line.size() + i > kMaxTextLength) throw Failure{failure::kBadArgument};
     line.append(start, i);
     if (i == available) {
@@ -166,7 +184,7 @@ Text LineReader::read_line() {
       if (begin_ == end_) fill();
       if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
     }
-    return line;
+    return;
   }
 }
 

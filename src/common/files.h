@@ -36,6 +36,8 @@ class LineReader {
   /// The next line; failure 62 after the last line, failure 5 for a line
   /// longer than a text can hold.
   Text read_line();
+  /// The same into `line`, which keeps its storage from line to line.
+  void read_line(Text& line);
 
  private:
   bool fill();
@@ -43,6 +45,8 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::size_t next_lf_ = 0;  // the first LF at or after begin_, or end_,
+  bool next_lf_known_ = false;  // ... when this is set
   bool eof_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
 #include "common/failure.h"
 #include "common/stop.h"
@@ -75,6 +76,48 @@ TEST(LineReading, ReadingPastTheEndIsFailure62AndAnOverlongLineFailure5) {
   files.open_input(dir / "long.txt");
   EXPECT_EQ(kMaxTextLength, files.input().read_line().size());
   expect_failure(5, [&] { files.input().read_line(); });
+}
+
+// Lines split by a plain reference: LF, CR LF or a lone CR ends a line.
+std::vector<std::string> reference_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || bytes[i] == '\r') {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(LineReading, ReusedLineGivesTheSameLinesAsTheReference) {
+  // Line ends of every kind at random, short lines and lines longer than
+  // the read buffer, so that ends and runs without LF cross its edges.
+  std::mt19937 random(8U);
+  std::string bytes;
+  const char* const ends[] = {"\n", "\r\n", "\r", "\r\r", "\n\r"};
+  while (bytes.size() < 600000) {
+    const std::size_t length = random() % 50 == 0 ? 20000 + random() % 12000 : random() % 90;
+    bytes.append(length, static_cast<char>('a' + random() % 26));
+    bytes += ends[random() % std::size(ends)];
+  }
+  TempDir dir;
+  write_file(dir / "in.txt", bytes);
+  Files files;
+  files.open_input(dir / "in.txt");
+  std::vector<std::string> lines;
+  Text line;
+  while (!files.input().at_end()) {
+    files.input().read_line(line);
+    lines.push_back(line);
+  }
+  files.close_input();
+  EXPECT_EQ(reference_lines(bytes), lines);
 }
 
 TEST(FileNames, CaseVariantsAreFoundComponentByComponent) {

@@ -1,10 +1,10 @@
 #include "common/number.h"
 
 #include <bit>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -75,6 +75,56 @@ void multiply_power(BigDecimal& number, std::uint32_t base, int power, std::uint
   if (rest != 1) number.multiply(rest);
 }
 
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,         10ULL,         100ULL,         1000ULL,         10000ULL,
+    100000ULL,    1000000ULL,    10000000ULL,    100000000ULL,    1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL,
+};
+
+int digit_count(std::uint64_t n) {
+  int count = 1;
+  while (count < 20 && n >= kPowersOfTen[count]) ++count;
+  return count;
+}
+
+// The same first eight digits for the floats that 64-bit integers reach:
+// whole values below 2^63, and m / 2^k (k below 64) from 10^-5 on. Then
+// value * 10^p is m * 10^p / 2^k, and its whole part is exact integer
+// arithmetic. False for every other float.
+bool fast_first_digits(std::uint32_t mantissa, int binary_exponent, std::uint64_t& first,
+                       int& exponent) {
+  if (binary_exponent >= 0) {
+    if (binary_exponent > 39) return false;
+    const std::uint64_t whole = std::uint64_t{mantissa} << binary_exponent;  // below 2^63
+    const int count = digit_count(whole);
+    first = count >= 8 ? whole / kPowersOfTen[count - 8] : whole * kPowersOfTen[8 - count];
+    exponent = count - 1;
+    return true;
+  }
+  const int k = -binary_exponent;
+  if (k > 63) return false;
+  const std::uint64_t whole = std::uint64_t{mantissa} >> k;
+  if (whole > 0) {
+    // Below 2^24, so at most eight digits: p = 7 - exponent is 0 to 7.
+    exponent = digit_count(whole) - 1;
+    first = (std::uint64_t{mantissa} * kPowersOfTen[7 - exponent]) >> k;
+    return true;
+  }
+  // Below 1: the first p from 8 on that gives eight digits. m * 10^p stays
+  // below 2^24 * 10^12 < 2^64.
+  for (int p = 8; p <= 12; ++p) {
+    const std::uint64_t scaled = (std::uint64_t{mantissa} * kPowersOfTen[p]) >> k;
+    if (scaled >= kPowersOfTen[7]) {
+      first = scaled;
+      exponent = 7 - p;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The first eight digits of the exact decimal expansion of a finite,
 // positive float, and the decimal exponent of the first of them
 // (value = d.ddddddd... * 10^exponent).
@@ -93,6 +143,8 @@ std::uint64_t exact_first_digits(float value, int& exponent) {
     mantissa >>= 1;
     ++binary_exponent;
   }
+  std::uint64_t fast = 0;
+  if (fast_first_digits(mantissa, binary_exponent, fast, exponent)) return fast;
   BigDecimal number(mantissa);
   int scale = 0;  // value = number / 10^scale
   if (binary_exponent >= 0) {
@@ -138,10 +190,69 @@ float read_hex(std::string_view text, std::size_t pos) {
   return static_cast<float>(std::bit_cast<std::int32_t>(value));
 }
 
-// strtof on a cleaned copy, held within the float range.
-float to_float(const std::string& clean) {
-  float value = std::strtof(clean.c_str(), nullptr);
-  if (std::isinf(value)) value = std::copysign(FLT_MAX, value);
+// The power of ten of the first significant digit of a cleaned decimal
+// text (sign, digits, point, "e" and exponent), held within +-2^30; used
+// only to tell an overflow from an underflow.
+long decimal_magnitude(std::string_view clean) {
+  std::size_t pos = 0;
+  if (pos < clean.size() && (clean[pos] == '+' || clean[pos] == '-')) ++pos;
+  long magnitude = 0;
+  bool seen = false;  // a significant digit
+  long whole_digits = 0;
+  for (; pos < clean.size() && is_digit(clean[pos]); ++pos) {
+    if (seen || clean[pos] != '0') {
+      seen = true;
+      ++whole_digits;
+    }
+  }
+  if (seen) {
+    magnitude = whole_digits - 1;
+  } else if (pos < clean.size() && clean[pos] == '.') {
+    ++pos;
+    long zeros = 0;
+    while (pos < clean.size() && clean[pos] == '0') {
+      ++pos;
+      ++zeros;
+    }
+    magnitude = -zeros - 1;
+  }
+  while (pos < clean.size() && clean[pos] != 'e') ++pos;
+  if (pos < clean.size()) {
+    ++pos;
+    bool negative = false;
+    if (pos < clean.size() && (clean[pos] == '+' || clean[pos] == '-')) negative = clean[pos++] == '-';
+    long exponent = 0;
+    for (; pos < clean.size() && is_digit(clean[pos]); ++pos) {
+      if (exponent < (1L << 30)) exponent = exponent * 10 + (clean[pos] - '0');
+    }
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude;
+}
+
+// The nearest float to a cleaned decimal text (sign, digits with a point,
+// "e" and exponent). from_chars reads the same whatever the C locale says
+// about the decimal point. `overflow` tells whether the value lies beyond
+// the float range (it is then held at +-FLT_MAX); a value too small for the
+// smallest float is 0.
+float to_float(std::string_view clean, bool& overflow) {
+  overflow = false;
+  bool negative = false;
+  std::string_view body = clean;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  float value = 0.0F;
+  const auto result =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    overflow = decimal_magnitude(body) > 0;
+    value = overflow ? FLT_MAX : 0.0F;
+  } else if (result.ec != std::errc{}) {
+    value = 0.0F;
+  }
+  if (negative) value = -value;
   if (value == 0.0F) value = 0.0F;  // no negative zero
   return value;
 }
@@ -150,11 +261,39 @@ float to_float(const std::string& clean) {
 
 bool is_number_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-Text number_text(float value) {
-  if (std::isnan(value)) return "0";
+namespace {
+
+// A character that a number can go on with after its first digits.
+bool goes_on_with_number(char c) {
+  return is_digit(c) || is_number_blank(c) || c == '.' || c == 'E' || c == 'e' || c == 'D' ||
+         c == 'd';
+}
+
+}  // namespace
+
+std::size_t number_text_into(float value, char* out) {
   if (std::isinf(value)) value = std::copysign(FLT_MAX, value);
-  if (value == 0.0F) return "0";
+  if (std::isnan(value) || value == 0.0F) {
+    out[0] = '0';
+    return 1;
+  }
   const bool negative = std::signbit(value);
+
+  // Whole values of up to seven digits, the most common numbers of all
+  // (milliseconds, sizes, margins): their number text is their digits.
+  if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
+    auto whole = static_cast<std::uint32_t>(std::fabs(value));
+    char digits[8];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    std::size_t size = 0;
+    if (negative) out[size++] = '-';
+    while (count > 0) out[size++] = digits[--count];
+    return size;
+  }
 
   int exponent = 0;
   const std::uint64_t first = exact_first_digits(std::fabs(value), exponent);
@@ -173,9 +312,7 @@ Text number_text(float value) {
   }
   while (length > 1 && digits[length - 1] == '0') --length;
 
-  // Built in a buffer: the writers call this for every number they put out.
-  char out[24];
-  int size = 0;
+  std::size_t size = 0;
   if (negative) out[size++] = '-';
   const int last_place = exponent - (length - 1);  // power of ten of the last digit
   if (exponent <= 6 && last_place >= -7) {
@@ -199,7 +336,12 @@ Text number_text(float value) {
     out[size++] = static_cast<char>('0' + magnitude / 10 % 10);
     out[size++] = static_cast<char>('0' + magnitude % 10);
   }
-  return Text(out, static_cast<std::size_t>(size));
+  return size;
+}
+
+Text number_text(float value) {
+  char out[kNumberTextRoom];
+  return Text(out, number_text_into(value, out));
 }
 
 Text number_text_bare(float value) {
@@ -234,6 +376,22 @@ float read_number(std::string_view text) {
     return read_hex(text, pos + 2);
   }
 
+  // Plain digits, the most common number of all (SYNC times, sizes): up to
+  // nine of them with nothing after that would go on with the number are a
+  // whole number below 2^30, which converts to the same nearest float.
+  {
+    std::uint32_t whole = 0;
+    std::size_t end = pos;
+    while (end < text.size() && end - pos < 10 && is_digit(text[end])) {
+      whole = whole * 10U + static_cast<std::uint32_t>(text[end] - '0');
+      ++end;
+    }
+    const std::size_t count = end - pos;
+    if (count > 0 && count <= 9 && (end == text.size() || !goes_on_with_number(text[end]))) {
+      return static_cast<float>(whole);
+    }
+  }
+
   std::string clean;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) clean += text[pos++];
   skip_blanks();
@@ -251,10 +409,11 @@ float read_number(std::string_view text) {
       ++pos;
       skip_blanks();
       if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) clean += text[pos++];
-      take_digits(clean);  // "1e" with no digits reads as 1, as strtof does
+      take_digits(clean);  // "1e" with no digits reads as 1
     }
   }
-  return to_float(clean);
+  bool overflow = false;
+  return to_float(clean, overflow);
 }
 
 bool is_number_answer(std::string_view text) {
@@ -293,7 +452,9 @@ bool is_number_answer(std::string_view text) {
     clean += text.substr(mantissa_end + 1);
   }
   // Overflow is refused; a tiny value that underflows to zero is accepted.
-  return std::isfinite(std::strtof(clean.c_str(), nullptr));
+  bool overflow = false;
+  to_float(clean, overflow);
+  return !overflow;
 }
 
 }  // namespace qs

@@ -11,8 +11,13 @@
 
 namespace qs {
 
+/// Room enough for any number text.
+inline constexpr std::size_t kNumberTextRoom = 24;
 /// The number text of `value` without any leading blank.
 Text number_text(float value);
+/// The same written into `out` (room for kNumberTextRoom bytes), without
+/// making a text; returns its length.
+std::size_t number_text_into(float value, char* out);
 /// The bare conversion: one blank before a value of 0 or more.
 Text number_text_bare(float value);
 

@@ -192,6 +192,42 @@ TEST(NumberText, MatchesReferenceOverManyFloats) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The writers' most common numbers: whole values (milliseconds, sizes) and
+// whole milliseconds in seconds. Every one of the first 300,000, then a
+// sweep up to and past the exponent form, both signs.
+TEST(NumberText, MatchesReferenceOnWholeValuesAndSeconds) {
+  std::vector<float> sample;
+  for (int i = 0; i < 300000; ++i) {
+    sample.push_back(static_cast<float>(i));
+    sample.push_back(static_cast<float>(i) / 1000.0F);
+  }
+  for (double x = 300000; x < 1e20; x = x * 1.0003 + 1) {
+    sample.push_back(static_cast<float>(x));
+    sample.push_back(-static_cast<float>(x));
+    sample.push_back(static_cast<float>(std::floor(x)) / 1000.0F);
+  }
+  int mismatches = 0;
+  for (const float f : sample) {
+    const std::string expected = reference_text(f);
+    const std::string actual = number_text(f);
+    if (actual != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "value " << static_cast<double>(f) << ": got " << actual << ", reference "
+                    << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(NumberText, IntoABufferGivesTheSameText) {
+  const float values[] = {0.0F, -0.0F, 1.0F, -2.5F, 1e7F, 1.5e-8F, FLT_MAX, -FLT_MAX,
+                          std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(), 12345.678F, 1e-45F};
+  for (const float f : values) {
+    char out[kNumberTextRoom];
+    EXPECT_EQ(number_text(f), std::string(out, number_text_into(f, out)));
+  }
+}
+
 struct ReadCase {
   const char* text;
   float value;
@@ -267,6 +303,64 @@ TEST(ReadNumber, RoundsCorrectlyAndStaysInRange) {
   EXPECT_EQ(read_number("1" + std::string(1000, '0')), FLT_MAX);
   EXPECT_EQ(read_number(std::string(5000, '0') + "5"), 5.0F);
   EXPECT_EQ(read_number("." + std::string(5000, '0') + "5"), 0.0F);
+}
+
+// strtof in the "C" locale, held within +-FLT_MAX, as a reference for texts
+// that need no cleaning.
+float reference_read(const std::string& text) {
+  float value = std::strtof(text.c_str(), nullptr);
+  if (std::isinf(value)) value = std::copysign(FLT_MAX, value);
+  if (value == 0.0F) value = 0.0F;
+  return value;
+}
+
+TEST(ReadNumber, MatchesTheCLibraryOverASweep) {
+  std::mt19937 random(77U);
+  std::vector<std::string> texts;
+  // Printed floats of every magnitude, shortest and long forms.
+  for (int i = 0; i < 100000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(random());
+    if (((bits >> 23) & 0xFFU) == 0xFFU) continue;
+    const float f = std::bit_cast<float>(bits);
+    char printed[80];
+    std::snprintf(printed, sizeof printed, i % 3 == 0 ? "%.9g" : i % 3 == 1 ? "%.20e" : "%.3f",
+                  static_cast<double>(f));
+    texts.push_back(printed);
+  }
+  // Random digit strings with a point, an exponent and a sign somewhere.
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : random() % 4 == 0 ? "+" : "";
+    const std::size_t digits = 1 + random() % 30;
+    const std::size_t point = random() % (digits + 2);
+    for (std::size_t d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2 == 0) {
+      text += random() % 2 == 0 ? "e" : "E";
+      if (random() % 2 == 0) text += random() % 2 == 0 ? "-" : "+";
+      text += std::to_string(random() % 90);
+    }
+    texts.push_back(text);
+  }
+  // Whole milliseconds, as the SYNC tags give them.
+  for (int ms = 0; ms < 100000; ms += 7) texts.push_back(std::to_string(ms));
+  // Whole numbers of up to twelve digits, alone or followed by other text.
+  const char* const tails[] = {"", "pt", ";", ":30", ",5", "x", "0"};
+  for (int i = 0; i < 50000; ++i) {
+    const std::uint64_t whole = (std::uint64_t{random()} << 32 | random()) % 1000000000000ULL;
+    texts.push_back(std::to_string(whole >> (random() % 40)) + tails[random() % std::size(tails)]);
+  }
+  int mismatches = 0;
+  for (const std::string& text : texts) {
+    const float expected = reference_read(text);
+    const float actual = read_number(text);
+    if (std::bit_cast<std::uint32_t>(actual) != std::bit_cast<std::uint32_t>(expected) &&
+        ++mismatches <= 10) {
+      ADD_FAILURE() << "text \"" << text << "\": got " << actual << ", reference " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(ReadNumber, Hexadecimal) {

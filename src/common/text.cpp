@@ -1,17 +1,30 @@
 #include "common/text.h"
 
+#include <cstring>
+
 #include "common/failure.h"
 
 namespace qs {
 
+namespace {
+
+// Branch-free, so that the compiler can do many bytes at a time.
+char lower_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
+}
+
+}  // namespace
+
 Text lower_case(std::string_view text) {
-  Text out(text);
-  // Branch-free, so that the compiler can do many bytes at a time.
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    c = static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
-  }
+  Text out;
+  lower_case_into(text, out);
   return out;
+}
+
+void lower_case_into(std::string_view text, Text& out) {
+  out.assign(text);
+  for (char& c : out) c = lower_byte(c);
 }
 
 Text upper_case(std::string_view text) {
@@ -31,6 +44,46 @@ std::size_t find_text(std::string_view text, std::string_view key, std::size_t s
 
 bool contains(std::string_view text, std::string_view key) {
   return text.find(key) != std::string_view::npos;
+}
+
+std::size_t find_lower(std::string_view text, std::string_view key, std::size_t start) {
+  if (start < 1) start = 1;
+  if (start > text.size() + 1) return 0;
+  if (key.empty()) return start;
+  const char first = key.front();
+  // The lower-cased copy holds no capital, so a key with one is never found.
+  if (first >= 'A' && first <= 'Z') return 0;
+  if (key.size() > text.size()) return 0;
+  const bool letter = first >= 'a' && first <= 'z';
+  const char capital = static_cast<char>(first - (letter ? 0x20 : 0));
+  const char* const data = text.data();
+  const std::size_t last = text.size() - key.size();  // the last place a match can begin
+  for (std::size_t i = start - 1; i <= last; ++i) {
+    if (letter) {
+      while (i <= last && data[i] != first && data[i] != capital) ++i;
+      if (i > last) return 0;
+    } else {
+      const void* hit = std::memchr(data + i, first, last - i + 1);
+      if (hit == nullptr) return 0;
+      i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    }
+    std::size_t j = 1;
+    while (j < key.size() && lower_byte(data[i + j]) == key[j]) ++j;
+    if (j == key.size()) return i + 1;
+  }
+  return 0;
+}
+
+bool contains_lower(std::string_view text, std::string_view key) {
+  return find_lower(text, key) != 0;
+}
+
+bool starts_with_lower(std::string_view text, std::string_view key) {
+  if (key.size() > text.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (lower_byte(text[i]) != key[i]) return false;
+  }
+  return true;
 }
 
 Text mid_text(std::string_view text, long start, long length) {

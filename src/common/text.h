@@ -13,6 +13,8 @@ inline constexpr std::size_t kMaxTextLength = 32767;
 
 /// Copy with A to Z turned into a to z; every other byte unchanged.
 Text lower_case(std::string_view text);
+/// Sets `out` to the lower-cased copy of `text`, reusing the storage it has.
+void lower_case_into(std::string_view text, Text& out);
 /// Copy with a to z turned into A to Z.
 Text upper_case(std::string_view text);
 
@@ -22,6 +24,15 @@ Text upper_case(std::string_view text);
 std::size_t find_text(std::string_view text, std::string_view key, std::size_t start = 1);
 /// True when `key` occurs in `text`.
 bool contains(std::string_view text, std::string_view key);
+
+/// `find_text(lower_case(text), key, start)` without making the copy: the
+/// position of `key`, which must be all lower case, in `text` with A to Z
+/// read as a to z.
+std::size_t find_lower(std::string_view text, std::string_view key, std::size_t start = 1);
+/// `contains(lower_case(text), key)` without the copy; `key` is lower case.
+bool contains_lower(std::string_view text, std::string_view key);
+/// True when the lower-cased copy of `text` begins with `key` (lower case).
+bool starts_with_lower(std::string_view text, std::string_view key);
 
 /// The `length` bytes that begin at 1-based `start` (fewer at the end of the
 /// text). A negative length or a start below 1 is failure 5.

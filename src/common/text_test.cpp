@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <random>
+
 #include "common/date.h"
 #include "support/testing.h"
 
@@ -40,6 +42,28 @@ TEST(Texts, JoiningStopsAtTheLongestText) {
 TEST(Texts, CaseChangesOnlyTouchAToZ) {
   EXPECT_EQ("abc[\xc9\xe9]z@", lower_case("AbC[\xc9\xe9]Z@"));
   EXPECT_EQ("ABC{\xe9}Z`", upper_case("abc{\xe9}z`"));
+}
+
+TEST(Texts, LowerCaseSearchEqualsSearchingALowerCasedCopy) {
+  // Small alphabets, so that near misses and overlapping keys are common.
+  std::mt19937 random(3U);
+  const std::string letters = "<>sSyYnN c=aA\xc9";
+  const std::string key_letters = "<>syn c=a";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t n = random() % 40; n > 0; --n) text += letters[random() % letters.size()];
+    std::string key;
+    for (std::size_t n = random() % 4; n > 0; --n) key += key_letters[random() % key_letters.size()];
+    const std::size_t start = random() % (text.size() + 3);
+    ASSERT_EQ(find_text(lower_case(text), key, start), find_lower(text, key, start))
+        << "text \"" << text << "\" key \"" << key << "\" start " << start;
+    ASSERT_EQ(contains(lower_case(text), key), contains_lower(text, key));
+  }
+  EXPECT_EQ(7u, find_lower("<BODY><SYNC Start=1>", "<sync start="));
+  EXPECT_EQ(0u, find_lower("<SYNC", "<SYNC"));  // the copy holds no capital
+  Text out = "old and longer";
+  lower_case_into("AbC", out);
+  EXPECT_EQ("abc", out);
 }
 
 TEST(Dates, MonthDayYear) {

@@ -21,17 +21,45 @@ constexpr std::string_view kBodyEnd = "</body>";
 /// (the first ">" at or after it), 0 when there is none.
 std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(text, ">", tag); }
 
+/// Which of the two keys a line holds, found in one pass over its "<".
+struct LineKeys {
+  bool body_end = false;
+  bool sync = false;
+};
+
+LineKeys line_keys(std::string_view line) {
+  static_assert(kSyncKey.front() == '<' && kBodyEnd.front() == '<');
+  LineKeys keys;
+  for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
+    // Most tags are neither: a look at the byte after the "<" tells.
+    const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+    if (next != '/' && next != 's' && next != 'S') continue;
+    keys.body_end = keys.body_end || starts_with_lower(line.substr(at), kBodyEnd);
+    keys.sync = keys.sync || starts_with_lower(line.substr(at), kSyncKey);
+    if (keys.body_end && keys.sync) break;
+  }
+  return keys;
+}
+
 }  // namespace
 
 void scan_sami_duration(ConversionState& state) {
   state.files.open_input(state.input_path);
   LineReader& input = state.files.input();
-  Text last_start;
+  // The start of the latest caption; its number text is only made when the
+  // body end asks for it.
+  float last_start = 0;
+  bool have_start = false;
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    const Text low = lower_case(state.input_line);
-    if (contains(low, kBodyEnd)) state.duration_text = last_start;
-    if (contains(low, kSyncKey)) last_start = number_text(sami_sync_start(state.input_line) / 1000);
+    input.read_line(state.input_line);
+    const LineKeys keys = line_keys(state.input_line);
+    if (keys.body_end) {
+      state.duration_text = have_start ? number_text(last_start / 1000) : Text{};
+    }
+    if (keys.sync) {
+      last_start = sami_sync_start(state.input_line);
+      have_start = true;
+    }
   }
   state.input_line.clear();
   state.files.close_input();
@@ -44,43 +72,43 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   // Seek the first caption; the header and anything before it are skipped.
   bool found_caption = false;
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    if (contains(lower_case(state.input_line), kSyncKey)) {
+    input.read_line(state.input_line);
+    if (line_keys(state.input_line).sync) {
       found_caption = true;
       break;
     }
   }
 
+  Text text;  // the caption being gathered; keeps its storage from caption to caption
   bool body_end = !found_caption;  // no caption at all: just the trailer
   while (!body_end) {
     state.cue_start = sami_sync_start(state.input_line);
 
     // Gather. compat: these reads make no end-of-file test, so a body that
     // never reaches "</body>" fails with 62 and its last caption is lost.
-    Text text = state.input_line;
+    text.assign(state.input_line);
     for (;;) {
-      state.input_line = input.read_line();
-      const Text low = lower_case(state.input_line);
-      if (contains(low, kBodyEnd)) {
+      input.read_line(state.input_line);
+      const LineKeys keys = line_keys(state.input_line);
+      if (keys.body_end) {
         body_end = true;
         break;
       }
-      if (contains(low, kSyncKey)) break;
+      if (keys.sync) break;
       append_text(text, state.input_line);
     }
 
     // Emit: drop the leading SYNC tag and the paragraph tag.
-    Text low = lower_case(text);
-    if (const std::size_t s = find_text(low, kSyncKey); s != 0) {
-      const std::size_t g = tag_end(text, s);
+    std::string_view rest = text;
+    if (const std::size_t s = find_lower(rest, kSyncKey); s != 0) {
+      const std::size_t g = tag_end(rest, s);
       if (g == 0) throw Failure{failure::kBadArgument};
-      text = mid_text(text, static_cast<long>(g) + 1);
-      low = lower_case(text);
+      rest.remove_prefix(g);
     }
-    if (const std::size_t p = find_text(low, "<p class="); p != 0) {
-      if (const std::size_t g = tag_end(text, p); g != 0) text = mid_text(text, static_cast<long>(g) + 1);
+    if (const std::size_t p = find_lower(rest, "<p class="); p != 0) {
+      if (const std::size_t g = tag_end(rest, p); g != 0) rest.remove_prefix(g);
     }
-    state.cue_text = std::move(text);
+    state.cue_text.assign(rest);
     writer.write_cue(state);
     state.cue_text.clear();
     state.cue_start = 0;

@@ -28,6 +28,15 @@ constexpr TagRule kTagRules[] = {
     {"<copyright>", 12, &ConversionState::copyright, "(c) 2000"},
 };
 
+/// The longest opening tag of the rules above.
+constexpr std::size_t kLongestOpening = 11;
+static_assert([] {
+  for (const TagRule& rule : kTagRules) {
+    if (rule.opening.size() > kLongestOpening) return false;
+  }
+  return true;
+}());
+
 long text_length(std::string_view text) { return static_cast<long>(text.size()); }
 
 void read_tag_lines(ConversionState& state, std::string_view low) {
@@ -135,7 +144,7 @@ void examine_style_line(ConversionState& state) {
 void scan_style_block(ConversionState& state) {
   LineReader& input = state.files.input();
   while (!contains(state.input_line, "->")) {
-    state.input_line = input.read_line();
+    input.read_line(state.input_line);
     examine_style_line(state);
   }
 }
@@ -172,11 +181,14 @@ void apply_style_defaults(ConversionState& state) {
 void read_sami_header(ConversionState& state) {
   state.files.open_input(state.input_path);
   LineReader& input = state.files.input();
+  // The tag rules look at the start of a line only, so only that much of
+  // it is lower-cased, into a text kept from line to line.
+  Text low;
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    const Text low = lower_case(state.input_line);
+    input.read_line(state.input_line);
+    lower_case_into(std::string_view(state.input_line).substr(0, kLongestOpening), low);
     read_tag_lines(state, low);
-    if (contains(low, "<!-")) scan_style_block(state);
+    if (contains_lower(state.input_line, "<!-")) scan_style_block(state);
   }
   state.files.close_input();
 

@@ -84,13 +84,37 @@ constexpr bool all_well_formed() {
 }
 static_assert(all_well_formed(), "every colour entry is [NAME]name[HTML]RRGGBB[!]");
 
-std::string_view entry_name(std::string_view entry) {
+constexpr std::string_view entry_name(std::string_view entry) {
   const std::size_t hex = entry.find(kHexMark);
   return entry.substr(kNameMark.size(), hex - kNameMark.size());
 }
 
-std::string_view entry_hex(std::string_view entry) {
+constexpr std::string_view entry_hex(std::string_view entry) {
   return entry.substr(entry.find(kHexMark) + kHexMark.size(), 6);
+}
+
+/// The two fields of every entry, cut once when the program is built.
+struct Fields {
+  std::string_view name;
+  std::string_view hex;
+};
+constexpr auto kColourFields = [] {
+  std::array<Fields, kColourEntries.size()> fields{};
+  for (std::size_t i = 0; i < kColourEntries.size(); ++i) {
+    fields[i] = {entry_name(kColourEntries[i]), entry_hex(kColourEntries[i])};
+  }
+  return fields;
+}();
+
+/// True when the lower-cased copy of `value` equals `field`.
+bool equals_lowered(std::string_view value, std::string_view field) {
+  if (value.size() != field.size()) return false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    const char low = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+    if (low != field[i]) return false;
+  }
+  return true;
 }
 
 /// The first entry holding "]value[" (value lower-cased), or empty.
@@ -100,9 +124,11 @@ std::string_view entry_hex(std::string_view entry) {
 /// a hit exactly when the lower-cased value equals its name or its digits
 /// as stored. Comparing the fields finds the same entry.
 std::string_view find_entry(std::string_view value) {
-  const Text low = lower_case(value);
-  for (std::string_view entry : kColourEntries) {
-    if (entry_name(entry) == low || entry_hex(entry) == low) return entry;
+  for (std::size_t i = 0; i < kColourFields.size(); ++i) {
+    if (equals_lowered(value, kColourFields[i].name) ||
+        equals_lowered(value, kColourFields[i].hex)) {
+      return kColourEntries[i];
+    }
   }
   return {};
 }

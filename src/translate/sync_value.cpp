@@ -14,20 +14,20 @@ constexpr std::string_view kSyncKey = "<sync start=";
 }  // namespace
 
 float sami_sync_start(std::string_view line) {
-  const Text low = lower_case(line);
-  const std::size_t s = find_text(low, kSyncKey);
+  const std::size_t s = find_lower(line, kSyncKey);
   if (s == 0) return 0;
   // The tag ends at its own ">", so a line such as <BODY><SYNC Start=100>
-  // reads the value of the SYNC tag, not up to the ">" of <BODY>.
+  // reads the value of the SYNC tag, not up to the ">" of <BODY>. The key
+  // holds no ">", so that one lies after the key.
   const std::size_t g = find_text(line, ">", s);
   if (g == 0) throw Failure{failure::kBadArgument};
-  const auto value_start = static_cast<long>(s + kSyncKey.size());
-  const Text value = mid_text(line, value_start, static_cast<long>(g) - value_start);
+  const std::size_t value_start = s - 1 + kSyncKey.size();  // 0-based
+  std::string_view value = line.substr(value_start, g - 1 - value_start);
   std::size_t i = 0;
   while (i < value.size() && is_number_blank(value[i])) ++i;
   // Many tools quote the value (<SYNC Start="9209">): one quote is skipped.
   if (i < value.size() && (value[i] == '"' || value[i] == '\'')) ++i;
-  return read_number(std::string_view(value).substr(i));
+  return read_number(value.substr(i));
 }
 
 }  // namespace qs

@@ -5,7 +5,11 @@
 // the same rounding. Hours, minutes and seconds are split with float
 // arithmetic only; no float is ever converted to an integer, so any finite
 // time, however large, gives a text.
+//
+// The writers ask for two clock texts per caption, so the text is built in
+// a buffer, without a text for each piece.
 #include <cmath>
+#include <cstring>
 
 #include "common/number.h"
 #include "translate/translate.h"
@@ -14,10 +18,20 @@ namespace qs {
 
 namespace {
 
-/// Number text of a whole value 0 to 59 as two digits.
-Text two_digits(float value) {
-  Text digits = number_text(value);
-  return value < 10 ? join_text({"0", digits}) : digits;
+/// Appends the number text of a whole value 0 to 59 as two digits ("07").
+char* put_two_digits(char* out, float value) {
+  if (value >= 0 && value < 60 && value == std::trunc(value)) {
+    // The number text of a whole value below 60 is its one or two digits.
+    const auto whole = static_cast<unsigned>(value);
+    *out++ = static_cast<char>('0' + whole / 10);
+    *out++ = static_cast<char>('0' + whole % 10);
+    return out;
+  }
+  char digits[kNumberTextRoom];
+  const std::size_t size = number_text_into(value, digits);
+  if (value < 10) *out++ = '0';
+  std::memcpy(out, digits, size);
+  return out + size;
 }
 
 }  // namespace
@@ -39,11 +53,19 @@ void format_time_text(ConversionState& state) {
 
   // Hundredths: the two characters after the first "." of the number text,
   // with the milliseconds below a hundredth dropped rather than carried.
-  const Text t = number_text(s);
-  Text hundredths = "00";
-  if (const std::size_t dot = find_text(t, "."); dot != 0) {
-    hundredths = mid_text(t, static_cast<long>(dot) + 1, 2);
-    if (hundredths.size() == 1) append_text(hundredths, "0");
+  char t[kNumberTextRoom];
+  const std::size_t t_size = number_text_into(s, t);
+  char hundredths[2] = {'0', '0'};
+  std::size_t hundredths_size = 2;
+  if (const void* found = std::memchr(t, '.', t_size); found != nullptr) {
+    const auto dot = static_cast<std::size_t>(static_cast<const char*>(found) - t);
+    const std::size_t after = t_size - dot - 1;
+    hundredths_size = after < 2 ? after : 2;
+    for (std::size_t i = 0; i < hundredths_size; ++i) hundredths[i] = t[dot + 1 + i];
+    if (hundredths_size == 1) {
+      hundredths[1] = '0';
+      hundredths_size = 2;
+    }
   }
 
   // fmodf is exact, and for every whole value below 2^24 the differences and
@@ -55,8 +77,16 @@ void format_time_text(ConversionState& state) {
   const float minutes = std::fmod(all_minutes, 60.0f);
   const float hours = std::floor((all_minutes - minutes) / 60.0f);
 
-  state.time_text = join_text({number_text(hours), ":", two_digits(minutes), ":",
-                               two_digits(seconds), ".", hundredths});
+  char out[3 * kNumberTextRoom + 8];
+  char* end = out + number_text_into(hours, out);
+  *end++ = ':';
+  end = put_two_digits(end, minutes);
+  *end++ = ':';
+  end = put_two_digits(end, seconds);
+  *end++ = '.';
+  std::memcpy(end, hundredths, hundredths_size);
+  end += hundredths_size;
+  state.time_text.assign(out, static_cast<std::size_t>(end - out));
 }
 
 }  // namespace qs

@@ -1,6 +1,10 @@
 #include <cfloat>
+#include <cmath>
+#include <limits>
+#include <vector>
 #include <regex>
 
+#include "common/number.h"
 #include "support/testing.h"
 #include "translate/translate.h"
 
@@ -51,6 +55,57 @@ TEST(format_time_text, huge_times_still_give_a_clock_text) {
     format_time_text(fx.state);
     EXPECT_TRUE(std::regex_match(fx.state.time_text, clock)) << fx.state.time_text;
   }
+}
+
+// The clock text by the rule itself, one text per piece: the number text of
+// the seconds for the hundredths, and of each whole part.
+Text rule_clock_text(float ms) {
+  const float s = ms / 1000.0f;
+  if (!std::isfinite(s) || s < 0) return "0:00:00.00";
+  const Text t = number_text(s);
+  Text hundredths = "00";
+  if (const std::size_t dot = find_text(t, "."); dot != 0) {
+    hundredths = mid_text(t, static_cast<long>(dot) + 1, 2);
+    if (hundredths.size() == 1) append_text(hundredths, "0");
+  }
+  const float whole = std::trunc(s);
+  const float seconds = std::fmod(whole, 60.0f);
+  const float all_minutes = std::floor((whole - seconds) / 60.0f);
+  const float minutes = std::fmod(all_minutes, 60.0f);
+  const float hours = std::floor((all_minutes - minutes) / 60.0f);
+  const auto two = [](float v) {
+    const Text digits = number_text(v);
+    return v < 10 ? "0" + digits : digits;
+  };
+  return join_text({number_text(hours), ":", two(minutes), ":", two(seconds), ".", hundredths});
+}
+
+// Every whole millisecond of the first 10 minutes, a sweep of longer times
+// and of times between whole milliseconds, and the extremes.
+TEST(format_time_text, equals_the_rule_over_a_sweep) {
+  testing::StateFixture fx;
+  std::vector<float> times;
+  for (float ms = 0; ms < 600000; ++ms) times.push_back(ms);
+  // Every one around 8,192 and 10,000 seconds, where the seconds as a float
+  // lose the last digit of the milliseconds.
+  for (float ms = 8180000; ms < 8200000; ++ms) times.push_back(ms);
+  for (float ms = 9990000; ms < 10010000; ++ms) times.push_back(ms);
+  for (double ms = 600000; ms < 4e10; ms = ms * 1.0001 + 7) times.push_back(static_cast<float>(ms));
+  for (float ms = 0.001f; ms < 1e7f; ms = ms * 1.01f + 0.37f) times.push_back(ms);
+  for (float ms : {-0.0f, -0.4f, 1e12f, 1e20f, 3e37f, FLT_MAX, FLT_MIN, -FLT_MAX,
+                   std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    times.push_back(ms);
+  }
+  int mismatches = 0;
+  for (const float ms : times) {
+    fx.state.time_value = ms;
+    format_time_text(fx.state);
+    const Text expected = rule_clock_text(ms);
+    if (fx.state.time_text != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "ms " << ms << ": got " << fx.state.time_text << ", rule " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
