@@ -146,7 +146,7 @@ TEST(EndToEnd, SsaToEveryOutput) {
     std::string answers;    // menu choice and prompts
     std::string output;     // the file written beside the input
     std::string expected;   // under tests/fixtures/end_to_end
-    // RealText output: the SMIL presentation written besides, and its bytes.
+    // RealText output: the SMIL presentation written beside it, and its bytes.
     std::string presentation = "";
     std::string presentation_expected = "";
   } cases[] = {
