@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds quillshift and converts the bundled examples, examples/movie.smi
 # (SAMI) and examples/lighthouse.ssa (Sub Station Alpha, v4+ layout), into
-# every output that is available, in a scratch directory.
+# every output, in a scratch directory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 

@@ -137,8 +137,8 @@ TEST(EndToEnd, ARealTextLineMayBeLongerThanAText) {
 }
 
 // SSA scripts in the old (v4) and the current (v4+) layout, converted into
-// each output that SSA input offers here.
-TEST(EndToEnd, SsaToSamiSsaAndJacosub) {
+// every output.
+TEST(EndToEnd, SsaToEveryOutput) {
   const struct {
     std::string script;     // under tests/fixtures/ssa
     std::string file;       // its name in the directory
@@ -146,6 +146,9 @@ TEST(EndToEnd, SsaToSamiSsaAndJacosub) {
     std::string answers;    // menu choice and prompts
     std::string output;     // the file written beside the input
     std::string expected;   // under tests/fixtures/end_to_end
+    // RealText output: the SMIL presentation written beside it, and its bytes.
+    std::string presentation = "";
+    std::string presentation_expected = "";
   } cases[] = {
       {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "1\n\n", "harbour_v4.smi",
        "harbour_v4.to-sami.expected"},
@@ -165,6 +168,17 @@ TEST(EndToEnd, SsaToSamiSsaAndJacosub) {
       // CR-only line ends; its Timer line of 95.5 replaces the answer 100.
       {"cr_only", "cr_only.ssa", "cr_only", "3\n100\n\n", "cr_only-1.ssa",
        "cr_only.to-ssa.expected"},
+      // RealText: begin and end from each event, the duration from the last.
+      {"harbour_v4", "harbour_v4.ssa", "harbour_v4", "2\n\n\n\n\n", "harbour_v4.rt",
+       "harbour_v4.to-realtext.rt.expected", "harbour_v4.smil", "harbour_v4.to-realtext.smil.expected"},
+      // An offset of -2.5 drops the first event and starts the second at 0.
+      {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "2\nMPG\n640\n480\n-2.5\n",
+       "ferry_v4plus.rt", "ferry_v4plus.to-realtext-mpg.rt.expected", "ferry_v4plus.smil",
+       "ferry_v4plus.to-realtext-mpg.smil.expected"},
+      // The Timer of 95.5 scales every time and the duration, in whole
+      // milliseconds.
+      {"cr_only", "cr_only.ssa", "cr_only", "2\n\n\n\n\n", "cr_only.rt",
+       "cr_only.to-realtext.rt.expected", "cr_only.smil", "cr_only.to-realtext.smil.expected"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
@@ -177,13 +191,20 @@ TEST(EndToEnd, SsaToSamiSsaAndJacosub) {
     EXPECT_NE(std::string::npos,
               run.out.find("File Found: " + lower_case(c.file) + " [SubStation Alpha Script]\n"));
     EXPECT_EQ(kComplete, run.out.substr(run.out.size() - kComplete.size()));
-    std::string expected = fixture("end_to_end/" + c.expected);
-    if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
-      expected.replace(date, 6, today_text());
-    }
-    EXPECT_EQ(expected, read_file(dir / c.output));
+    const auto expected = [](const std::string& name) {
+      std::string bytes = fixture("end_to_end/" + name);
+      if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
+        bytes.replace(date, 6, today_text());
+      }
+      return bytes;
+    };
+    EXPECT_EQ(expected(c.expected), read_file(dir / c.output));
     EXPECT_EQ(input, read_file(dir / c.file));
     std::vector<std::string> files = {c.file, c.output};
+    if (!c.presentation.empty()) {
+      EXPECT_EQ(expected(c.presentation_expected), read_file(dir / c.presentation));
+      files.push_back(c.presentation);
+    }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, listing(dir.path()));
   }
@@ -512,6 +533,12 @@ TEST(OptionForm, ConvertsExactlyAsTheDialogue) {
       {"sami named without extension", {{"movie.smi", fixture("end_to_end/movie.smi")}}, "movie"},
       {"sami in another case, in a directory", {{"subs/Clip.SMI", fixture("clients/markup.smi")}}, "Subs/clip.smi"},
       {"ssa", {{"evening.ssa", fixture("ssa/evening.ssa")}}, "evening"},
+      {"ssa v4+ named .ass", {{"Ferry.ASS", fixture("ssa/ferry_v4plus.ssa")}}, "ferry.ass"},
+      {"ssa with a Timer line and CR-only line ends", {{"cr_only.ssa", fixture("ssa/cr_only.ssa")}}, "cr_only"},
+      {"ssa outputs already there",
+       {{"evening.ssa", fixture("ssa/evening.ssa")}, {"Evening.smi", "keep"}, {"evening-1.SSA", "keep"},
+        {"evening.RT", "keep"}, {"evening.js", "keep"}},
+       "evening.ssa"},
       {"outputs already there",
        {{"movie.smi", fixture("end_to_end/movie.smi")}, {"Movie-1.smi", "keep"}, {"movie.SSA", "keep"},
         {"movie.rt", "keep"}, {"movie.js", "keep"}},

@@ -2,6 +2,7 @@
 // must carry the cue times and visible texts of the SAMI input.
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,56 @@ TEST(FfmpegClient, SsaInputAndItsOutputsCarryTheSameCues) {
           EXPECT_EQ(expected[i].text, cues[i].text);
         }
       }
+    }
+  }
+}
+
+// An SSA script and the RealText file converted from it, both as ffmpeg reads
+// them: the same cues, with the same start and end times and visible texts.
+// ffmpeg's RealText reader takes a fraction of one digit as hundredths ("1.5"
+// as 1.05 s) and a time without a digit before the point as 0, so the events
+// of these scripts start and end at whole seconds or at times of two fraction
+// digits, none below 1 s (checked on the written file first); and their
+// Timer is 100 or absent, since ffmpeg does not apply the script's speed.
+TEST(FfmpegClient, SsaInputAndItsRealTextOutputCarryTheSameCues) {
+  const struct {
+    std::string script;   // under tests/fixtures/clients
+    std::string options;  // ffmpeg's options for reading it and its output
+  } scripts[] = {
+      {"realtext_v4", "-sub_charenc CP1252"},  // v4 layout, Windows-1252 text
+      {"realtext_v4plus", ""},                 // v4+ layout, UTF-8 after a byte-order mark
+  };
+  const std::regex time_value("(begin|end)=\"([^\"]*)\"");
+  const std::regex readable("[1-9][0-9]*(\\.[0-9][0-9])?");
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.script);
+    TempDir dir;
+    testing::write_file(dir / "movie.ssa", testing::fixture("clients/" + script.script + ".ssa"));
+    const std::vector<Cue> expected = ffmpeg_srt(dir / "movie.ssa", script.options);
+    ASSERT_FALSE(expected.empty());
+    const testing::RunResult run = testing::run_quillshift(dir.path(), {"movie.ssa"}, "2\n\n\n\n\n");
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+
+    const std::string realtext = testing::read_file(dir / "movie.rt");
+    std::size_t times = 0;
+    for (auto it = std::sregex_iterator(realtext.begin(), realtext.end(), time_value);
+         it != std::sregex_iterator(); ++it) {
+      EXPECT_TRUE(std::regex_match((*it)[2].str(), readable)) << (*it)[0];
+      ++times;
+    }
+    EXPECT_EQ(2 * expected.size(), times);
+
+    // The font and center lines before the first time line make one empty
+    // event of their own, at 0.
+    const std::vector<Cue> cues = ffmpeg_srt(dir / "movie.rt", script.options);
+    ASSERT_EQ(expected.size() + 1, cues.size());
+    EXPECT_EQ(0, cues[0].start_ms);
+    EXPECT_EQ("", cues[0].text);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE("cue " + std::to_string(i + 1));
+      EXPECT_EQ(expected[i].start_ms, cues[i + 1].start_ms);
+      EXPECT_EQ(expected[i].end_ms, cues[i + 1].end_ms);
+      EXPECT_EQ(expected[i].text, cues[i + 1].text);
     }
   }
 }

@@ -1,5 +1,6 @@
 // The SMIL presentation as libxml2's parser reads it: well-formed XML whose
 // layout, regions and streams carry the answers given at the prompts.
+#include <filesystem>
 #include <string>
 
 #include "support/testing.h"
@@ -43,12 +44,19 @@ TEST(XmllintClient, ParsesThePresentationAndReadsBackTheAnswers) {
        "RealText check"},
       {"clients/plain.smi", "2\nrm\n\n\n\n",
        "320|270|320|240|0|320|30|240|movie.rt|text_region|movie.rm|video_region", "No style"},
+      // SSA scripts: the title comes from the script's header.
+      {"ssa/harbour_v4.ssa", "2\n\n\n\n\n",
+       "320|270|320|240|0|320|30|240|movie.rt|text_region|movie.avi|video_region",
+       "The Harbour at Night"},
+      {"ssa/ferry_v4plus.ssa", "2\nmkv\n1280\n720\n-1\n",
+       "1280|750|1280|720|0|1280|30|720|movie.rt|text_region|movie.mkv|video_region", "Night Ferry"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.layout);
     TempDir dir;
-    testing::write_file(dir / "movie.smi", testing::fixture(c.fixture));
-    const testing::RunResult run = testing::run_quillshift(dir.path(), {"movie.smi"}, c.answers);
+    const std::string input = "movie" + std::filesystem::path(c.fixture).extension().string();
+    testing::write_file(dir / input, testing::fixture(c.fixture));
+    const testing::RunResult run = testing::run_quillshift(dir.path(), {input}, c.answers);
     ASSERT_EQ(0, run.status) << run.out << run.err;
     const std::string smil = dir / "movie.smil";
 

@@ -331,7 +331,8 @@ Formats (FORMAT is the name, the extension or the menu number):
   realtext, rt, 2          RealText with a SMIL presentation (.rt and .smil)
   ssa, 3                   Sub Station Alpha v4 (.ssa)
   jacosub, js, 4           JACOsub (.js)
-SAMI and SSA scripts are read; the format is recognised from the content.
+SAMI and SSA (v4 and v4+) scripts are read; the format is recognised from
+the content.
 
 Exit status:
   0  every file was converted (the dialogue: CONVERSION COMPLETE)

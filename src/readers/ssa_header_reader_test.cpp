@@ -78,6 +78,8 @@ TEST(read_ssa_header, realtext_duration_from_the_last_event) {
       {{"Timer: 100.0000", kEvent}, 0, "83.45"},
       {{"Timer: 100.0000", kEvent}, 2, "85.45"},
       {{"Timer: 50.0000", kEvent}, 0, "41.725"},
+      {{"Timer: 50.0000", kEvent}, 2, "43.725"},  // the offset is not scaled
+      {{"Timer: 95.5", "Dialogue: 0,0:00:00.50,0:00:04.25,Default,,0,0,0,,x"}, 0, "4.058"},
       {{"[Script Info]", kEvent}, 0, "83.45"},  // no Timer line: unscaled
       {{"[Script Info]", "[Events]"}, 0, "0"},
       {{"[Script Info]", "[Events]"}, 2, "2"},

@@ -167,6 +167,10 @@ TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
       {1001, 3001, .5f, 0, "<time begin=\".5\" end=\"1.5\"><clear/>x"},  // truncated ms
       {1000, 3000, 1, 2.5f, "<time begin=\"3.5\" end=\"5.5\"><clear/>x"},
       {2000, 2000, 1, -2, "<time begin=\"0\"><clear/>x"},  // the end becomes 0
+      {2000, 2000, 1.5f, -3, "<time begin=\"0\"><clear/>x"},
+      // The timer scales the times before the offset shifts them.
+      {1000, 3000, 1.5f, 2, "<time begin=\"3.5\" end=\"6.5\"><clear/>x"},
+      {500, 4250, .955f, 0, "<time begin=\".477\" end=\"4.058\"><clear/>x"},
       {1000, 0, 1, 0, "<time begin=\"1\"><clear/>x"},
       {1000, 3000, 1, -1.5f, std::nullopt},
   };
@@ -180,6 +184,28 @@ TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
   state.ssa_timer = 1;
   state.offset_seconds = 0;
   EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>&nbsp;", cue_line(1000, 2000, "&nbsp;"));
+}
+
+// SSA input: the override codes become tags, the colour followed by the
+// default text colour; the SAMI markup rules (removal list, size fitting)
+// do not apply.
+TEST_F(RealTextWriter, SsaOverrideCodesAreTranslated) {
+  state.input_format = format::kSsa;
+  state.text_color = "yellow";
+  const std::string c95(95, 'c');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\\i1}Hello{\\i0}", "<i>Hello</i>"},
+      {"{\\c&H00FFFF&}Gold{\\r} light", "<font color=#FFFF00>Gold</font> light<font color=yellow>"},
+      {"{\\fs20}Big\\Nline", "<font size=+1>Big<br>line<font size=-1>"},
+      {"{\\k20} Ka{\\k30}ra ", "Kara"},
+      {"<P Class=ENUSCC>kept</P>", "<P Class=ENUSCC>kept</P>"},
+      {c95, c95},
+      {"", ""},
+  };
+  for (const auto& [text, written] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>" + written, cue_line(1000, 2000, text));
+  }
 }
 
 TEST_F(RealTextWriter, ALineMayBeLongerThanAText) {
