@@ -2,11 +2,13 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/process_setup.h"
 #include "common/files.h"
 #include "common/conversion_state.h"
 #include "driver/driver.h"
 
 int main(int argc, char** argv) {
+  qs::set_up_process();
   // The name may be given as several arguments: they are joined by blanks.
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

@@ -10,6 +10,7 @@ namespace qs {
 namespace failure {
 inline constexpr int kBadArgument = 5;       // text operation out of range
 inline constexpr int kOutOfMemory = 7;
+inline constexpr int kOutOfTextStorage = 14;
 inline constexpr int kBadFileName = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kDeviceIo = 57;

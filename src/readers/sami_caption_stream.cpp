@@ -24,7 +24,7 @@ std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(t
 }  // namespace
 
 void scan_sami_duration(ConversionState& state) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
   Text last_start;
   while (!input.at_end()) {
@@ -34,11 +34,10 @@ void scan_sami_duration(ConversionState& state) {
     if (contains(low, kSyncKey)) last_start = number_text(sami_sync_start(state.input_line) / 1000);
   }
   state.input_line.clear();
-  state.files.close_input();
 }
 
 void read_sami_captions(ConversionState& state, const Writer& writer) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
 
   // Seek the first caption; the header and anything before it are skipped.

@@ -170,7 +170,7 @@ void apply_style_defaults(ConversionState& state) {
 }  // namespace
 
 void read_sami_header(ConversionState& state) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
   while (!input.at_end()) {
     state.input_line = input.read_line();
@@ -178,7 +178,6 @@ void read_sami_header(ConversionState& state) {
     read_tag_lines(state, low);
     if (contains(low, "<!-")) scan_style_block(state);
   }
-  state.files.close_input();
 
   apply_style_defaults(state);
 
