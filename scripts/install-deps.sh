@@ -7,6 +7,9 @@ packages=(cmake g++ make pkg-config)
 if [ "${1:-}" = "--tests" ]; then
   # GoogleTest, and the real clients our SSA and JACOsub output is checked with.
   packages+=(libgtest-dev libass-dev ffmpeg)
+  # strace, to see that a conversion starts no other program; clang 14 and
+  # its libFuzzer and sanitizer runtimes for the fuzz targets.
+  packages+=(strace clang-14 libclang-rt-14-dev)
 fi
 
 missing=()
