@@ -138,7 +138,8 @@ int failure_for_errno(int error) {
     case EMFILE:
     case ENFILE: return failure::kTooManyFiles;
     case ENOSPC:
-    case EDQUOT: return failure::kDiskFull;
+    case EDQUOT:
+    case EFBIG: return failure::kDiskFull;  // a file-size limit is a full disk too
     case EIO: return failure::kDeviceIo;
     case ENOMEM: return failure::kOutOfMemory;
     default: return failure::kPathAccess;

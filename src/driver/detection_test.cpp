@@ -1,4 +1,11 @@
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/stop.h"
 
 #include "driver/driver.h"
 #include "support/testing.h"
@@ -203,6 +210,71 @@ TEST(ErrorTrap, RetriesTheFourExtensionsInOrder) {
   EXPECT_FALSE(retry_candidate(f.state, Failure{70})) << "only a missing file is retried";
   f.state.open_attempt = 0;
   EXPECT_FALSE(retry_candidate(f.state, Failure{53}));
+}
+
+/// A console whose first question throws.
+class ThrowingConsole final : public Console {
+ public:
+  explicit ThrowingConsole(std::function<void()> raise) : raise_(std::move(raise)) {}
+  void print(std::string_view text, bool end_line) override { inner.print(text, end_line); }
+  std::optional<Text> ask(std::string_view) override {
+    raise_();
+    return std::nullopt;
+  }
+  void wait_key() override {}
+  bool tidies_screen() const override { return false; }
+  void clear_screen() override {}
+  void cursor_up(int) override {}
+  void cursor_to_line_start() override {}
+  void report(std::string_view text) override { inner.report(text); }
+  testing::ScriptedConsole inner;
+
+ private:
+  std::function<void()> raise_;
+};
+
+TEST(ErrorTrap, StandardExceptionsEndTheRunAsFailures) {
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    const char* last_line;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "Error Code #: 7\n"},
+      {"a text too long", [] { throw std::length_error("basic_string"); }, "Error Code #: 14\n"},
+      {"a system error", [] { throw std::system_error(ENOSPC, std::generic_category()); },
+       "Error Code #: 61\n"},
+      {"anything else", [] { throw std::runtime_error("odd"); }, "Error Code #: 5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThrowingConsole console(c.raise);
+    Files files;
+    ConversionState state(console, files);
+    EXPECT_EQ(1, run_conversion(state, ""));
+    const std::string& out = console.inner.transcript;
+    EXPECT_EQ(std::string("Unknown Error\n") + c.last_line,
+              out.substr(out.size() - std::string("Unknown Error\n").size() - std::strlen(c.last_line)));
+  }
+
+  // A console that fails while the trap prints its message: the run still
+  // ends with status 1 and its report.
+  struct FailingTrapConsole final : Console {
+    void print(std::string_view text, bool) override {
+      if (text == "Unknown Error") throw Stop{1, "console gone"};
+    }
+    std::optional<Text> ask(std::string_view) override { throw Failure{62}; }
+    void wait_key() override {}
+    bool tidies_screen() const override { return false; }
+    void clear_screen() override {}
+    void cursor_up(int) override {}
+    void cursor_to_line_start() override {}
+    void report(std::string_view text) override { reported = text; }
+    std::string reported;
+  } failing;
+  Files files;
+  ConversionState state(failing, files);
+  EXPECT_EQ(1, run_conversion(state, ""));
+  EXPECT_EQ("console gone", failing.reported);
 }
 
 }  // namespace

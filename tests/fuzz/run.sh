@@ -13,6 +13,7 @@ build="$root/build-fuzz"
 seconds="${QS_FUZZ_SECONDS:-20}"
 jobs="${QS_FUZZ_JOBS:-2}"
 
+"$root/scripts/install-deps.sh" --tests
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLSHIFT_FUZZ=ON -DQUILLSHIFT_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
