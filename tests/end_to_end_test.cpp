@@ -368,7 +368,7 @@ TEST(EndToEnd, AnyAnswersEndTheRunWithoutAHang) {
   } cases[] = {
       {"standard input closed", "", true},
       {"a 10 MB answer line", std::string(10 * 1024 * 1024, '7') + "\n\n\n", false},
-      {"NUL bytes in answers", std::string("\0\0\0\n3\0\n\0\n\0", 12), false},
+      {"NUL bytes in answers", std::string("\0\0\0\n3\0\n\0\n\0", 10), false},
       {"random bytes", noise, false},
   };
   for (const auto& c : cases) {

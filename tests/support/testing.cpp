@@ -154,6 +154,12 @@ RunResult run_quillshift(const std::filesystem::path& directory,
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(127);
     }
     alarm(60);
+    if (!options.wrapper.empty()) {
+      // A sanitized build's leak check cannot run under a tracer.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string joined = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+      setenv("ASAN_OPTIONS", joined.c_str(), 1);
+    }
     std::vector<std::string> copies = options.wrapper;
     copies.push_back(QS_BINARY);
     copies.insert(copies.end(), args.begin(), args.end());
