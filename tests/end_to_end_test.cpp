@@ -218,6 +218,41 @@ TEST(EndToEnd, ALeftoverStagingFileIsReplaced) {
   EXPECT_FALSE(fs::exists(dir / "movie.sm0"));
 }
 
+TEST(EndToEnd, TheFileNamedAndExaminedIsTheFileConverted) {
+  const std::string sami = fixture("end_to_end/movie.smi");
+  const std::string ssa = "[Script Info]\nTitle: another script\n";
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string typed, answers;
+    int status;
+    std::string found_line;
+    std::string output;  // compared with the SSA expected from movie.smi
+  } cases[] = {
+      {"a bare name that exists as typed", {{"movie", sami}, {"movie.smi", ssa}}, "movie",
+       "3\n\n\n", 0, "File Found: movie [Microsoft SAMI]\n", "movie.ssa"},
+      {"another extension after a known one", {{"old.smi.bak", sami}, {"old.smi", ssa}},
+       "old.smi.bak", "3\n\n\n", 0, "File Found: old.smi.bak [Microsoft SAMI]\n", "old.ssa"},
+      {"a known extension with more after it", {{"show.smil", "<smil>\n"}, {"show.smi", sami}},
+       "show.smil", "", 1,
+       "File Found: show.smil [RealNetworks SMIL/RT]\nRT/SMIL Input Not Supported Yet\n", ""},
+      {"a typed extension that is missing", {{"movie.smi", sami}}, "movie.ssa", "3\n\n\n", 0,
+       "File Found: movie.smi [Microsoft SAMI]\n", "movie.ssa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, bytes] : c.files) write_file(dir / name, bytes);
+    const auto run = run_quillshift(dir.path(), {c.typed}, c.answers);
+    EXPECT_EQ(c.status, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find(c.found_line)) << run.out;
+    if (!c.output.empty()) {
+      EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), read_file(dir / c.output));
+    }
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(bytes, read_file(dir / name));
+  }
+}
+
 /// The answers that convert to each output with its defaults.
 const struct {
   const char* answers;
