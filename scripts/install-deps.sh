@@ -13,6 +13,9 @@ if [ "${1:-}" = "--tests" ]; then
   # libxml2's xmllint (the SMIL presentation), and the two manual page
   # checkers.
   packages+=(libgtest-dev libbenchmark-dev libass-dev ffmpeg libxml2-utils mandoc man-db)
+  # strace, to see that a conversion starts no other program; clang 14 and
+  # its libFuzzer and sanitizer runtimes for the fuzz targets.
+  packages+=(strace clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

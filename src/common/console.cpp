@@ -4,18 +4,36 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "common/stop.h"
 
 namespace qs {
 
-namespace {
-
-void write_out(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+void TerminalConsole::write_out(std::string_view text) {
+  // Once the console has failed, the run is stopping: later prints (the
+  // trap's message among them) have nowhere to go and are dropped.
+  if (output_failed_) return;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return;
+  console_failed();
 }
 
-}  // namespace
+void TerminalConsole::flush_out() {
+  if (output_failed_) return;
+  if (std::fflush(stdout) == 0) return;
+  console_failed();
+}
+
+void TerminalConsole::console_failed() {
+  const int error = errno;
+  output_failed_ = true;
+  std::clearerr(stdout);
+  throw Stop{1, std::string("The console could not be written to (") + std::strerror(error) +
+                    "); the run was stopped."};
+}
 
 TerminalConsole::TerminalConsole()
     : output_is_terminal_(isatty(STDOUT_FILENO) == 1),
@@ -24,7 +42,7 @@ TerminalConsole::TerminalConsole()
 void TerminalConsole::print(std::string_view text, bool end_line) {
   write_out(text);
   if (end_line) write_out("\n");
-  std::fflush(stdout);
+  flush_out();
 }
 
 std::optional<Text> TerminalConsole::ask(std::string_view prompt) {
@@ -47,7 +65,7 @@ std::optional<Text> TerminalConsole::ask(std::string_view prompt) {
 
 void TerminalConsole::wait_key() {
   if (!input_is_terminal_) return;
-  std::fflush(stdout);
+  flush_out();
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
@@ -67,23 +85,23 @@ void TerminalConsole::wait_key() {
 void TerminalConsole::clear_screen() {
   if (!tidies_screen()) return;
   write_out("\x1b[2J\x1b[H");
-  std::fflush(stdout);
+  flush_out();
 }
 
 void TerminalConsole::cursor_up(int lines) {
   if (!tidies_screen() || lines <= 0) return;
   write_out("\x1b[" + std::to_string(lines) + "A\r");
-  std::fflush(stdout);
+  flush_out();
 }
 
 void TerminalConsole::cursor_to_line_start() {
   if (!tidies_screen()) return;
   write_out("\r");
-  std::fflush(stdout);
+  flush_out();
 }
 
 void TerminalConsole::report(std::string_view text) {
-  std::fflush(stdout);
+  if (!output_failed_) std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);

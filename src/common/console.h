@@ -51,8 +51,15 @@ class TerminalConsole final : public Console {
   void report(std::string_view text) override;
 
  private:
+  /// Writing to standard output: a failed write stops the run (Stop,
+  /// status 1).
+  void write_out(std::string_view text);
+  void flush_out();
+  [[noreturn]] void console_failed();
+
   bool output_is_terminal_;
   bool input_is_terminal_;
+  bool output_failed_ = false;
 };
 
 }  // namespace qs

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
@@ -20,6 +21,30 @@ namespace {
 constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 [[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error), error}; }
+
+/// Owners that close what the operating system handed out, so that nothing
+/// stays open when an allocation or a check throws on the way.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && lower_case(a) == lower_case(b);
@@ -37,18 +62,17 @@ bool entry_exists(const Text& path) {
 /// The first entry of `directory` (byte order) whose name equals `name`
 /// but for the letter case of A to Z.
 std::optional<Text> case_variant(const Text& directory, std::string_view name) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) {
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(directory.empty() ? "." : directory.c_str()));
+  if (!dir) {
     if (errno == ENOENT) return std::nullopt;
     fail_errno(errno);
   }
   std::optional<Text> best;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     const std::string_view entry_name = entry->d_name;
     if (!same_name_ignoring_case(entry_name, name)) continue;
     if (!best || entry_name < *best) best = Text(entry_name);
   }
-  closedir(dir);
   return best;
 }
 
@@ -114,7 +138,8 @@ int failure_for_errno(int error) {
     case EMFILE:
     case ENFILE: return failure::kTooManyFiles;
     case ENOSPC:
-    case EDQUOT: return failure::kDiskFull;
+    case EDQUOT:
+    case EFBIG: return failure::kDiskFull;  // a file-size limit is a full disk too
     case EIO: return failure::kDeviceIo;
     case ENOMEM: return failure::kOutOfMemory;
     default: return failure::kPathAccess;
@@ -126,6 +151,12 @@ int failure_for_errno(int error) {
 LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kReadBufferSize]) {}
 
 LineReader::~LineReader() { close(fd_); }
+
+void LineReader::rewind() {
+  if (lseek(fd_, 0, SEEK_SET) != 0) fail_errno(errno);
+  begin_ = end_ = 0;
+  eof_ = false;
+}
 
 bool LineReader::fill() {
   if (eof_) return false;
@@ -243,26 +274,24 @@ std::optional<Text> Files::resolve_existing(std::string_view path) {
 void Files::open_input(std::string_view path) {
   close_input();
   const Resolved r = resolve(path);
-  const int fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) fail_errno(errno);
+  UniqueFd fd(open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) fail_errno(errno);
   struct stat st{};
-  if (fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    fail_errno(error);
-  }
+  if (fstat(fd.get(), &st) != 0) fail_errno(errno);
   if (!S_ISREG(st.st_mode)) {
     // A directory, pipe or device cannot be a script: the input is read
     // several times over and must be an ordinary file.
-    ::close(fd);
     throw Failure{failure::kPathAccess, S_ISDIR(st.st_mode) ? EISDIR : 0};
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  input_ = std::make_unique<LineReader>(fd);
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  input_ = std::make_unique<LineReader>(fd.get());
+  fd.release();
   have_input_identity_ = true;
   input_device_ = st.st_dev;
   input_inode_ = st.st_ino;
 }
+
+void Files::rewind_input() { input().rewind(); }
 
 LineReader& Files::input() {
   if (!input_) throw Failure{failure::kBadFileName};
@@ -272,15 +301,12 @@ LineReader& Files::input() {
 void Files::close_input() { input_.reset(); }
 
 std::FILE* create_new_file(const Text& path) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) fail_errno(errno);
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    fail_errno(error);
-  }
+  UniqueFd fd(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+  if (fd.get() < 0) fail_errno(errno);
+  std::FILE* file = fdopen(fd.get(), "wb");
+  if (file == nullptr) fail_errno(errno);
+  fd.release();
   return file;
 }
 
@@ -302,9 +328,10 @@ void Files::create_output(int channel, std::string_view path) {
   }
   close_output(channel);
   Text resolved = check_new_output(path);
-  std::FILE* file = create_new_file(resolved);
+  std::unique_ptr<std::FILE, FileCloser> file(create_new_file(resolved));
   written_.push_back(resolved);
-  outputs_[channel - channel::kOutput] = std::make_unique<OutputFile>(file, std::move(resolved));
+  outputs_[channel - channel::kOutput] = std::make_unique<OutputFile>(file.get(), std::move(resolved));
+  file.release();
 }
 
 OutputFile& Files::output(int channel) {
@@ -362,11 +389,18 @@ RenameResult Files::rename_no_replace(std::string_view from, std::string_view to
     // A file system without the no-replace rename: a hard link never
     // replaces an existing name either.
     if (link(source.path.c_str(), target.path.c_str()) == 0) {
-      unlink(source.path.c_str());
-      note_renamed(source.path, target.path);
-      return RenameResult::kRenamed;
+      if (unlink(source.path.c_str()) == 0) {
+        note_renamed(source.path, target.path);
+        return RenameResult::kRenamed;
+      }
+      // The staged name cannot be removed: take back the new name (ours, made
+      // just now), so that the output is left under its staging name alone.
+      const int unlink_error = errno;
+      unlink(target.path.c_str());
+      errno = unlink_error;
+    } else if (errno == EEXIST) {
+      return RenameResult::kTargetExists;
     }
-    if (errno == EEXIST) return RenameResult::kTargetExists;
   }
   error = std::strerror(errno);
   return RenameResult::kFailed;

@@ -31,6 +31,8 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
+  /// Starts reading again from the first byte of the file.
+  void rewind();
   /// The end-of-file test made before each read.
   bool at_end();
   /// The next line; failure 62 after the last line, failure 5 for a line
@@ -93,8 +95,13 @@ class Files {
   ~Files();
 
   /// Opens `path` for reading as channel 1 (failure 53 when the file does
-  /// not exist, 76 when a directory on the way does not, ...).
+  /// not exist, 76 when a directory on the way does not, ...). The file is
+  /// opened once: every later reading pass reads this same file through
+  /// `rewind_input`, whatever happens to its name meanwhile.
   void open_input(std::string_view path);
+  /// Starts a new reading pass at the first line of the open input
+  /// (failure 52 when none is open).
+  void rewind_input();
   /// The open input channel (failure 52 when none is open).
   LineReader& input();
   /// Closes channel 1 when it is open.

@@ -1,22 +1,17 @@
 // Detection: completes a bare name by trying the known extensions, and
 // recognises the format from the file's content, never from its extension.
+//
+// The file that the content test examined is the file converted: it stays
+// open as the input, `input_path` names it, and every reading pass after
+// detection reads that same open file again from its start.
 #include "driver/driver.h"
 
 namespace qs {
 
 namespace {
 
-struct Extension {
-  std::string_view text;
-  float code;
-};
-
-constexpr Extension kExtensions[] = {
-    {".smi", format::kSami},
-    {".rt", format::kRealText},
-    {".ssa", format::kSsa},
-    {".js", format::kJacosub},
-};
+/// The known extensions, in the order in which they are looked for.
+constexpr std::string_view kExtensions[] = {".smi", ".rt", ".ssa", ".js"};
 
 /// 1-based position where the last component of `path` begins: after its
 /// last "/" or "\".
@@ -35,8 +30,19 @@ float format_of_line(std::string_view low) {
   return format::kUnknown;
 }
 
+/// The 1-based position at which `name` ends with `extension` within its
+/// last component (which begins at `component`), or 0.
+std::size_t ending_extension(std::string_view name, std::string_view extension,
+                             std::size_t component) {
+  if (name.size() < extension.size()) return 0;
+  const std::size_t p = name.size() - extension.size() + 1;
+  if (p < component || name.substr(p - 1) != extension) return 0;
+  return p;
+}
+
 /// Opens `probe_path` (the trap supplies the next candidate while one is
-/// missing) and reads until a line meets a content rule.
+/// missing) and reads until a line meets a content rule. The candidate that
+/// opened stays open as the input.
 void run_content_test(ConversionState& state, bool& found) {
   for (;;) {
     try {
@@ -66,15 +72,16 @@ void detect_input(ConversionState& state) {
   state.input_format = format::kUnknown;
   state.target_name = lower_case(state.target_name);
 
-  // Only the last component of the path can carry the extension: a
+  // A known extension counts only where it ends the name: "show.smil",
+  // "old.smi.bak" and "my.rtf" are names with another extension, and a
   // directory such as "my.dir/" or "../" supplies none.
   const std::size_t component = last_component_start(state.target_name);
-  for (const Extension& extension : kExtensions) {
-    const std::size_t p = find_text(state.target_name, extension.text, component);
+  for (const std::string_view extension : kExtensions) {
+    const std::size_t p = ending_extension(state.target_name, extension, component);
     if (p == 0) continue;
     state.input_stem = left_text(state.target_name, static_cast<long>(p) - 1);
     state.target_name = state.input_stem;
-    state.input_path = join_text({state.target_name, extension.text});
+    state.input_path = join_text({state.target_name, extension});
     found = true;
     break;
   }
@@ -83,7 +90,7 @@ void detect_input(ConversionState& state) {
     state.open_attempt = 1;
     state.probe_path = state.input_path;
     run_content_test(state, found);
-    state.files.close_input();
+    state.input_path = state.probe_path;
   }
 
   state.input_stem = state.target_name;
@@ -96,18 +103,12 @@ void detect_input(ConversionState& state) {
     state.input_stem = left_text(state.target_name, static_cast<long>(dot) - 1);
     state.input_path = state.target_name;
     state.target_name = state.input_stem;
-    state.files.close_input();
   } else if (!found) {
     state.probe_path = state.target_name;
     state.open_attempt = 1;
     run_content_test(state, found);
-    for (const Extension& extension : kExtensions) {
-      if (state.input_format == extension.code) {
-        state.input_path = join_text({state.target_name, extension.text});
-      }
-    }
+    state.input_path = state.probe_path;
     state.input_stem = state.target_name;
-    state.files.close_input();
   }
   state.open_attempt = 0;
 

@@ -1,4 +1,11 @@
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/stop.h"
 
 #include "driver/driver.h"
 #include "support/testing.h"
@@ -42,6 +49,15 @@ TEST(Detection, NamesExtensionsAndContent) {
   std::filesystem::create_directories("my.dir");
   write_file("Movie.SMI", kSami);
   write_file("show.smi", kSami);
+  write_file("show.smil", "<smil>\n");
+  write_file("old.smi", kSsa);
+  write_file("old.smi.bak", kSami);
+  write_file("data.js", kSsa);
+  write_file("data.json", kSami);
+  write_file("my.rtf", "{\\rtf1 not a script}\n");
+  write_file("movie.smi.smi", kSsa);
+  write_file("bare", kSami);  // a bare name that exists as typed ...
+  write_file("bare.smi", kSsa);  // ... beside another script
   write_file("my.rt", "<window>\n<time begin=\"1\">x\n");
   write_file("only.ssa", kSsa);
   write_file("both.rt", kSami);  // SAMI content in a file named .rt
@@ -51,6 +67,7 @@ TEST(Detection, NamesExtensionsAndContent) {
   write_file("one.txt", "[script info] <sami>\n");
   write_file("plain.txt", "nothing here\n");
   write_file("subs/Clip.ssa", kSsa);
+  write_file("subs/ep.1.ssa", kSsa);
   write_file("my.dir/movie.ssa", kSsa);
 
   const struct {
@@ -59,11 +76,18 @@ TEST(Detection, NamesExtensionsAndContent) {
   } cases[] = {
       {"Movie.SMI", {1, "movie.smi", "movie", "movie", ""}},
       {"movie", {1, "movie.smi", "movie", "movie", ""}},
-      {"show.smil", {1, "show.smi", "show", "show", ""}},  // .smi occurs first
-      {"my.rtf", {2, "my.rt", "my", "my", ""}},
+      // A known extension counts only at the end of the name.
+      {"show.smil", {2, "show.smil", "show", "show", ""}},
+      {"old.smi.bak", {1, "old.smi.bak", "old", "old", ""}},
+      {"data.json", {1, "data.json", "data", "data", ""}},
+      {"my.rtf", {0, "my.rtf", "my", "my", ""}},
+      {"movie.smi.smi", {3, "movie.smi.smi", "movie.smi", "movie.smi", ""}},
+      {"subs/ep.1.ssa", {3, "subs/ep.1.ssa", "subs/ep.1", "ep.1", ""}},
       {"only", {3, "only.ssa", "only", "only", ""}},
-      {"both", {1, "both.smi", "both", "both", ""}},  // the format decides the extension
-      {"swap.ssa", {1, "swap.ssa", "swap", "swap", ""}},  // swap.smi was tested instead
+      // The file converted is the candidate that the content test examined.
+      {"both", {1, "both.rt", "both", "both", ""}},
+      {"swap.ssa", {1, "swap.smi", "swap", "swap", ""}},
+      {"bare", {1, "bare", "bare", "bare", ""}},
       {"notes.txt", {3, "notes.txt", "notes", "notes", ""}},
       {"hash.txt", {4, "hash.txt", "hash", "hash", ""}},
       {"one.txt", {1, "one.txt", "one", "one", ""}},
@@ -76,6 +100,18 @@ TEST(Detection, NamesExtensionsAndContent) {
     SCOPED_TRACE(c.typed);
     expect_detected(c.want, detect(c.typed));
   }
+}
+
+TEST(Detection, TheExaminedFileStaysOpenForTheReaders) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  write_file("movie.ssa", kSsa);
+  StateFixture f;
+  f.state.target_name = "movie";
+  detect_input(f.state);
+  std::filesystem::remove("movie.ssa");
+  f.files.rewind_input();
+  EXPECT_EQ("[Script Info]", f.files.input().read_line());
 }
 
 TEST(Detection, ParentDirectoriesSupplyNoExtension) {
@@ -174,6 +210,71 @@ TEST(ErrorTrap, RetriesTheFourExtensionsInOrder) {
   EXPECT_FALSE(retry_candidate(f.state, Failure{70})) << "only a missing file is retried";
   f.state.open_attempt = 0;
   EXPECT_FALSE(retry_candidate(f.state, Failure{53}));
+}
+
+/// A console whose first question throws.
+class ThrowingConsole final : public Console {
+ public:
+  explicit ThrowingConsole(std::function<void()> raise) : raise_(std::move(raise)) {}
+  void print(std::string_view text, bool end_line) override { inner.print(text, end_line); }
+  std::optional<Text> ask(std::string_view) override {
+    raise_();
+    return std::nullopt;
+  }
+  void wait_key() override {}
+  bool tidies_screen() const override { return false; }
+  void clear_screen() override {}
+  void cursor_up(int) override {}
+  void cursor_to_line_start() override {}
+  void report(std::string_view text) override { inner.report(text); }
+  testing::ScriptedConsole inner;
+
+ private:
+  std::function<void()> raise_;
+};
+
+TEST(ErrorTrap, StandardExceptionsEndTheRunAsFailures) {
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    const char* last_line;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "Error Code #: 7\n"},
+      {"a text too long", [] { throw std::length_error("basic_string"); }, "Error Code #: 14\n"},
+      {"a system error", [] { throw std::system_error(ENOSPC, std::generic_category()); },
+       "Error Code #: 61\n"},
+      {"anything else", [] { throw std::runtime_error("odd"); }, "Error Code #: 5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThrowingConsole console(c.raise);
+    Files files;
+    ConversionState state(console, files);
+    EXPECT_EQ(1, run_conversion(state, ""));
+    const std::string& out = console.inner.transcript;
+    EXPECT_EQ(std::string("Unknown Error\n") + c.last_line,
+              out.substr(out.size() - std::string("Unknown Error\n").size() - std::strlen(c.last_line)));
+  }
+
+  // A console that fails while the trap prints its message: the run still
+  // ends with status 1 and its report.
+  struct FailingTrapConsole final : Console {
+    void print(std::string_view text, bool) override {
+      if (text == "Unknown Error") throw Stop{1, "console gone"};
+    }
+    std::optional<Text> ask(std::string_view) override { throw Failure{62}; }
+    void wait_key() override {}
+    bool tidies_screen() const override { return false; }
+    void clear_screen() override {}
+    void cursor_up(int) override {}
+    void cursor_to_line_start() override {}
+    void report(std::string_view text) override { reported = text; }
+    std::string reported;
+  } failing;
+  Files files;
+  ConversionState state(failing, files);
+  EXPECT_EQ(1, run_conversion(state, ""));
+  EXPECT_EQ("console gone", failing.reported);
 }
 
 }  // namespace

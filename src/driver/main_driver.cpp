@@ -1,6 +1,9 @@
 // The main driver: the one thread of control from the banner to
 // "CONVERSION COMPLETE". Every failure lands in the trap here, once.
 #include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "common/stop.h"
 #include "driver/driver.h"
@@ -13,6 +16,20 @@ namespace {
 
 constexpr int kStatusDone = 0;
 constexpr int kStatusStopped = 1;
+
+/// The failure number of a standard exception: they all end the run like a
+/// failure of the program's own.
+int failure_for_exception(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return failure::kOutOfMemory;
+  if (dynamic_cast<const std::length_error*>(&error) != nullptr) return failure::kOutOfTextStorage;
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+    const std::error_category& category = system->code().category();
+    if (category == std::generic_category() || category == std::system_category()) {
+      return failure_for_errno(system->code().value());
+    }
+  }
+  return failure::kBadArgument;
+}
 
 /// The prompts of the chosen output.
 void ask_output_options(ConversionState& state) {
@@ -129,24 +146,29 @@ int converse(ConversionState& state, std::string_view command_line, RunNotes& no
 int run_conversion(ConversionState& state, std::string_view command_line, Text& problem) {
   set_defaults(state);
   RunNotes notes;
-  int status;
-  try {
-    status = converse(state, command_line, notes);
-  } catch (const Failure& failure) {
+  int status = kStatusStopped;
+  // The trap's messages, then one line naming the file and the reason.
+  const auto trap = [&](const Failure& failure) {
     handle_failure(state, failure);
     notes.problem = failure_reason(state, failure);
     state.console.report("quillshift: " + notes.given_name + ": " + notes.problem);
-    status = kStatusStopped;
+  };
+  try {
+    try {
+      status = converse(state, command_line, notes);
+    } catch (const Failure& failure) {
+      trap(failure);
+    } catch (const std::bad_alloc&) {
+      trap(Failure{failure::kOutOfMemory, ENOMEM});
+    } catch (const std::exception& error) {
+      trap(Failure{failure_for_exception(error)});
+    }
   } catch (const Stop& stop) {
+    // A stop of the run, or a console that failed (the trap's own messages
+    // included).
     if (!stop.message.empty()) state.console.report(stop.message);
     notes.problem = stop.message;
     status = stop.status;
-  } catch (const std::bad_alloc&) {
-    const Failure failure{failure::kOutOfMemory, ENOMEM};
-    handle_failure(state, failure);
-    notes.problem = failure_reason(state, failure);
-    state.console.report("quillshift: " + notes.given_name + ": " + notes.problem);
-    status = kStatusStopped;
   }
   // Whatever was written stays: outputs keep their staging names.
   state.files.close_all();

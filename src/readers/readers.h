@@ -1,6 +1,7 @@
 #pragma once
 /// Input readers: header readers and the caption loops that hand each
-/// caption to the cue writer of the chosen output.
+/// caption to the cue writer of the chosen output. Each pass reads the open
+/// input (the file that detection examined) from its first line.
 #include <string_view>
 
 #include "common/writer.h"

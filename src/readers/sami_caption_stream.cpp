@@ -44,7 +44,7 @@ LineKeys line_keys(std::string_view line) {
 }  // namespace
 
 void scan_sami_duration(ConversionState& state) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
   // The start of the latest caption; its number text is only made when the
   // body end asks for it.
@@ -62,11 +62,10 @@ void scan_sami_duration(ConversionState& state) {
     }
   }
   state.input_line.clear();
-  state.files.close_input();
 }
 
 void read_sami_captions(ConversionState& state, const Writer& writer) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
 
   // Seek the first caption; the header and anything before it are skipped.

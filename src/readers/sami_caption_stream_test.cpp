@@ -41,7 +41,7 @@ Streamed stream(const std::string& body) {
   TempDir dir;
   write_file(dir / "in.smi", body);
   StateFixture f;
-  f.state.input_path = dir / "in.smi";
+  f.files.open_input(dir / "in.smi");
   f.state.duration_text = "unset";
   scan_sami_duration(f.state);
   EXPECT_EQ("", f.state.input_line);
@@ -108,21 +108,26 @@ TEST(SamiCaptions, AnInputWithoutCaptionsGivesOnlyTheTrailer) {
 TEST(SamiCaptions, MalformedInputs) {
   TempDir dir;
   StateFixture f;
-  f.state.input_path = dir / "in.smi";
+  const std::string path = dir / "in.smi";
+  // Each case replaces the file and opens it afresh.
+  const auto input = [&](const std::string& bytes) {
+    write_file(path, bytes);
+    f.files.open_input(path);
+  };
   g_cues.clear();
 
   // A body that never ends loses its last caption with failure 62.
-  write_file(f.state.input_path, "<SYNC Start=1>a\n<SYNC Start=2>b\n");
+  input("<SYNC Start=1>a\n<SYNC Start=2>b\n");
   expect_failure(62, [&] { read_sami_captions(f.state, kRecorder); });
   EXPECT_EQ(1u, g_cues.size());
 
   // "</body>" on the caption's own line is not seen.
-  write_file(f.state.input_path, "<SYNC Start=1>a</BODY>\n");
+  input("<SYNC Start=1>a</BODY>\n");
   expect_failure(62, [&] { read_sami_captions(f.state, kRecorder); });
 
   // A sync tag with no ">" after it at all.
   for (const char* line : {"<SYNC Start=1000", "<P> <SYNC Start=1000"}) {
-    write_file(f.state.input_path, std::string(line) + "\n</BODY>\n");
+    input(std::string(line) + "\n</BODY>\n");
     expect_failure(5, [&] { scan_sami_duration(f.state); });
     expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
   }
@@ -130,7 +135,7 @@ TEST(SamiCaptions, MalformedInputs) {
   // A caption too long for one text.
   std::string big = "<SYNC Start=1>";
   for (int i = 0; i < 40; ++i) big += "\n" + std::string(1000, 'x');
-  write_file(f.state.input_path, big + "\n</BODY>\n");
+  input(big + "\n</BODY>\n");
   expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
 }
 

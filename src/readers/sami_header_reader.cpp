@@ -179,7 +179,7 @@ void apply_style_defaults(ConversionState& state) {
 }  // namespace
 
 void read_sami_header(ConversionState& state) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
   // The tag rules look at the start of a line only, so only that much of
   // it is lower-cased, into a text kept from line to line.
@@ -190,7 +190,6 @@ void read_sami_header(ConversionState& state) {
     read_tag_lines(state, low);
     if (contains_lower(state.input_line, "<!-")) scan_style_block(state);
   }
-  state.files.close_input();
 
   apply_style_defaults(state);
   derive_ssa_style(state);

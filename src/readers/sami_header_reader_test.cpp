@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ std::string sami_fixture(const std::string& name) { return QS_FIXTURES "/sami/" 
 void read_lines(StateFixture& fx, const TempDir& dir, const std::vector<std::string>& lines) {
   const std::string path = dir / "movie.smi";
   write_file(path, crlf_lines(lines));
-  fx.state.input_path = path;
+  fx.files.open_input(path);
   read_sami_header(fx.state);
 }
 
@@ -99,12 +100,13 @@ TEST(SamiHeaderReader, ReadsBackTheWritersStyleSheet) {
     StateFixture fx;
     fill_with_sentinels(fx.state);
     fx.state.output_format = format::kSami;
-    fx.state.input_path = sami_fixture(c.file);
+    fx.files.open_input(sami_fixture(c.file));
     read_sami_header(fx.state);
     expect_style(fx.state, c.want);
     EXPECT_EQ(fx.state.input_line, "</SAMI>");
-    // Channel 1 is closed again for the caption stream to reopen.
-    expect_failure(failure::kBadFileName, [&] { fx.state.files.input(); });
+    // The input stays open: the next pass reads the same file from its start.
+    fx.files.rewind_input();
+    EXPECT_EQ(fx.files.input().read_line(), "<SAMI>");
   }
 }
 
@@ -128,7 +130,7 @@ TEST(SamiHeaderReader, EmptyFieldsTakeTheirDefaults) {
 TEST(SamiHeaderReader, BlanksAfterColonsStayInTheValues) {
   StateFixture fx;
   fx.state.output_format = format::kSami;
-  fx.state.input_path = sami_fixture("blanks_after_colons.smi");
+  fx.files.open_input(sami_fixture("blanks_after_colons.smi"));
   read_sami_header(fx.state);
   EXPECT_EQ(fx.state.title, "Loose Rule");
   EXPECT_EQ(fx.state.font_family, " Arial, Helvetica");
@@ -363,7 +365,7 @@ TEST(SamiHeaderReader, TagLinesInsideAStyleBlockAreNotMetadata) {
 
 TEST(SamiHeaderReader, UnclosedCommentReadsPastTheEnd) {
   StateFixture fx;
-  fx.state.input_path = sami_fixture("unclosed_comment.smi");
+  fx.files.open_input(sami_fixture("unclosed_comment.smi"));
   expect_failure(failure::kReadPastEnd, [&] { read_sami_header(fx.state); });
 }
 
@@ -388,11 +390,19 @@ TEST(SamiHeaderReader, ValueWithoutSemicolonFails) {
   }
 }
 
-TEST(SamiHeaderReader, MissingInputIsFileNotFound) {
+TEST(SamiHeaderReader, ReadsTheOpenInputNeverANameAgain) {
   StateFixture fx;
+  expect_failure(failure::kBadFileName, [&] { read_sami_header(fx.state); });
+
+  // The file is renamed and another takes its name while the run goes on:
+  // the pass still reads the file that was opened.
   TempDir dir;
-  fx.state.input_path = dir / "absent.smi";
-  expect_failure(failure::kFileNotFound, [&] { read_sami_header(fx.state); });
+  write_file(dir / "movie.smi", crlf_lines({"<SAMI>", "<TITLE>First</TITLE>"}));
+  fx.files.open_input(dir / "movie.smi");
+  std::filesystem::rename(dir / "movie.smi", dir / "old.smi");
+  write_file(dir / "movie.smi", crlf_lines({"<SAMI>", "<TITLE>Second</TITLE>"}));
+  read_sami_header(fx.state);
+  EXPECT_EQ(fx.state.title, "First");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void parse_ssa_times(ConversionState& state) {
 }
 
 void read_ssa_events(ConversionState& state, const Writer& writer) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
   while (!input.at_end()) {
     state.input_line = input.read_line();

@@ -106,7 +106,7 @@ void read_events(const std::string& bytes) {
   TempDir dir;
   StateFixture f;
   testing::write_file(dir / "movie.ssa", bytes);
-  f.state.input_path = dir / "movie.ssa";
+  f.files.open_input(dir / "movie.ssa");
   recorded.clear();
   trailers = 0;
   line_at_trailer = "unset";

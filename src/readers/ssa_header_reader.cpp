@@ -57,7 +57,7 @@ void set_realtext_duration(ConversionState& state) {
 }  // namespace
 
 void read_ssa_header(ConversionState& state) {
-  state.files.open_input(state.input_path);
+  state.files.rewind_input();
   LineReader& input = state.files.input();
   while (!input.at_end()) {
     state.input_line = input.read_line();
@@ -73,7 +73,6 @@ void read_ssa_header(ConversionState& state) {
   state.cue_end = 0;
   state.cue_start = 0;
   state.input_line.clear();
-  state.files.close_input();
 
   // The style of an SSA output comes from the style fields as for SAMI
   // input: an SSA script sets none of them, so these are the defaults.

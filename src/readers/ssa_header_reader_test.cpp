@@ -20,7 +20,7 @@ struct HeaderRead {
     std::string bytes;
     for (std::size_t i = 0; i < lines.size(); ++i) bytes += (i == 0 ? "" : "\r\n") + lines[i];
     testing::write_file(dir / "movie.ssa", bytes);
-    state.input_path = dir / "movie.ssa";
+    fixture.files.open_input(dir / "movie.ssa");
     state.input_format = format::kSsa;
     state.output_format = output_format;
     state.ssa_timer = prompt_timer;

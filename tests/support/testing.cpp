@@ -1,6 +1,7 @@
 #include "support/testing.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,7 +118,8 @@ std::string slurp_fd(int fd) {
 }  // namespace
 
 RunResult run_quillshift(const std::filesystem::path& directory,
-                         const std::vector<std::string>& args, const std::string& input) {
+                         const std::vector<std::string>& args, const std::string& input,
+                         const RunOptions& options) {
   TempDir scratch;
   const std::string in_path = scratch / "stdin";
   const std::string out_path = scratch / "stdout";
@@ -127,18 +129,44 @@ RunResult run_quillshift(const std::filesystem::path& directory,
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(127);
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = -1;
+    if (options.stdout_kind == "collect") {
+      out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else if (options.stdout_kind == "/dev/full") {
+      out = open("/dev/full", O_WRONLY);
+    } else if (options.stdout_kind == "broken pipe") {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(127);
+      close(ends[0]);
+      out = ends[1];
+    }
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
-    dup2(out, 1);
+    if (out >= 0) dup2(out, 1);
     dup2(err, 2);
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+    if (options.close_stdin) close(0);
+    if (out < 0) close(1);
+    if (options.close_stderr) close(2);
+    if (options.file_size_limit) {
+      const rlim_t limit = static_cast<rlim_t>(*options.file_size_limit);
+      const rlimit rl{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(127);
+    }
+    alarm(60);
+    if (!options.wrapper.empty()) {
+      // A sanitized build's leak check cannot run under a tracer.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string joined = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+      setenv("ASAN_OPTIONS", joined.c_str(), 1);
+    }
+    std::vector<std::string> copies = options.wrapper;
+    copies.push_back(QS_BINARY);
+    copies.insert(copies.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string binary = QS_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;

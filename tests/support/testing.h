@@ -91,10 +91,26 @@ struct RunResult {
   std::string out;
   std::string err;
 };
+/// How a run's process is set up besides its arguments and input.
+struct RunOptions {
+  bool close_stdin = false;
+  /// Standard output: collected (the default), closed, "/dev/full", or a
+  /// pipe whose reading end is closed ("broken pipe").
+  std::string stdout_kind = "collect";
+  bool close_stderr = false;
+  /// RLIMIT_FSIZE in bytes, when set.
+  std::optional<long> file_size_limit;
+  /// A command line that runs the program, such as {"strace", "-f", ...};
+  /// the binary and `args` follow it.
+  std::vector<std::string> wrapper;
+};
+
 /// Runs the built quillshift binary in `directory` with `args`, feeding
-/// `input` on standard input (a pipe), and collects its output.
+/// `input` on standard input (from a file), and collects its output. A run
+/// that has not ended after 60 seconds is killed (status 128 + SIGALRM).
 RunResult run_quillshift(const std::filesystem::path& directory,
-                         const std::vector<std::string>& args, const std::string& input);
+                         const std::vector<std::string>& args, const std::string& input,
+                         const RunOptions& options = {});
 /// Runs a shell command line, collecting standard output; status in `status`.
 std::string run_command(const std::string& command, int* status = nullptr);
 
