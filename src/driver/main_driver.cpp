@@ -42,14 +42,11 @@ void ask_output_options(ConversionState& state) {
   }
 }
 
-/// The writer of the chosen output; stops the run (before anything is
-/// written) when that output cannot be written yet.
+/// The writer of the chosen output. The menu leaves 1 to 4, each of which
+/// has one; anything else is a bad argument, before anything is written.
 const Writer& chosen_writer(const ConversionState& state) {
   const Writer* writer = writer_for(state.output_format);
-  if (writer == nullptr) {
-    throw Stop{kStatusStopped, join_text({state.output_format_name,
-                                          " output is not available yet; nothing was written."})};
-  }
+  if (writer == nullptr) throw Failure{failure::kBadArgument};
   return *writer;
 }
 
