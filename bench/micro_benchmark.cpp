@@ -23,21 +23,8 @@ namespace {
 using qs::ConversionState;
 using qs::Text;
 
-/// A console that is never used: the operations measured here print nothing.
-class SilentConsole final : public qs::Console {
- public:
-  void print(std::string_view, bool) override {}
-  std::optional<Text> ask(std::string_view) override { return std::nullopt; }
-  void wait_key() override {}
-  bool tidies_screen() const override { return false; }
-  void clear_screen() override {}
-  void cursor_up(int) override {}
-  void cursor_to_line_start() override {}
-  void report(std::string_view) override {}
-};
-
 struct State {
-  SilentConsole console;
+  qs::SilentConsole console;
   qs::Files files;
   ConversionState state{console, files};
   State() { qs::set_defaults(state); }

@@ -37,6 +37,21 @@ class Console {
   virtual void report(std::string_view text) = 0;
 };
 
+/// A console that shows nothing and waits for nothing; every question finds
+/// the end of the input unless a subclass answers it. For conversions that
+/// run without a dialogue on screen.
+class SilentConsole : public Console {
+ public:
+  void print(std::string_view, bool = true) override {}
+  std::optional<Text> ask(std::string_view) override { return std::nullopt; }
+  void wait_key() override {}
+  bool tidies_screen() const override { return false; }
+  void clear_screen() override {}
+  void cursor_up(int) override {}
+  void cursor_to_line_start() override {}
+  void report(std::string_view) override {}
+};
+
 /// The console of the running process, on standard input and output.
 class TerminalConsole final : public Console {
  public:

@@ -143,12 +143,11 @@ CommandLine usage_error(std::string message) {
 
 /// The dialogue's console when its questions are answered from the options:
 /// every prompt gets its answer once, nothing is shown, nothing is waited for.
-class AnsweringConsole final : public Console {
+class AnsweringConsole final : public SilentConsole {
  public:
   explicit AnsweringConsole(const std::vector<std::pair<std::string_view, Text>>& answers)
       : answers_(answers), used_(answers.size(), false) {}
 
-  void print(std::string_view, bool) override {}
   std::optional<Text> ask(std::string_view prompt) override {
     // The name is on the command line: a question for it means there was none.
     if (prompt == prompt::kTargetFile) return std::nullopt;
@@ -161,12 +160,6 @@ class AnsweringConsole final : public Console {
     }
     return Text{};
   }
-  void wait_key() override {}
-  bool tidies_screen() const override { return false; }
-  void clear_screen() override {}
-  void cursor_up(int) override {}
-  void cursor_to_line_start() override {}
-  void report(std::string_view) override {}
 
  private:
   const std::vector<std::pair<std::string_view, Text>>& answers_;

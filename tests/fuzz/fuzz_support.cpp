@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/failure.h"
+
 namespace qs::fuzzing {
 
 QuietConsole::QuietConsole(std::vector<std::string> answers)
@@ -39,6 +41,38 @@ void open_bytes_as_input(Files& files, std::string_view bytes) {
     done += static_cast<std::size_t>(n);
   }
   files.open_input(name);
+}
+
+namespace {
+
+int g_trailers = 0;
+
+void check_cue(ConversionState& state) {
+  require(state.cue_text.size() <= kMaxTextLength, "a cue's text is a text");
+  require(g_trailers == 0, "no cue after the trailer");
+}
+void count_trailer(ConversionState&) { ++g_trailers; }
+void no_header(ConversionState&) {}
+
+}  // namespace
+
+void check_stream(std::string_view bytes, float input_format,
+                  void (*stream)(ConversionState&, const Writer&)) {
+  QuietConsole console;
+  Files files;
+  ConversionState state(console, files);
+  set_defaults(state);
+  state.input_format = input_format;
+  state.output_format = format::kSsa;
+  const Writer checker{format::kSsa, no_header, check_cue, count_trailer};
+  open_bytes_as_input(files, bytes);
+  g_trailers = 0;
+  try {
+    stream(state, checker);
+  } catch (const Failure&) {
+    return;
+  }
+  require(g_trailers == 1, "the stream ends with the trailer");
 }
 
 }  // namespace qs::fuzzing

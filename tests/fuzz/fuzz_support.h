@@ -11,23 +11,18 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/conversion_state.h"
 #include "common/files.h"
+#include "common/writer.h"
 
 namespace qs::fuzzing {
 
 /// A console that answers from a list (nullopt once it is used up) and
 /// prints nowhere.
-class QuietConsole final : public Console {
+class QuietConsole final : public SilentConsole {
  public:
   explicit QuietConsole(std::vector<std::string> answers = {});
-  void print(std::string_view, bool = true) override {}
   std::optional<Text> ask(std::string_view) override;
-  void wait_key() override {}
-  bool tidies_screen() const override { return false; }
-  void clear_screen() override {}
-  void cursor_up(int) override {}
-  void cursor_to_line_start() override {}
-  void report(std::string_view) override {}
 
  private:
   std::deque<std::string> answers_;
@@ -41,6 +36,13 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
 /// Opens `bytes` as the input of `files` (channel 1), through an in-memory
 /// file, exactly as a script on disk is opened.
 void open_bytes_as_input(Files& files, std::string_view bytes);
+
+/// Runs `stream` (a caption or event loop) over `bytes` as the input of
+/// `input_format`, handing every cue to a writer that checks it is a text
+/// and comes before the trailer; a failure of the program's own ends the
+/// run quietly, and a stream that ends must have run its trailer once.
+void check_stream(std::string_view bytes, float input_format,
+                  void (*stream)(ConversionState&, const Writer&));
 
 /// Ends the process as a finding when `condition` does not hold.
 void require(bool condition, const char* what);

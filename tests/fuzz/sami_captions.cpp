@@ -1,43 +1,15 @@
 // The SAMI caption stream over a whole file: the pre-pass, then the stream,
 // handing each caption to a writer that only checks it.
-#include "common/conversion_state.h"
-#include "common/failure.h"
-#include "common/writer.h"
 #include "fuzz_support.h"
 #include "readers/readers.h"
 
 using namespace qs;
 
-namespace {
-
-int g_trailers = 0;
-
-void check_cue(ConversionState& state) {
-  fuzzing::require(state.cue_text.size() <= kMaxTextLength, "a caption is a text");
-  fuzzing::require(g_trailers == 0, "no caption after the trailer");
-}
-void count_trailer(ConversionState&) { ++g_trailers; }
-void no_header(ConversionState&) {}
-
-constexpr Writer kChecker{format::kSsa, no_header, check_cue, count_trailer};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::QuietConsole console;
-  Files files;
-  ConversionState state(console, files);
-  set_defaults(state);
-  state.input_format = format::kSami;
-  state.output_format = format::kSsa;
-  fuzzing::open_bytes_as_input(files, fuzzing::as_text(data, size));
-  g_trailers = 0;
-  try {
-    scan_sami_duration(state);
-    read_sami_captions(state, kChecker);
-  } catch (const Failure&) {
-    return 0;
-  }
-  fuzzing::require(g_trailers == 1, "the stream ends with the trailer");
+  fuzzing::check_stream(fuzzing::as_text(data, size), format::kSami,
+                        [](ConversionState& state, const Writer& writer) {
+                          scan_sami_duration(state);
+                          read_sami_captions(state, writer);
+                        });
   return 0;
 }
