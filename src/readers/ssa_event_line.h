@@ -12,10 +12,11 @@ namespace qs {
 /// (a v4+ event, Layer first); 0 for any other line.
 std::size_t ssa_event_key(std::string_view low);
 
+/// Views into the line the fields were cut from.
 struct SsaEventFields {
-  Text start;
-  Text end;
-  Text text;
+  std::string_view start;
+  std::string_view end;
+  std::string_view text;
 };
 
 /// The Start, End and Text fields of the event line `line` whose key is at

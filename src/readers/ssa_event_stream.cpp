@@ -26,7 +26,8 @@ constexpr int kTextComma = 9;
 /// The number read from the `length` characters that begin at 1-based
 /// `from`.
 float number_at(std::string_view text, std::size_t from, long length) {
-  return read_number(mid_text(text, static_cast<long>(from), length));
+  if (from - 1 >= text.size()) return read_number({});
+  return read_number(text.substr(from - 1, static_cast<std::size_t>(length)));
 }
 
 /// Milliseconds of an h:mm:ss.cc time text: the hours from its first
@@ -75,12 +76,14 @@ SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key) {
   // fails as a text operation out of range.
   if (found < 3) throw Failure{failure::kBadArgument};
 
+  // The commas are 1-based positions: the field between two of them starts
+  // at the left one's 0-based position plus one.
   const auto between = [line](std::size_t left, std::size_t right) {
-    return mid_text(line, static_cast<long>(left) + 1, static_cast<long>(right - left - 1));
+    return line.substr(left, right - left - 1);
   };
-  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), Text{}};
+  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), {}};
   // A line too short to reach the text field has none.
-  if (found == kTextComma) fields.text = mid_text(line, static_cast<long>(commas[kTextComma - 1]) + 1);
+  if (found == kTextComma) fields.text = line.substr(commas[kTextComma - 1]);
   return fields;
 }
 
@@ -92,15 +95,17 @@ void parse_ssa_times(ConversionState& state) {
 void read_ssa_events(ConversionState& state, const Writer& writer) {
   state.files.open_input(state.input_path);
   LineReader& input = state.files.input();
+  Text low;  // the line's lower-cased copy, kept from line to line
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    const std::size_t key = ssa_event_key(lower_case(state.input_line));
+    input.read_line(state.input_line);
+    lower_case_into(state.input_line, low);
+    const std::size_t key = ssa_event_key(low);
     if (key == 0) continue;
 
-    SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
-    state.ssa_start_text = std::move(fields.start);
-    state.ssa_end_text = std::move(fields.end);
-    state.cue_text = std::move(fields.text);
+    const SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
+    state.ssa_start_text.assign(fields.start);
+    state.ssa_end_text.assign(fields.end);
+    state.cue_text.assign(fields.text);
     parse_ssa_times(state);
     writer.write_cue(state);
     state.cue_text.clear();

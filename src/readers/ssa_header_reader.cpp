@@ -38,9 +38,9 @@ void read_header_keys(ConversionState& state, std::string_view low) {
     state.ssa_timer_from_input = true;
   }
   if (const std::size_t d = ssa_event_key(low)) {
-    SsaEventFields fields = cut_ssa_event_line(line, d);
-    state.ssa_start_text = std::move(fields.start);
-    state.ssa_end_text = std::move(fields.end);
+    const SsaEventFields fields = cut_ssa_event_line(line, d);
+    state.ssa_start_text.assign(fields.start);
+    state.ssa_end_text.assign(fields.end);
   }
 }
 
@@ -59,9 +59,11 @@ void set_realtext_duration(ConversionState& state) {
 void read_ssa_header(ConversionState& state) {
   state.files.open_input(state.input_path);
   LineReader& input = state.files.input();
+  Text low;  // the line's lower-cased copy, kept from line to line
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    read_header_keys(state, lower_case(state.input_line));
+    input.read_line(state.input_line);
+    lower_case_into(state.input_line, low);
+    read_header_keys(state, low);
   }
 
   state.copyright = join_text({"(c) ", today_text()});
