@@ -57,7 +57,7 @@ VisibleText visible_text(Text text) {
   VisibleText visible;
   replace_key(text, tag_key("<"), [&visible](const FoundTag& tag) {
     // Only the exact "<br>" counts as a break here, not <br/> or <br >.
-    if (lower_case(tag.from_key.substr(0, 4)) == "<br>") {
+    if (starts_with_lower(tag.from_key, "<br>")) {
       ++visible.line_breaks;
       if (tag.before > 49) visible.long_line = true;
     }
@@ -94,13 +94,13 @@ void translate_for_realtext(ConversionState& state) {
     return join_text({"<font color=", converted_colour(state, tag.value), ">"});
   });
 
-  if (contains(lower_case(text), "<font color=")) append_text(text, "<font color=white>");
-  if (contains(lower_case(text), "<font size=")) append_text(text, "<font size=-1>");
+  if (contains_lower(text, "<font color=")) append_text(text, "<font color=white>");
+  if (contains_lower(text, "<font size=")) append_text(text, "<font size=-1>");
 
   for (std::string_view key : kRealTextRemovedTags) remove_key(text, tag_key(key));
   remove_key(text, kBlankPair);
 
-  if (contains(lower_case(text), "<font size=")) return;
+  if (contains_lower(text, "<font size=")) return;
   const VisibleText visible = visible_text(text);
   // A caption of exactly 95 visible characters counts as long as well.
   const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
@@ -157,9 +157,8 @@ constexpr std::array<SizeRow, 14> kSizeRows = {{
 }};
 
 Text ssa_font_size(const ConversionState& state, std::string_view value) {
-  const Text lowered = lower_case(value);
   for (const SizeRow& row : kSizeRows) {
-    if (!contains(lowered, row.pattern)) continue;
+    if (!contains_lower(value, row.pattern)) continue;
     if (!row.points.empty()) return Text(row.points);
     return number_text(state.font_size + row.points_added);
   }

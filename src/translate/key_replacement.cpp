@@ -41,6 +41,10 @@ std::size_t find_key(std::string_view text, std::string_view key) {
 
 }  // namespace
 
+bool holds_key(std::string_view text, std::string_view key) {
+  return find_key(text, key) != std::string_view::npos;
+}
+
 KeyReplacement::KeyReplacement(Text& text, const KeyRule& rule)
     : text_(text), rule_(rule), buffer_(std::move(text)) {}
 

@@ -80,6 +80,9 @@ class KeyReplacement {
   FoundTag found_{};
 };
 
+/// True when the lower-case `key` occurs in `text`, in any letter case.
+bool holds_key(std::string_view text, std::string_view key);
+
 /// Replaces every tag of `rule.key` in `text` by `make(const FoundTag&)`.
 ///
 /// Each search in effect starts again at the beginning of the rewritten
@@ -89,6 +92,8 @@ class KeyReplacement {
 /// whole text again for every tag.
 template <typename Make>
 void replace_key(Text& text, const KeyRule& rule, Make make) {
+  // A text without the key is left as it is, untrimmed.
+  if (!holds_key(text, rule.key)) return;
   KeyReplacement pass(text, rule);
   while (const FoundTag* tag = pass.next()) pass.replace(make(*tag));
   pass.finish();
