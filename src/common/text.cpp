@@ -63,9 +63,17 @@ std::size_t find_lower(std::string_view text, std::string_view key, std::size_t 
       while (i <= last && data[i] != first && data[i] != capital) ++i;
       if (i > last) return 0;
     } else {
-      const void* hit = std::memchr(data + i, first, last - i + 1);
-      if (hit == nullptr) return 0;
-      i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      // A few bytes are looked at in place first: where the first byte
+      // comes thick and fast ("<<<<"), a library call for each would cost
+      // more than the look.
+      const std::size_t near = i + 8 <= last ? i + 8 : last + 1;
+      while (i < near && data[i] != first) ++i;
+      if (i == near) {
+        if (i > last) return 0;
+        const void* hit = std::memchr(data + i, first, last - i + 1);
+        if (hit == nullptr) return 0;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      }
     }
     std::size_t j = 1;
     while (j < key.size() && lower_byte(data[i + j]) == key[j]) ++j;

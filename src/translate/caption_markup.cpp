@@ -18,6 +18,7 @@
 // own key at or before the place it was found, so the next match lies
 // further right. Keys without a value remove at least one character each
 // time.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -165,28 +166,98 @@ Text ssa_font_size(const ConversionState& state, std::string_view value) {
   return Text(value);
 }
 
+/// What a tag of `key` becomes.
+Text ssa_replacement(ConversionState& state, const SsaKey& key, const FoundTag& tag) {
+  switch (key.rule) {
+    case SsaRule::kBreak:
+      return "\\N";
+    case SsaRule::kBlank:
+      return Text{};
+    case SsaRule::kColour:
+      // compat: no closing "&" after the digits.
+      return join_text({key.prefix, converted_colour(state, tag.value), "}"});
+    case SsaRule::kSize:
+      return join_text({key.prefix, ssa_font_size(state, tag.value), "}"});
+    case SsaRule::kValue:
+      break;
+  }
+  return join_text({key.prefix, tag.value, "}"});
+}
+
+constexpr bool ssa_keys_begin_with_lt_or_blank() {
+  for (const SsaKey& key : kSsaKeys) {
+    if (key.key.front() != '<' && key.key.front() != ' ') return false;
+  }
+  return true;
+}
+static_assert(ssa_keys_begin_with_lt_or_blank() && kSsaKeys.size() <= 32);
+static_assert(std::all_of(kSsaKeys.begin(), kSsaKeys.end(),
+                          [](const SsaKey& key) { return key.key.size() >= 2; }));
+
+/// Which of the SSA keys `text` holds: bit i for kSsaKeys[i], found in one
+/// pass over the text.
+unsigned ssa_keys_held(std::string_view text) {
+  unsigned held = 0;
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    const char c = text[at];
+    if (c != '<' && c != ' ') continue;
+    // Every key is two bytes at least, and the second byte rules out most.
+    const char second = text[at + 1];
+    const char second_low = second >= 'A' && second <= 'Z' ? static_cast<char>(second - 'A' + 'a') : second;
+    const std::string_view from = text.substr(at);
+    for (std::size_t i = 0; i < kSsaKeys.size(); ++i) {
+      const std::string_view key = kSsaKeys[i].key;
+      if (key[0] == c && key[1] == second_low && starts_with_lower(from, key)) held |= 1u << i;
+    }
+  }
+  return held;
+}
+
+/// The bytes (either letter case) that some SSA key holds after its first.
+constexpr std::array<bool, 256> kInsideSsaKeys = [] {
+  std::array<bool, 256> inside{};
+  for (const SsaKey& key : kSsaKeys) {
+    for (char c : key.key.substr(1)) {
+      inside[static_cast<unsigned char>(c)] = true;
+      if (c >= 'a' && c <= 'z') inside[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    }
+  }
+  return inside;
+}();
+
+/// True when putting `replacement` in place of a tag cannot make a key that
+/// the text did not hold: a key begins with "<" or a blank, so a new one
+/// would have to begin inside the replacement, or before it and run on
+/// through its first byte.
+bool keeps_keys_out(std::string_view replacement) {
+  if (replacement.empty() || kInsideSsaKeys[static_cast<unsigned char>(replacement.front())]) {
+    return false;
+  }
+  for (char c : replacement) {
+    if (c == '<' || c == ' ') return false;
+  }
+  return true;
+}
+
 void translate_for_ssa(ConversionState& state) {
   Text& text = state.cue_text;
-  for (const SsaKey& key : kSsaKeys) {
+  // The passes of keys the text does not hold change nothing, so they are
+  // skipped; the keys held are looked for again only after a replacement
+  // that may have made a new one.
+  unsigned held = ssa_keys_held(text);
+  for (std::size_t i = 0; i < kSsaKeys.size(); ++i) {
+    if ((held & (1u << i)) == 0) continue;
+    const SsaKey& key = kSsaKeys[i];
     const KeyRule rule = key.rule == SsaRule::kBlank   ? kBlankPair
                          : key.rule == SsaRule::kBreak ? tag_key(key.key)
                                                        : value_key(key.key);
-    replace_key(text, rule, [&state, &key](const FoundTag& tag) -> Text {
-      switch (key.rule) {
-        case SsaRule::kBreak:
-          return "\\N";
-        case SsaRule::kBlank:
-          return Text{};
-        case SsaRule::kColour:
-          // compat: no closing "&" after the digits.
-          return join_text({key.prefix, converted_colour(state, tag.value), "}"});
-        case SsaRule::kSize:
-          return join_text({key.prefix, ssa_font_size(state, tag.value), "}"});
-        case SsaRule::kValue:
-          break;
-      }
-      return join_text({key.prefix, tag.value, "}"});
+    bool new_keys = false;
+    replace_key(text, rule, [&state, &key, &new_keys](const FoundTag& tag) -> Text {
+      Text replacement = ssa_replacement(state, key, tag);
+      if (!keeps_keys_out(replacement)) new_keys = true;
+      return replacement;
     });
+    if (new_keys) held = ssa_keys_held(text);
   }
   state.cue_text = visible_text(text).text;
 }

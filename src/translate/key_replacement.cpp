@@ -10,33 +10,12 @@ namespace qs {
 
 namespace {
 
-constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool key_at(std::string_view text, std::size_t at, std::string_view key) {
-  if (text.size() - at < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (lower(text[at + i]) != key[i]) return false;
-  }
-  return true;
-}
-
 /// The first occurrence of the lower-case `key` in `text`, in any letter
 /// case: the position of the text's lower-cased copy.
 std::size_t find_key(std::string_view text, std::string_view key) {
-  if (key.empty() || key.size() > text.size()) return std::string_view::npos;
-  const char first = key.front();
-  if (first >= 'a' && first <= 'z') {
-    for (std::size_t at = 0; at + key.size() <= text.size(); ++at) {
-      if (key_at(text, at, key)) return at;
-    }
-    return std::string_view::npos;
-  }
-  // A first character that is not a letter is found as it stands.
-  for (std::size_t at = text.find(first); at != std::string_view::npos; at = text.find(first, at + 1)) {
-    if (text.size() - at < key.size()) break;
-    if (key_at(text, at, key)) return at;
-  }
-  return std::string_view::npos;
+  if (key.empty()) return std::string_view::npos;
+  const std::size_t at = find_lower(text, key);
+  return at == 0 ? std::string_view::npos : at - 1;
 }
 
 }  // namespace
