@@ -57,20 +57,28 @@ float ssa_time(std::string_view text) {
 
 }  // namespace
 
-std::size_t ssa_event_key(std::string_view low) {
-  if (const std::size_t at = find_text(low, kV4Key)) return at;
-  return low.substr(0, kEventKey.size()) == kEventKey ? 1 : 0;
+std::size_t find_colon_key(std::string_view line, std::string_view key) {
+  // The first colon at which the key matches is that of its first
+  // occurrence, as the colon stands at the same place in every occurrence.
+  const std::size_t colon = key.find(':');
+  for (std::size_t at = line.find(':', colon); at != std::string_view::npos; at = line.find(':', at + 1)) {
+    if (starts_with_lower(line.substr(at - colon), key)) return at - colon + 1;
+  }
+  return 0;
+}
+
+std::size_t ssa_event_key(std::string_view line) {
+  if (const std::size_t at = find_colon_key(line, kV4Key)) return at;
+  return starts_with_lower(line, kEventKey) ? 1 : 0;
 }
 
 SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key) {
+  // 1-based positions of the commas from the key on.
   std::size_t commas[kTextComma] = {};
-  std::size_t from = key;
   int found = 0;
-  while (found < kTextComma) {
-    const std::size_t at = find_text(line, ",", from);
-    if (at == 0) break;
-    commas[found++] = at;
-    from = at + 1;
+  for (std::size_t at = line.find(',', key - 1); at != std::string_view::npos && found < kTextComma;
+       at = line.find(',', at + 1)) {
+    commas[found++] = at + 1;
   }
   // compat: Start and End cannot be cut without their commas; the line
   // fails as a text operation out of range.
@@ -95,11 +103,9 @@ void parse_ssa_times(ConversionState& state) {
 void read_ssa_events(ConversionState& state, const Writer& writer) {
   state.files.open_input(state.input_path);
   LineReader& input = state.files.input();
-  Text low;  // the line's lower-cased copy, kept from line to line
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    lower_case_into(state.input_line, low);
-    const std::size_t key = ssa_event_key(low);
+    const std::size_t key = ssa_event_key(state.input_line);
     if (key == 0) continue;
 
     const SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
