@@ -18,7 +18,6 @@
 // own key at or before the place it was found, so the next match lies
 // further right. Keys without a value remove at least one character each
 // time.
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -184,34 +183,20 @@ Text ssa_replacement(ConversionState& state, const SsaKey& key, const FoundTag& 
   return join_text({key.prefix, tag.value, "}"});
 }
 
+/// The SSA keys, to find which of them a text holds.
+constexpr KeySet<kSsaKeys.size()> kSsaKeySet{[] {
+  std::array<std::string_view, kSsaKeys.size()> keys{};
+  for (std::size_t i = 0; i < kSsaKeys.size(); ++i) keys[i] = kSsaKeys[i].key;
+  return keys;
+}()};
+
 constexpr bool ssa_keys_begin_with_lt_or_blank() {
   for (const SsaKey& key : kSsaKeys) {
     if (key.key.front() != '<' && key.key.front() != ' ') return false;
   }
   return true;
 }
-static_assert(ssa_keys_begin_with_lt_or_blank() && kSsaKeys.size() <= 32);
-static_assert(std::all_of(kSsaKeys.begin(), kSsaKeys.end(),
-                          [](const SsaKey& key) { return key.key.size() >= 2; }));
-
-/// Which of the SSA keys `text` holds: bit i for kSsaKeys[i], found in one
-/// pass over the text.
-unsigned ssa_keys_held(std::string_view text) {
-  unsigned held = 0;
-  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
-    const char c = text[at];
-    if (c != '<' && c != ' ') continue;
-    // Every key is two bytes at least, and the second byte rules out most.
-    const char second = text[at + 1];
-    const char second_low = second >= 'A' && second <= 'Z' ? static_cast<char>(second - 'A' + 'a') : second;
-    const std::string_view from = text.substr(at);
-    for (std::size_t i = 0; i < kSsaKeys.size(); ++i) {
-      const std::string_view key = kSsaKeys[i].key;
-      if (key[0] == c && key[1] == second_low && starts_with_lower(from, key)) held |= 1u << i;
-    }
-  }
-  return held;
-}
+static_assert(ssa_keys_begin_with_lt_or_blank());
 
 /// The bytes (either letter case) that some SSA key holds after its first.
 constexpr std::array<bool, 256> kInsideSsaKeys = [] {
@@ -244,7 +229,7 @@ void translate_for_ssa(ConversionState& state) {
   // The passes of keys the text does not hold change nothing, so they are
   // skipped; the keys held are looked for again only after a replacement
   // that may have made a new one.
-  unsigned held = ssa_keys_held(text);
+  unsigned held = kSsaKeySet.held(text);
   for (std::size_t i = 0; i < kSsaKeys.size(); ++i) {
     if ((held & (1u << i)) == 0) continue;
     const SsaKey& key = kSsaKeys[i];
@@ -257,7 +242,7 @@ void translate_for_ssa(ConversionState& state) {
       if (!keeps_keys_out(replacement)) new_keys = true;
       return replacement;
     });
-    if (new_keys) held = ssa_keys_held(text);
+    if (new_keys) held = kSsaKeySet.held(text);
   }
   state.cue_text = visible_text(text).text;
 }
