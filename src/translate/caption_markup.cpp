@@ -83,24 +83,66 @@ constexpr std::array<std::string_view, 5> kRealTextRemovedTags = {
 /// Visible length from which a caption counts as long.
 constexpr std::size_t kLongCaption = 95;
 
+/// The keys the RealText steps look for, to find which of them a caption
+/// holds in one pass over it.
+enum RealTextKey : unsigned {
+  kFontColour, kColour, kFontSize, kTableAlign, kSyncEnd, kParagraph, kTableEnd, kParagraphEnd,
+  kBlanks, kRealTextKeyCount
+};
+constexpr std::array<std::string_view, kRealTextKeyCount> kRealTextKeyNames = {
+    "<font color=", "<color=", "<font size=", "<table align=", "</sync", "<p class=", "</table",
+    "</p", "  ",
+};
+constexpr KeySet<kRealTextKeyCount> kRealTextKeys{kRealTextKeyNames};
+static_assert([] {
+  for (std::size_t i = 0; i < kRealTextRemovedTags.size(); ++i) {
+    if (kRealTextKeyNames[kTableAlign + i] != kRealTextRemovedTags[i]) return false;
+  }
+  return kRealTextKeyNames[kBlanks] == kBlankPair.key;
+}());
+
 void translate_for_realtext(ConversionState& state) {
   Text& text = state.cue_text;
+  // A step whose key the caption does not hold changes nothing and is
+  // skipped; the keys held are looked for again after every change.
+  unsigned held = kRealTextKeys.held(text);
+  const auto holds = [&held](RealTextKey key) { return (held & (1u << key)) != 0; };
+  const auto changed = [&held, &text] { held = kRealTextKeys.held(text); };
 
   // Two passes so that a rewritten tag is not found again by its own key.
-  replace_key(text, value_key("<font color=", false), [&state](const FoundTag& tag) {
-    return join_text({"<color=", converted_colour(state, tag.value), ">"});
-  });
-  replace_key(text, value_key("<color=", false), [&state](const FoundTag& tag) {
-    return join_text({"<font color=", converted_colour(state, tag.value), ">"});
-  });
+  if (holds(kFontColour)) {
+    replace_key(text, value_key("<font color=", false), [&state](const FoundTag& tag) {
+      return join_text({"<color=", converted_colour(state, tag.value), ">"});
+    });
+    changed();
+  }
+  if (holds(kColour)) {
+    replace_key(text, value_key("<color=", false), [&state](const FoundTag& tag) {
+      return join_text({"<font color=", converted_colour(state, tag.value), ">"});
+    });
+    changed();
+  }
 
-  if (contains_lower(text, "<font color=")) append_text(text, "<font color=white>");
-  if (contains_lower(text, "<font size=")) append_text(text, "<font size=-1>");
+  if (holds(kFontColour)) {
+    append_text(text, "<font color=white>");
+    changed();
+  }
+  if (holds(kFontSize)) {
+    append_text(text, "<font size=-1>");
+    changed();
+  }
 
-  for (std::string_view key : kRealTextRemovedTags) remove_key(text, tag_key(key));
-  remove_key(text, kBlankPair);
+  for (unsigned i = 0; i < kRealTextRemovedTags.size(); ++i) {
+    if (!holds(static_cast<RealTextKey>(kTableAlign + i))) continue;
+    remove_key(text, tag_key(kRealTextRemovedTags[i]));
+    changed();
+  }
+  if (holds(kBlanks)) {
+    remove_key(text, kBlankPair);
+    changed();
+  }
 
-  if (contains_lower(text, "<font size=")) return;
+  if (holds(kFontSize)) return;
   const VisibleText visible = visible_text(text);
   // A caption of exactly 95 visible characters counts as long as well.
   const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
