@@ -9,6 +9,7 @@
 // The writers ask for two clock texts per caption, so the text is built in
 // a buffer, without a text for each piece.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "common/number.h"
@@ -72,10 +73,21 @@ void format_time_text(ConversionState& state) {
   // quotients below are exact too, so they give the integer div and mod.
   // Beyond that the floors keep every part a whole number.
   const float whole = std::trunc(s);
-  const float seconds = std::fmod(whole, 60.0f);
-  const float all_minutes = std::floor((whole - seconds) / 60.0f);
-  const float minutes = std::fmod(all_minutes, 60.0f);
-  const float hours = std::floor((all_minutes - minutes) / 60.0f);
+  float seconds = 0;
+  float minutes = 0;
+  float hours = 0;
+  if (whole < 16777216.0f) {
+    // The same parts from integer arithmetic, which those exact steps equal.
+    const auto w = static_cast<std::uint32_t>(whole);
+    seconds = static_cast<float>(w % 60);
+    minutes = static_cast<float>(w / 60 % 60);
+    hours = static_cast<float>(w / 3600);
+  } else {
+    seconds = std::fmod(whole, 60.0f);
+    const float all_minutes = std::floor((whole - seconds) / 60.0f);
+    minutes = std::fmod(all_minutes, 60.0f);
+    hours = std::floor((all_minutes - minutes) / 60.0f);
+  }
 
   char out[3 * kNumberTextRoom + 8];
   char* end = out + number_text_into(hours, out);
