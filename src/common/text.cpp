@@ -58,6 +58,9 @@ std::size_t find_lower(std::string_view text, std::string_view key, std::size_t 
   const char capital = static_cast<char>(first - (letter ? 0x20 : 0));
   const char* const data = text.data();
   const std::size_t last = text.size() - key.size();  // the last place a match can begin
+  // Keys are mostly looked for where they stand first (a SYNC tag opens
+  // its line), so that place is tried before any search.
+  if (start - 1 <= last && starts_with_lower(text.substr(start - 1), key)) return start;
   bool missed = false;  // a place with the first byte did not match
   for (std::size_t i = start - 1; i <= last; ++i) {
     if (letter) {
