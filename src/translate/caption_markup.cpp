@@ -51,20 +51,70 @@ struct VisibleText {
   bool long_line = false;
 };
 
+/// Removes every blank pair as the key "  " would, in one pass: once the
+/// text holds a pair, every run of blanks inside it is left as one blank,
+/// and the trim after each removal takes the blanks at both ends.
+void remove_blank_pairs(Text& text) {
+  const std::size_t pair = text.find("  ");
+  if (pair == Text::npos) return;
+  std::size_t kept = pair + 1;  // the first blank of the first run stays
+  for (std::size_t at = pair + 1; at < text.size(); ++at) {
+    if (text[at] == ' ' && text[kept - 1] == ' ') continue;
+    text[kept++] = text[at];
+  }
+  text.resize(kept);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(0, first);
+  text.resize(text.find_last_not_of(' ') + 1);
+}
+
 /// The text without any tag and without blank pairs, with the number of
 /// "<br>" tags and whether any of them followed more than 49 characters.
-VisibleText visible_text(Text text) {
+///
+/// Removing the tags is the key "<" up to its ">" (an unclosed one reaches
+/// to the end), with the trim after each removal, done in one pass: the key
+/// is one character long, so a removal never makes a new one, and the text
+/// before a removed tag is final.
+VisibleText visible_text(std::string_view text) {
   VisibleText visible;
-  replace_key(text, tag_key("<"), [&visible](const FoundTag& tag) {
+  Text& done = visible.text;  // before the rest of the text; holds no "<"
+  done.reserve(text.size());
+  std::size_t at = 0;            // the rest begins here ...
+  std::size_t end = text.size();  // ... and ends here, once trimmed
+  for (;;) {
+    const std::size_t lt = text.substr(0, end).find('<', at);
+    if (lt == std::string_view::npos) break;
+    const std::string_view from_key = text.substr(lt, end - lt);
     // Only the exact "<br>" counts as a break here, not <br/> or <br >.
-    if (starts_with_lower(tag.from_key, "<br>")) {
+    if (starts_with_lower(from_key, "<br>")) {
       ++visible.line_breaks;
-      if (tag.before > 49) visible.long_line = true;
+      if (done.size() + (lt - at) > 49) visible.long_line = true;
     }
-    return std::string_view{};
-  });
-  remove_key(text, kBlankPair);
-  visible.text = std::move(text);
+    done.append(text.substr(at, lt - at));
+    const std::size_t close = from_key.find('>');
+    at = close == std::string_view::npos ? end : lt + close + 1;
+
+    // The trim: leading blanks, then trailing ones, of the whole text.
+    if (done.empty() ? at < end && text[at] == ' ' : done.front() == ' ') {
+      const std::size_t first = done.find_first_not_of(' ');
+      if (first != Text::npos) {
+        done.erase(0, first);
+      } else {
+        done.clear();
+        while (at < end && text[at] == ' ') ++at;
+      }
+    }
+    while (at < end && text[end - 1] == ' ') --end;
+    if (at == end) {
+      while (!done.empty() && done.back() == ' ') done.pop_back();
+    }
+  }
+  done.append(text.substr(at, end - at));
+  remove_blank_pairs(done);
   return visible;
 }
 
@@ -138,7 +188,7 @@ void translate_for_realtext(ConversionState& state) {
     changed();
   }
   if (holds(kBlanks)) {
-    remove_key(text, kBlankPair);
+    remove_blank_pairs(text);
     changed();
   }
 
@@ -278,6 +328,11 @@ void translate_for_ssa(ConversionState& state) {
     const KeyRule rule = key.rule == SsaRule::kBlank   ? kBlankPair
                          : key.rule == SsaRule::kBreak ? tag_key(key.key)
                                                        : value_key(key.key);
+    if (key.rule == SsaRule::kBlank) {
+      remove_blank_pairs(text);
+      held = kSsaKeySet.held(text);
+      continue;
+    }
     bool new_keys = false;
     replace_key(text, rule, [&state, &key, &new_keys](const FoundTag& tag) -> Text {
       Text replacement = ssa_replacement(state, key, tag);
