@@ -94,14 +94,6 @@ bool contains_lower(std::string_view text, std::string_view key) {
   return find_lower(text, key) != 0;
 }
 
-bool starts_with_lower(std::string_view text, std::string_view key) {
-  if (key.size() > text.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (lower_byte(text[i]) != key[i]) return false;
-  }
-  return true;
-}
-
 Text mid_text(std::string_view text, long start, long length) {
   if (start < 1 || length < 0) throw Failure{failure::kBadArgument};
   const auto from = static_cast<std::size_t>(start - 1);

@@ -82,18 +82,6 @@ class KeyReplacement {
   FoundTag found_{};
 };
 
-/// True when `text` begins with the lower-case `key`, in any letter case;
-/// made to be inlined into loops that try many keys at many places.
-inline bool key_begins(std::string_view text, std::string_view key) {
-  if (text.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const auto low = static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
-    if (low != key[i]) return false;
-  }
-  return true;
-}
-
 /// Up to 32 lower-case keys, and which of them a text holds, in any letter
 /// case, found in one pass over the text: the first three bytes at each
 /// place pick the keys that may begin there, and only those are compared.
@@ -131,7 +119,7 @@ class KeySet {
       while (maybe != 0) {
         const int i = std::countr_zero(maybe);
         maybe &= maybe - 1;
-        if (key_begins(text.substr(at), keys_[static_cast<std::size_t>(i)])) held |= 1u << i;
+        if (starts_with_lower(text.substr(at), keys_[static_cast<std::size_t>(i)])) held |= 1u << i;
       }
     }
     return held;
