@@ -18,6 +18,13 @@ std::size_t find_key(std::string_view text, std::string_view key) {
   return at == 0 ? std::string_view::npos : at - 1;
 }
 
+/// The storage a finished pass left over, for the next pass to build its
+/// text in, so that passes over caption after caption do not allocate.
+Text& spare_text() {
+  thread_local Text spare;
+  return spare;
+}
+
 }  // namespace
 
 bool holds_key(std::string_view text, std::string_view key) {
@@ -25,7 +32,9 @@ bool holds_key(std::string_view text, std::string_view key) {
 }
 
 KeyReplacement::KeyReplacement(Text& text, const KeyRule& rule)
-    : text_(text), rule_(rule), buffer_(std::move(text)) {}
+    : text_(text), rule_(rule), done_(std::move(spare_text())), buffer_(std::move(text)) {
+  done_.clear();
+}
 
 std::string_view KeyReplacement::rest() const {
   return std::string_view(buffer_).substr(rest_at_);
@@ -129,10 +138,12 @@ void KeyReplacement::trim() {
 void KeyReplacement::finish() {
   if (done_.empty() && rest_at_ == 0) {
     text_ = std::move(buffer_);
+    spare_text() = std::move(done_);
     return;
   }
   done_.append(rest());
   text_ = std::move(done_);
+  spare_text() = std::move(buffer_);
 }
 
 void remove_key(Text& text, const KeyRule& rule) {
