@@ -18,7 +18,9 @@
 #
 # Environment: QS_BENCH_RUNS (timed runs per command, default 7),
 # QS_BENCH_DIR (work directory, default build-bench/bench-work),
-# QS_BENCH_CAPTIONS (captions of the big inputs, default 100000).
+# QS_BENCH_CAPTIONS (captions of the big inputs, default 100000),
+# QS_BENCH_QUILLSHIFT (a quillshift binary to time instead of the one built,
+# to set an older build beside a newer one on the same inputs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
@@ -46,6 +48,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLSHIFT_TESTS=OFF \
   -DQUILLSHIFT_MICRO_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quillshift qs_bench_generate >/dev/null
 qs="$build/quillshift"
+if [ -n "${QS_BENCH_QUILLSHIFT:-}" ]; then
+  qs="$(cd "$(dirname "$QS_BENCH_QUILLSHIFT")" && pwd)/$(basename "$QS_BENCH_QUILLSHIFT")"
+  echo "Timing $qs"
+fi
 gen="$build/qs_bench_generate"
 
 # ------------------------------------------------------------- the inputs
@@ -99,13 +105,20 @@ written_files() {  # file output
   esac
 }
 # Runs one conversion and keeps its output in `dir`.ref; prints "ok", or
-# "unavailable" when the program refuses the path as not yet available.
-try_path() {  # dir file output
-  local dir="$1" file="$2" output="$3" message
+# "unavailable" when the program refuses the path as not yet available, or,
+# when `may_fail` is set, "failed N" when the conversion stops with error N
+# (a caption that grows past the longest text a line holds).
+try_path() {  # dir file output [may_fail]
+  local dir="$1" file="$2" output="$3" may_fail="${4:-}" message
   eval "$(clean_command "$dir" "$file")"
   message="$(cd "$dir" && printf '%s\n\n\n\n\n\n' "$output" | "$qs" "$file" 2>&1 || true)"
   if grep -q -e "not available yet" -e "not supported yet" <<<"$message"; then
     echo unavailable
+    return
+  fi
+  if [ -n "$may_fail" ] && grep -q "Error Code #:" <<<"$message"; then
+    echo "failed $(sed -n 's/.*Error Code #: *//p' <<<"$message" | head -1)"
+    eval "$(clean_command "$dir" "$file")"
     return
   fi
   if ! grep -q "CONVERSION COMPLETE" <<<"$message"; then
@@ -177,9 +190,14 @@ done
 echo
 echo "== Worst-case captions: time per byte over that of ordinary captions =="
 worst_line() {  # label worst-name ordinary-name file output
-  local label="$1" worst="$2" ordinary="$3" file="$4" output="$5"
-  if [ "$(try_path "$work/$worst" "$file" "$output")" = unavailable ]; then
+  local label="$1" worst="$2" ordinary="$3" file="$4" output="$5" status
+  status="$(try_path "$work/$worst" "$file" "$output" may_fail)"
+  if [ "$status" = unavailable ]; then
     printf '%-40s %s\n' "$label" "not available in this build"
+    return
+  fi
+  if [ "${status%% *}" = failed ]; then
+    printf '%-40s %s\n' "$label" "stops with error ${status#failed }, not timed"
     return
   fi
   try_path "$work/$ordinary" "$file" "$output" >/dev/null

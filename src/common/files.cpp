@@ -19,6 +19,7 @@ namespace qs {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 [[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error), error}; }
 
@@ -221,16 +222,37 @@ void LineReader::read_line(Text& line) {
 
 // ---------------------------------------------------------------- writing
 
-OutputFile::OutputFile(std::FILE* file, Text path) : file_(file), path_(std::move(path)) {}
+OutputFile::OutputFile(std::FILE* file, Text path)
+    : file_(file), path_(std::move(path)), buffer_(new char[kWriteBufferSize]) {}
 
 OutputFile::~OutputFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  // A file left open by a failure keeps what was written to it.
+  if (used_ > 0) std::fwrite(buffer_.get(), 1, used_, file_);
+  std::fclose(file_);
+}
+
+void OutputFile::flush_buffer() {
+  const std::size_t size = used_;
+  used_ = 0;
+  if (size > 0 && std::fwrite(buffer_.get(), 1, size, file_) != size) fail_errno(errno);
 }
 
 void OutputFile::write(std::string_view piece) {
   if (piece.empty()) return;
-  if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) fail_errno(errno);
   column_ += piece.size();
+  if (piece.size() <= kWriteBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+    used_ += piece.size();
+    return;
+  }
+  flush_buffer();
+  if (piece.size() < kWriteBufferSize) {
+    std::memcpy(buffer_.get(), piece.data(), piece.size());
+    used_ = piece.size();
+    return;
+  }
+  if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) fail_errno(errno);
 }
 
 void OutputFile::write_line(std::string_view line) {
@@ -252,6 +274,7 @@ void OutputFile::next_print_zone() {
 
 void OutputFile::close() {
   if (file_ == nullptr) return;
+  flush_buffer();
   std::FILE* file = file_;
   file_ = nullptr;
   const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;

@@ -75,9 +75,16 @@ class OutputFile {
   const Text& path() const { return path_; }
 
  private:
+  /// Hands the gathered bytes to the file.
+  void flush_buffer();
+
   std::FILE* file_;
   Text path_;
   std::size_t column_ = 0;  // bytes written since the last line end
+  // Lines are gathered here and handed to the file in large blocks, so that
+  // the many small pieces of a line cost a copy each, not a library call.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 /// Creates the file `path` (taken as it is, not resolved) for writing, with

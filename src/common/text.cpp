@@ -58,32 +58,40 @@ std::size_t find_lower(std::string_view text, std::string_view key, std::size_t 
   const char capital = static_cast<char>(first - (letter ? 0x20 : 0));
   const char* const data = text.data();
   const std::size_t last = text.size() - key.size();  // the last place a match can begin
+  // Keys are mostly looked for where they stand first (a SYNC tag opens
+  // its line), so that place is tried before any search.
+  if (start - 1 <= last && starts_with_lower(text.substr(start - 1), key)) return start;
+  bool missed = false;  // a place with the first byte did not match
   for (std::size_t i = start - 1; i <= last; ++i) {
     if (letter) {
       while (i <= last && data[i] != first && data[i] != capital) ++i;
       if (i > last) return 0;
     } else {
-      const void* hit = std::memchr(data + i, first, last - i + 1);
-      if (hit == nullptr) return 0;
-      i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      // After a miss a few bytes are looked at in place first: where the
+      // first byte comes thick and fast ("<<<<"), a library call for each
+      // would cost more than the look.
+      std::size_t near = i;
+      if (missed) {
+        near = i + 8 <= last ? i + 8 : last + 1;
+        while (i < near && data[i] != first) ++i;
+      }
+      if (i == near) {
+        if (i > last) return 0;
+        const void* hit = std::memchr(data + i, first, last - i + 1);
+        if (hit == nullptr) return 0;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      }
     }
     std::size_t j = 1;
     while (j < key.size() && lower_byte(data[i + j]) == key[j]) ++j;
     if (j == key.size()) return i + 1;
+    missed = true;
   }
   return 0;
 }
 
 bool contains_lower(std::string_view text, std::string_view key) {
   return find_lower(text, key) != 0;
-}
-
-bool starts_with_lower(std::string_view text, std::string_view key) {
-  if (key.size() > text.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (lower_byte(text[i]) != key[i]) return false;
-  }
-  return true;
 }
 
 Text mid_text(std::string_view text, long start, long length) {

@@ -32,7 +32,16 @@ std::size_t find_lower(std::string_view text, std::string_view key, std::size_t 
 /// `contains(lower_case(text), key)` without the copy; `key` is lower case.
 bool contains_lower(std::string_view text, std::string_view key);
 /// True when the lower-cased copy of `text` begins with `key` (lower case).
-bool starts_with_lower(std::string_view text, std::string_view key);
+/// Inline: the readers try it at every tag of every line.
+inline bool starts_with_lower(std::string_view text, std::string_view key) {
+  if (key.size() > text.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto low = static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
+    if (low != key[i]) return false;
+  }
+  return true;
+}
 
 /// The `length` bytes that begin at 1-based `start` (fewer at the end of the
 /// text). A negative length or a start below 1 is failure 5.

@@ -6,16 +6,22 @@
 
 namespace qs {
 
-/// The 1-based position of the key of an event line in `low`, the line's
-/// lower-cased copy: where "dialogue: marked=" stands (a v4 event, found
-/// anywhere in the line), else 1 for a line that begins with "dialogue:"
-/// (a v4+ event, Layer first); 0 for any other line.
-std::size_t ssa_event_key(std::string_view low);
+/// The 1-based position of the first occurrence of `key`, which is lower
+/// case and holds one ":", in `line` with A to Z read as a to z; 0 when
+/// absent. Only the places of the line's colons are looked at.
+std::size_t find_colon_key(std::string_view line, std::string_view key);
 
+/// The 1-based position of the key of an event line in `line`, letter case
+/// ignored: where "dialogue: marked=" stands (a v4 event, found anywhere in
+/// the line), else 1 for a line that begins with "dialogue:" (a v4+ event,
+/// Layer first); 0 for any other line.
+std::size_t ssa_event_key(std::string_view line);
+
+/// Views into the line the fields were cut from.
 struct SsaEventFields {
-  Text start;
-  Text end;
-  Text text;
+  std::string_view start;
+  std::string_view end;
+  std::string_view text;
 };
 
 /// The Start, End and Text fields of the event line `line` whose key is at

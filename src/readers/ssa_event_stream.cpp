@@ -26,7 +26,8 @@ constexpr int kTextComma = 9;
 /// The number read from the `length` characters that begin at 1-based
 /// `from`.
 float number_at(std::string_view text, std::size_t from, long length) {
-  return read_number(mid_text(text, static_cast<long>(from), length));
+  if (from - 1 >= text.size()) return read_number({});
+  return read_number(text.substr(from - 1, static_cast<std::size_t>(length)));
 }
 
 /// Milliseconds of an h:mm:ss.cc time text: the hours from its first
@@ -56,31 +57,41 @@ float ssa_time(std::string_view text) {
 
 }  // namespace
 
-std::size_t ssa_event_key(std::string_view low) {
-  if (const std::size_t at = find_text(low, kV4Key)) return at;
-  return low.substr(0, kEventKey.size()) == kEventKey ? 1 : 0;
+std::size_t find_colon_key(std::string_view line, std::string_view key) {
+  // The first colon at which the key matches is that of its first
+  // occurrence, as the colon stands at the same place in every occurrence.
+  const std::size_t colon = key.find(':');
+  for (std::size_t at = line.find(':', colon); at != std::string_view::npos; at = line.find(':', at + 1)) {
+    if (starts_with_lower(line.substr(at - colon), key)) return at - colon + 1;
+  }
+  return 0;
+}
+
+std::size_t ssa_event_key(std::string_view line) {
+  if (const std::size_t at = find_colon_key(line, kV4Key)) return at;
+  return starts_with_lower(line, kEventKey) ? 1 : 0;
 }
 
 SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key) {
+  // 1-based positions of the commas from the key on.
   std::size_t commas[kTextComma] = {};
-  std::size_t from = key;
   int found = 0;
-  while (found < kTextComma) {
-    const std::size_t at = find_text(line, ",", from);
-    if (at == 0) break;
-    commas[found++] = at;
-    from = at + 1;
+  for (std::size_t at = line.find(',', key - 1); at != std::string_view::npos && found < kTextComma;
+       at = line.find(',', at + 1)) {
+    commas[found++] = at + 1;
   }
   // compat: Start and End cannot be cut without their commas; the line
   // fails as a text operation out of range.
   if (found < 3) throw Failure{failure::kBadArgument};
 
+  // The commas are 1-based positions: the field between two of them starts
+  // at the left one's 0-based position plus one.
   const auto between = [line](std::size_t left, std::size_t right) {
-    return mid_text(line, static_cast<long>(left) + 1, static_cast<long>(right - left - 1));
+    return line.substr(left, right - left - 1);
   };
-  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), Text{}};
+  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), {}};
   // A line too short to reach the text field has none.
-  if (found == kTextComma) fields.text = mid_text(line, static_cast<long>(commas[kTextComma - 1]) + 1);
+  if (found == kTextComma) fields.text = line.substr(commas[kTextComma - 1]);
   return fields;
 }
 
@@ -93,14 +104,14 @@ void read_ssa_events(ConversionState& state, const Writer& writer) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    const std::size_t key = ssa_event_key(lower_case(state.input_line));
+    input.read_line(state.input_line);
+    const std::size_t key = ssa_event_key(state.input_line);
     if (key == 0) continue;
 
-    SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
-    state.ssa_start_text = std::move(fields.start);
-    state.ssa_end_text = std::move(fields.end);
-    state.cue_text = std::move(fields.text);
+    const SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
+    state.ssa_start_text.assign(fields.start);
+    state.ssa_end_text.assign(fields.end);
+    state.cue_text.assign(fields.text);
     parse_ssa_times(state);
     writer.write_cue(state);
     state.cue_text.clear();

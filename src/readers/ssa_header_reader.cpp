@@ -19,28 +19,28 @@ constexpr std::string_view kTitleKey = "title:";
 constexpr std::string_view kAuthorKey = "original script:";
 constexpr std::string_view kTimerKey = "timer:";
 
-void read_header_keys(ConversionState& state, std::string_view low) {
+void read_header_keys(ConversionState& state) {
   const std::string_view line = state.input_line;
   // compat: the keys count wherever they stand, so a dialogue text such as
   // "Subtitle: none" sets the title too.
-  if (const std::size_t t = find_text(low, kTitleKey)) {
+  if (const std::size_t t = find_colon_key(line, kTitleKey)) {
     // The character after the colon is skipped unseen: it is normally the
     // blank of "Title: ".
     state.title = mid_text(line, static_cast<long>(t + kTitleKey.size()) + 1);
   }
-  if (const std::size_t o = find_text(low, kAuthorKey)) {
+  if (const std::size_t o = find_colon_key(line, kAuthorKey)) {
     // Everything after the colon, its blank included.
     state.author = mid_text(line, static_cast<long>(o + kAuthorKey.size()));
   }
-  if (const std::size_t m = find_text(low, kTimerKey)) {
+  if (const std::size_t m = find_colon_key(line, kTimerKey)) {
     // The script's Timer is a percentage; the state keeps the speed factor.
     state.ssa_timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
     state.ssa_timer_from_input = true;
   }
-  if (const std::size_t d = ssa_event_key(low)) {
-    SsaEventFields fields = cut_ssa_event_line(line, d);
-    state.ssa_start_text = std::move(fields.start);
-    state.ssa_end_text = std::move(fields.end);
+  if (const std::size_t d = ssa_event_key(line)) {
+    const SsaEventFields fields = cut_ssa_event_line(line, d);
+    state.ssa_start_text.assign(fields.start);
+    state.ssa_end_text.assign(fields.end);
   }
 }
 
@@ -60,8 +60,8 @@ void read_ssa_header(ConversionState& state) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
   while (!input.at_end()) {
-    state.input_line = input.read_line();
-    read_header_keys(state, lower_case(state.input_line));
+    input.read_line(state.input_line);
+    read_header_keys(state);
   }
 
   state.copyright = join_text({"(c) ", today_text()});

@@ -51,20 +51,70 @@ struct VisibleText {
   bool long_line = false;
 };
 
+/// Removes every blank pair as the key "  " would, in one pass: once the
+/// text holds a pair, every run of blanks inside it is left as one blank,
+/// and the trim after each removal takes the blanks at both ends.
+void remove_blank_pairs(Text& text) {
+  const std::size_t pair = text.find("  ");
+  if (pair == Text::npos) return;
+  std::size_t kept = pair + 1;  // the first blank of the first run stays
+  for (std::size_t at = pair + 1; at < text.size(); ++at) {
+    if (text[at] == ' ' && text[kept - 1] == ' ') continue;
+    text[kept++] = text[at];
+  }
+  text.resize(kept);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(0, first);
+  text.resize(text.find_last_not_of(' ') + 1);
+}
+
 /// The text without any tag and without blank pairs, with the number of
 /// "<br>" tags and whether any of them followed more than 49 characters.
-VisibleText visible_text(Text text) {
+///
+/// Removing the tags is the key "<" up to its ">" (an unclosed one reaches
+/// to the end), with the trim after each removal, done in one pass: the key
+/// is one character long, so a removal never makes a new one, and the text
+/// before a removed tag is final.
+VisibleText visible_text(std::string_view text) {
   VisibleText visible;
-  replace_key(text, tag_key("<"), [&visible](const FoundTag& tag) {
+  Text& done = visible.text;  // before the rest of the text; holds no "<"
+  done.reserve(text.size());
+  std::size_t at = 0;            // the rest begins here ...
+  std::size_t end = text.size();  // ... and ends here, once trimmed
+  for (;;) {
+    const std::size_t lt = text.substr(0, end).find('<', at);
+    if (lt == std::string_view::npos) break;
+    const std::string_view from_key = text.substr(lt, end - lt);
     // Only the exact "<br>" counts as a break here, not <br/> or <br >.
-    if (lower_case(tag.from_key.substr(0, 4)) == "<br>") {
+    if (starts_with_lower(from_key, "<br>")) {
       ++visible.line_breaks;
-      if (tag.before > 49) visible.long_line = true;
+      if (done.size() + (lt - at) > 49) visible.long_line = true;
     }
-    return std::string_view{};
-  });
-  remove_key(text, kBlankPair);
-  visible.text = std::move(text);
+    done.append(text.substr(at, lt - at));
+    const std::size_t close = from_key.find('>');
+    at = close == std::string_view::npos ? end : lt + close + 1;
+
+    // The trim: leading blanks, then trailing ones, of the whole text.
+    if (done.empty() ? at < end && text[at] == ' ' : done.front() == ' ') {
+      const std::size_t first = done.find_first_not_of(' ');
+      if (first != Text::npos) {
+        done.erase(0, first);
+      } else {
+        done.clear();
+        while (at < end && text[at] == ' ') ++at;
+      }
+    }
+    while (at < end && text[end - 1] == ' ') --end;
+    if (at == end) {
+      while (!done.empty() && done.back() == ' ') done.pop_back();
+    }
+  }
+  done.append(text.substr(at, end - at));
+  remove_blank_pairs(done);
   return visible;
 }
 
@@ -83,24 +133,66 @@ constexpr std::array<std::string_view, 5> kRealTextRemovedTags = {
 /// Visible length from which a caption counts as long.
 constexpr std::size_t kLongCaption = 95;
 
+/// The keys the RealText steps look for, to find which of them a caption
+/// holds in one pass over it.
+enum RealTextKey : unsigned {
+  kFontColour, kColour, kFontSize, kTableAlign, kSyncEnd, kParagraph, kTableEnd, kParagraphEnd,
+  kBlanks, kRealTextKeyCount
+};
+constexpr std::array<std::string_view, kRealTextKeyCount> kRealTextKeyNames = {
+    "<font color=", "<color=", "<font size=", "<table align=", "</sync", "<p class=", "</table",
+    "</p", "  ",
+};
+constexpr KeySet<kRealTextKeyCount> kRealTextKeys{kRealTextKeyNames};
+static_assert([] {
+  for (std::size_t i = 0; i < kRealTextRemovedTags.size(); ++i) {
+    if (kRealTextKeyNames[kTableAlign + i] != kRealTextRemovedTags[i]) return false;
+  }
+  return kRealTextKeyNames[kBlanks] == kBlankPair.key;
+}());
+
 void translate_for_realtext(ConversionState& state) {
   Text& text = state.cue_text;
+  // A step whose key the caption does not hold changes nothing and is
+  // skipped; the keys held are looked for again after every change.
+  unsigned held = kRealTextKeys.held(text);
+  const auto holds = [&held](RealTextKey key) { return (held & (1u << key)) != 0; };
+  const auto changed = [&held, &text] { held = kRealTextKeys.held(text); };
 
   // Two passes so that a rewritten tag is not found again by its own key.
-  replace_key(text, value_key("<font color=", false), [&state](const FoundTag& tag) {
-    return join_text({"<color=", converted_colour(state, tag.value), ">"});
-  });
-  replace_key(text, value_key("<color=", false), [&state](const FoundTag& tag) {
-    return join_text({"<font color=", converted_colour(state, tag.value), ">"});
-  });
+  if (holds(kFontColour)) {
+    replace_key(text, value_key("<font color=", false), [&state](const FoundTag& tag) {
+      return join_text({"<color=", converted_colour(state, tag.value), ">"});
+    });
+    changed();
+  }
+  if (holds(kColour)) {
+    replace_key(text, value_key("<color=", false), [&state](const FoundTag& tag) {
+      return join_text({"<font color=", converted_colour(state, tag.value), ">"});
+    });
+    changed();
+  }
 
-  if (contains(lower_case(text), "<font color=")) append_text(text, "<font color=white>");
-  if (contains(lower_case(text), "<font size=")) append_text(text, "<font size=-1>");
+  if (holds(kFontColour)) {
+    append_text(text, "<font color=white>");
+    changed();
+  }
+  if (holds(kFontSize)) {
+    append_text(text, "<font size=-1>");
+    changed();
+  }
 
-  for (std::string_view key : kRealTextRemovedTags) remove_key(text, tag_key(key));
-  remove_key(text, kBlankPair);
+  for (unsigned i = 0; i < kRealTextRemovedTags.size(); ++i) {
+    if (!holds(static_cast<RealTextKey>(kTableAlign + i))) continue;
+    remove_key(text, tag_key(kRealTextRemovedTags[i]));
+    changed();
+  }
+  if (holds(kBlanks)) {
+    remove_blank_pairs(text);
+    changed();
+  }
 
-  if (contains(lower_case(text), "<font size=")) return;
+  if (holds(kFontSize)) return;
   const VisibleText visible = visible_text(text);
   // A caption of exactly 95 visible characters counts as long as well.
   const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
@@ -157,37 +249,97 @@ constexpr std::array<SizeRow, 14> kSizeRows = {{
 }};
 
 Text ssa_font_size(const ConversionState& state, std::string_view value) {
-  const Text lowered = lower_case(value);
   for (const SizeRow& row : kSizeRows) {
-    if (!contains(lowered, row.pattern)) continue;
+    if (!contains_lower(value, row.pattern)) continue;
     if (!row.points.empty()) return Text(row.points);
     return number_text(state.font_size + row.points_added);
   }
   return Text(value);
 }
 
+/// What a tag of `key` becomes.
+Text ssa_replacement(ConversionState& state, const SsaKey& key, const FoundTag& tag) {
+  switch (key.rule) {
+    case SsaRule::kBreak:
+      return "\\N";
+    case SsaRule::kBlank:
+      return Text{};
+    case SsaRule::kColour:
+      // compat: no closing "&" after the digits.
+      return join_text({key.prefix, converted_colour(state, tag.value), "}"});
+    case SsaRule::kSize:
+      return join_text({key.prefix, ssa_font_size(state, tag.value), "}"});
+    case SsaRule::kValue:
+      break;
+  }
+  return join_text({key.prefix, tag.value, "}"});
+}
+
+/// The SSA keys, to find which of them a text holds.
+constexpr KeySet<kSsaKeys.size()> kSsaKeySet{[] {
+  std::array<std::string_view, kSsaKeys.size()> keys{};
+  for (std::size_t i = 0; i < kSsaKeys.size(); ++i) keys[i] = kSsaKeys[i].key;
+  return keys;
+}()};
+
+constexpr bool ssa_keys_begin_with_lt_or_blank() {
+  for (const SsaKey& key : kSsaKeys) {
+    if (key.key.front() != '<' && key.key.front() != ' ') return false;
+  }
+  return true;
+}
+static_assert(ssa_keys_begin_with_lt_or_blank());
+
+/// The bytes (either letter case) that some SSA key holds after its first.
+constexpr std::array<bool, 256> kInsideSsaKeys = [] {
+  std::array<bool, 256> inside{};
+  for (const SsaKey& key : kSsaKeys) {
+    for (char c : key.key.substr(1)) {
+      inside[static_cast<unsigned char>(c)] = true;
+      if (c >= 'a' && c <= 'z') inside[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    }
+  }
+  return inside;
+}();
+
+/// True when putting `replacement` in place of a tag cannot make a key that
+/// the text did not hold: a key begins with "<" or a blank, so a new one
+/// would have to begin inside the replacement, or before it and run on
+/// through its first byte.
+bool keeps_keys_out(std::string_view replacement) {
+  if (replacement.empty() || kInsideSsaKeys[static_cast<unsigned char>(replacement.front())]) {
+    return false;
+  }
+  for (char c : replacement) {
+    if (c == '<' || c == ' ') return false;
+  }
+  return true;
+}
+
 void translate_for_ssa(ConversionState& state) {
   Text& text = state.cue_text;
-  for (const SsaKey& key : kSsaKeys) {
+  // The passes of keys the text does not hold change nothing, so they are
+  // skipped; the keys held are looked for again only after a replacement
+  // that may have made a new one.
+  unsigned held = kSsaKeySet.held(text);
+  for (std::size_t i = 0; i < kSsaKeys.size(); ++i) {
+    if ((held & (1u << i)) == 0) continue;
+    const SsaKey& key = kSsaKeys[i];
     const KeyRule rule = key.rule == SsaRule::kBlank   ? kBlankPair
                          : key.rule == SsaRule::kBreak ? tag_key(key.key)
                                                        : value_key(key.key);
-    replace_key(text, rule, [&state, &key](const FoundTag& tag) -> Text {
-      switch (key.rule) {
-        case SsaRule::kBreak:
-          return "\\N";
-        case SsaRule::kBlank:
-          return Text{};
-        case SsaRule::kColour:
-          // compat: no closing "&" after the digits.
-          return join_text({key.prefix, converted_colour(state, tag.value), "}"});
-        case SsaRule::kSize:
-          return join_text({key.prefix, ssa_font_size(state, tag.value), "}"});
-        case SsaRule::kValue:
-          break;
-      }
-      return join_text({key.prefix, tag.value, "}"});
+    if (key.rule == SsaRule::kBlank) {
+      remove_blank_pairs(text);
+      held = kSsaKeySet.held(text);
+      continue;
+    }
+    bool new_keys = false;
+    replace_key(text, rule, [&state, &key, &new_keys](const FoundTag& tag) -> Text {
+      Text replacement = ssa_replacement(state, key, tag);
+      if (!keeps_keys_out(replacement)) new_keys = true;
+      return replacement;
     });
+    if (new_keys) held = kSsaKeySet.held(text);
   }
   state.cue_text = visible_text(text).text;
 }

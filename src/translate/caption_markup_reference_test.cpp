@@ -263,5 +263,34 @@ TEST(CaptionMarkupReference, LongCaptionsAgree) {
   }
 }
 
+// The worst shapes a caption takes, whole and mixed with the pieces that
+// make new keys (blanks in values, "<" in values, removals that join two
+// halves of a tag).
+TEST(CaptionMarkupReference, WorstShapesAgree) {
+  const auto repeated = [](std::string_view unit, std::size_t count, std::string_view before = "",
+                           std::string_view after = "") {
+    std::string caption(before);
+    for (std::size_t i = 0; i < count && caption.size() + unit.size() + after.size() <= kMaxTextLength; ++i) {
+      caption += unit;
+    }
+    return caption + std::string(after);
+  };
+  const std::vector<std::string> captions = {
+      repeated("<", 32000),
+      repeated("  ", 16000, "x", "x"),
+      repeated("<i>a</i><b>b</b><font color=red>c</font><br>", kMaxTextLength),
+      repeated("{\\k20}", 5000),
+      repeated("<font face=Times New Roman>a  b</font><<p class=x>i>c", kMaxTextLength),
+      repeated("<font face=<i>x</i>", 1500),
+      repeated("<  <b>  b> <br><BR>", 1500),
+  };
+  for (const std::string& caption : captions) {
+    for (float target : kTargets) {
+      ASSERT_EQ(reference(target, caption), translated(target, caption))
+          << "target " << target << ", caption beginning " << caption.substr(0, 60);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs

@@ -10,39 +10,31 @@ namespace qs {
 
 namespace {
 
-constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool key_at(std::string_view text, std::size_t at, std::string_view key) {
-  if (text.size() - at < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (lower(text[at + i]) != key[i]) return false;
-  }
-  return true;
-}
-
 /// The first occurrence of the lower-case `key` in `text`, in any letter
 /// case: the position of the text's lower-cased copy.
 std::size_t find_key(std::string_view text, std::string_view key) {
-  if (key.empty() || key.size() > text.size()) return std::string_view::npos;
-  const char first = key.front();
-  if (first >= 'a' && first <= 'z') {
-    for (std::size_t at = 0; at + key.size() <= text.size(); ++at) {
-      if (key_at(text, at, key)) return at;
-    }
-    return std::string_view::npos;
-  }
-  // A first character that is not a letter is found as it stands.
-  for (std::size_t at = text.find(first); at != std::string_view::npos; at = text.find(first, at + 1)) {
-    if (text.size() - at < key.size()) break;
-    if (key_at(text, at, key)) return at;
-  }
-  return std::string_view::npos;
+  if (key.empty()) return std::string_view::npos;
+  const std::size_t at = find_lower(text, key);
+  return at == 0 ? std::string_view::npos : at - 1;
+}
+
+/// The storage a finished pass left over, for the next pass to build its
+/// text in, so that passes over caption after caption do not allocate.
+Text& spare_text() {
+  thread_local Text spare;
+  return spare;
 }
 
 }  // namespace
 
+bool holds_key(std::string_view text, std::string_view key) {
+  return find_key(text, key) != std::string_view::npos;
+}
+
 KeyReplacement::KeyReplacement(Text& text, const KeyRule& rule)
-    : text_(text), rule_(rule), buffer_(std::move(text)) {}
+    : text_(text), rule_(rule), done_(std::move(spare_text())), buffer_(std::move(text)) {
+  done_.clear();
+}
 
 std::string_view KeyReplacement::rest() const {
   return std::string_view(buffer_).substr(rest_at_);
@@ -146,10 +138,12 @@ void KeyReplacement::trim() {
 void KeyReplacement::finish() {
   if (done_.empty() && rest_at_ == 0) {
     text_ = std::move(buffer_);
+    spare_text() = std::move(done_);
     return;
   }
   done_.append(rest());
   text_ = std::move(done_);
+  spare_text() = std::move(buffer_);
 }
 
 void remove_key(Text& text, const KeyRule& rule) {

@@ -10,6 +10,8 @@
 /// an optional text is appended to the end of the whole text, blanks are
 /// trimmed off both ends, and the search starts again at the beginning of the
 /// rewritten text, until the key no longer occurs.
+#include <array>
+#include <bit>
 #include <string_view>
 
 #include "common/text.h"
@@ -80,6 +82,58 @@ class KeyReplacement {
   FoundTag found_{};
 };
 
+/// Up to 32 lower-case keys, and which of them a text holds, in any letter
+/// case, found in one pass over the text: the first three bytes at each
+/// place pick the keys that may begin there, and only those are compared.
+template <std::size_t N>
+class KeySet {
+  static_assert(N <= 32);
+
+ public:
+  explicit constexpr KeySet(const std::array<std::string_view, N>& keys) : keys_(keys) {
+    for (std::size_t i = 0; i < N; ++i) {
+      for (std::size_t k = 0; k < kBytes; ++k) {
+        const unsigned bit = 1u << i;
+        if (k >= keys[i].size()) {
+          for (unsigned& entry : by_byte_[k]) entry |= bit;
+          continue;
+        }
+        const char c = keys[i][k];
+        by_byte_[k][static_cast<unsigned char>(c)] |= bit;
+        if (c >= 'a' && c <= 'z') by_byte_[k][static_cast<unsigned char>(c - 'a' + 'A')] |= bit;
+      }
+    }
+  }
+
+  /// Bit i set when `text` holds keys[i].
+  unsigned held(std::string_view text) const {
+    unsigned held = 0;
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size; ++at) {
+      unsigned maybe = by_byte_[0][static_cast<unsigned char>(text[at])] & ~held;
+      if (maybe == 0) continue;
+      for (std::size_t k = 1; k < kBytes && maybe != 0; ++k) {
+        const unsigned char byte = at + k < size ? static_cast<unsigned char>(text[at + k]) : 0;
+        maybe &= by_byte_[k][byte];
+      }
+      while (maybe != 0) {
+        const int i = std::countr_zero(maybe);
+        maybe &= maybe - 1;
+        if (starts_with_lower(text.substr(at), keys_[static_cast<std::size_t>(i)])) held |= 1u << i;
+      }
+    }
+    return held;
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 3;
+  std::array<std::string_view, N> keys_;
+  std::array<std::array<unsigned, 256>, kBytes> by_byte_{};
+};
+
+/// True when the lower-case `key` occurs in `text`, in any letter case.
+bool holds_key(std::string_view text, std::string_view key);
+
 /// Replaces every tag of `rule.key` in `text` by `make(const FoundTag&)`.
 ///
 /// Each search in effect starts again at the beginning of the rewritten
@@ -89,6 +143,8 @@ class KeyReplacement {
 /// whole text again for every tag.
 template <typename Make>
 void replace_key(Text& text, const KeyRule& rule, Make make) {
+  // A text without the key is left as it is, untrimmed.
+  if (!holds_key(text, rule.key)) return;
   KeyReplacement pass(text, rule);
   while (const FoundTag* tag = pass.next()) pass.replace(make(*tag));
   pass.finish();

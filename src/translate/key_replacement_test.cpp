@@ -1,5 +1,6 @@
 #include "translate/key_replacement.h"
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,6 +112,25 @@ TEST(replace_key, matches_the_plain_restarting_loop) {
       SCOPED_TRACE(std::string(rule.key) + " in " + text);
       ASSERT_EQ(plain(text, rule), bracketed(text, rule));
     }
+  }
+}
+
+TEST(KeySet, holds_what_the_search_finds) {
+  constexpr std::array<std::string_view, 6> keys = {"<br", "<b", "  ", "{\\c&h", "\\n", "x"};
+  constexpr KeySet<keys.size()> set{keys};
+  const std::vector<std::string> fragments = {"<", "B", "b", "R", "r", " ", "{", "\\", "C",
+                                              "&", "H", "h", "N", "X", "<br", "{\\c&H", "a"};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
+  std::uniform_int_distribution<int> count(0, 12);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int n = count(random); n > 0; --n) text += fragments[pick(random)];
+    unsigned expected = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (holds_key(text, keys[i])) expected |= 1u << i;
+    }
+    ASSERT_EQ(expected, set.held(text)) << text;
   }
 }
 

@@ -143,16 +143,33 @@ Text appended_text(const ConversionState& state, Appended appended) {
   return Text{};
 }
 
+/// The passes' codes, to find which of them a text holds.
+constexpr KeySet<kPasses.size()> kCodes{[] {
+  std::array<std::string_view, kPasses.size()> codes{};
+  for (std::size_t i = 0; i < kPasses.size(); ++i) codes[i] = kPasses[i].rule.key;
+  return codes;
+}()};
+
 }  // namespace
 
 void translate_ssa_overrides(ConversionState& state) {
   if (state.output_format != format::kSami && state.output_format != format::kRealText) return;
-  for (const OverridePass& pass : kPasses) {
+  // A pass whose code the text does not hold changes nothing, so it is
+  // skipped; the codes held are looked for again after every pass that
+  // replaced something, as what it wrote or appended may hold codes.
+  unsigned held = kCodes.held(state.cue_text);
+  for (std::size_t i = 0; i < kPasses.size(); ++i) {
+    if ((held & (1u << i)) == 0) continue;
+    const OverridePass& pass = kPasses[i];
     const Text appended = appended_text(state, pass.appended);
     KeyRule rule = pass.rule;
     rule.appended = appended;
-    replace_key(state.cue_text, rule,
-                [&pass](const FoundTag& tag) { return inserted_text(pass, tag); });
+    bool replaced = false;
+    replace_key(state.cue_text, rule, [&pass, &replaced](const FoundTag& tag) {
+      replaced = true;
+      return inserted_text(pass, tag);
+    });
+    if (replaced) held = kCodes.held(state.cue_text);
   }
 }
 

@@ -221,5 +221,23 @@ TEST(translate_ssa_overrides, matches_the_plain_restarting_loop) {
   }
 }
 
+// The worst shapes of SSA dialogue: a line of override blocks, a line of
+// breaks, and blocks that removing others joins into new codes.
+TEST(translate_ssa_overrides, worst_shapes_match_the_plain_restarting_loop) {
+  const auto repeated = [](const std::string& unit, std::size_t count) {
+    std::string caption;
+    for (std::size_t i = 0; i < count; ++i) caption += unit;
+    return caption;
+  };
+  for (const std::string& caption :
+       {repeated("{\\k20}", 5000), repeated("\\N", 5000), repeated("{{\\k}\\i1}a{\\b1}", 2000),
+        repeated("{\\fnTimes New Roman}{\\c&H00FF00&}\\n\\N{\\fs40}x", 100)}) {
+    for (float output : {format::kSami, format::kRealText}) {
+      ASSERT_EQ(plain_overrides(output, caption), translate(output, caption))
+          << "caption beginning " << caption.substr(0, 40);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs

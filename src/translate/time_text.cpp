@@ -9,6 +9,7 @@
 // The writers ask for two clock texts per caption, so the text is built in
 // a buffer, without a text for each piece.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "common/number.h"
@@ -34,14 +35,48 @@ char* put_two_digits(char* out, float value) {
   return out + size;
 }
 
+/// The clock text of a whole number of milliseconds below 10,000 seconds.
+///
+/// Below 10,000 the float nearest ms / 1000 lies within half a unit of its
+/// seventh significant digit of ms / 1000 itself, and at least 0.001 from
+/// the next whole second, so its number text is ms / 1000 written out (the
+/// trailing zeros dropped) and its whole part is ms / 1000 whole: the
+/// hundredths are the milliseconds' hundreds and tens, and every part is an
+/// integer division.
+void put_whole_milliseconds(ConversionState& state, std::uint32_t ms) {
+  const std::uint32_t whole = ms / 1000;
+  const std::uint32_t hundredths = ms % 1000 / 10;
+  const std::uint32_t hours = whole / 3600;
+  char out[16];
+  char* end = out;
+  if (hours >= 10) *end++ = static_cast<char>('0' + hours / 10);
+  *end++ = static_cast<char>('0' + hours % 10);
+  const auto two = [&end](std::uint32_t value) {
+    *end++ = static_cast<char>('0' + value / 10);
+    *end++ = static_cast<char>('0' + value % 10);
+  };
+  *end++ = ':';
+  two(whole / 60 % 60);
+  *end++ = ':';
+  two(whole % 60);
+  *end++ = '.';
+  two(hundredths);
+  state.time_text.assign(out, static_cast<std::size_t>(end - out));
+}
+
 }  // namespace
 
 void format_time_text(ConversionState& state) {
+  const float ms = state.time_value;
   // compat: the time is divided as a 32-bit float, so past 10,000 seconds the
   // seven-digit number text and the float itself decide the last digits
   // (12,345,996 ms gives 3:25:45.00, 32,768,999 ms gives 9:06:09.00), as in
   // the scripts the program has always written.
   state.time_value = state.time_value / 1000.0f;
+  if (ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
+    put_whole_milliseconds(state, static_cast<std::uint32_t>(ms));
+    return;
+  }
   const float s = state.time_value;
 
   // Times before zero (and values that are not numbers at all) have no
@@ -72,10 +107,21 @@ void format_time_text(ConversionState& state) {
   // quotients below are exact too, so they give the integer div and mod.
   // Beyond that the floors keep every part a whole number.
   const float whole = std::trunc(s);
-  const float seconds = std::fmod(whole, 60.0f);
-  const float all_minutes = std::floor((whole - seconds) / 60.0f);
-  const float minutes = std::fmod(all_minutes, 60.0f);
-  const float hours = std::floor((all_minutes - minutes) / 60.0f);
+  float seconds = 0;
+  float minutes = 0;
+  float hours = 0;
+  if (whole < 16777216.0f) {
+    // The same parts from integer arithmetic, which those exact steps equal.
+    const auto w = static_cast<std::uint32_t>(whole);
+    seconds = static_cast<float>(w % 60);
+    minutes = static_cast<float>(w / 60 % 60);
+    hours = static_cast<float>(w / 3600);
+  } else {
+    seconds = std::fmod(whole, 60.0f);
+    const float all_minutes = std::floor((whole - seconds) / 60.0f);
+    minutes = std::fmod(all_minutes, 60.0f);
+    hours = std::floor((all_minutes - minutes) / 60.0f);
+  }
 
   char out[3 * kNumberTextRoom + 8];
   char* end = out + number_text_into(hours, out);

@@ -92,6 +92,8 @@ TEST(format_time_text, equals_the_rule_over_a_sweep) {
   for (float ms = 9990000; ms < 10010000; ++ms) times.push_back(ms);
   for (double ms = 600000; ms < 4e10; ms = ms * 1.0001 + 7) times.push_back(static_cast<float>(ms));
   for (float ms = 0.001f; ms < 1e7f; ms = ms * 1.01f + 0.37f) times.push_back(ms);
+  // Around 2^24 whole seconds, where the parts stop coming from integers.
+  for (float ms = 16777200e3f; ms < 16777240e3f; ms = std::nextafter(ms, FLT_MAX)) times.push_back(ms);
   for (float ms : {-0.0f, -0.4f, 1e12f, 1e20f, 3e37f, FLT_MAX, FLT_MIN, -FLT_MAX,
                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     times.push_back(ms);

@@ -1,6 +1,7 @@
 // The JACOsub writer: a block of "#" comment lines and the #TIMERES and
 // #SHIFT directives, then one event line per caption.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/date.h"
@@ -38,9 +39,23 @@ Text jacosub_time(ConversionState& state, float milliseconds, float time_res) {
     if (fraction_ms > 999) fraction_ms = 999;
   }
   const double units = std::floor(fraction_ms * static_cast<double>(time_res) / 1000.0);
+  text.resize(point + 1);
+  if (units < 1e15) {
+    // A whole number that a 64-bit integer holds exactly: its digits, at
+    // least two, as "%02.0f" writes them.
+    auto whole = static_cast<std::uint64_t>(units);
+    char digits[20];
+    std::size_t at = sizeof digits;
+    do {
+      digits[--at] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (sizeof digits - at < 2) digits[--at] = '0';
+    append_text(text, std::string_view(digits + at, sizeof digits - at));
+    return text;
+  }
   char digits[400];
   std::snprintf(digits, sizeof digits, "%02.0f", units);
-  text.resize(point + 1);
   append_text(text, digits);
   return text;
 }

@@ -8,7 +8,7 @@ namespace qs {
 bool prepare_timed_cue(ConversionState& state) {
   translate_caption_markup(state);
   if (state.input_format == format::kSami) {
-    if (contains(lower_case(state.input_line), "<sync start=")) {
+    if (contains_lower(state.input_line, "<sync start=")) {
       // The next caption's SYNC tag, read as the caption stream reads a start.
       state.cue_end = sami_sync_start(state.input_line);
     } else {
@@ -16,7 +16,7 @@ bool prepare_timed_cue(ConversionState& state) {
       state.cue_end = state.cue_start + 5000;
     }
     // A caption that only blanks the screen ("&nbsp;") is not written.
-    if (contains(left_text(lower_case(state.cue_text), 6), "nbsp")) state.cue_text.clear();
+    if (contains_lower(std::string_view(state.cue_text).substr(0, 6), "nbsp")) state.cue_text.clear();
   }
   if (state.cue_start < 0 || state.cue_text.empty()) {
     state.cue_start = 0;
