@@ -728,27 +728,52 @@ TEST(EndToEnd, TheFileNamedAndExaminedIsTheFileConverted) {
   }
 }
 
-/// The answers that convert to each output with its defaults.
-const struct {
+/// The answers that convert to each output with its defaults, and the files
+/// that the conversion of movie.smi or movie.ssa makes: the output renamed
+/// at the end and, for RealText, the captions written under their own name.
+struct OutputCase {
   const char* answers;
   const char* final_name;
-} kOutputs[] = {
-    {"1\n\n", "movie-1.smi"},
-    {"3\n\n\n", "movie.ssa"},
-    {"4\n\n\n", "movie.js"},
+  const char* direct_name;  // nullptr, or RealText's movie.rt
+};
+constexpr OutputCase kOutputs[] = {
+    {"1\n\n", "movie-1.smi", nullptr},
+    {"2\n\n\n\n\n", "movie.smil", "movie.rt"},
+    {"3\n\n\n", "movie.ssa", nullptr},
+    {"4\n\n\n", "movie.js", nullptr},
+};
+constexpr OutputCase kSsaOutputs[] = {
+    {"1\n\n", "movie.smi", nullptr},
+    {"2\n\n\n\n\n", "movie.smil", "movie.rt"},
+    {"3\n\n\n", "movie-1.ssa", nullptr},
+    {"4\n\n\n", "movie.js", nullptr},
+};
+
+/// Both inputs, each with the outputs it converts to.
+const struct {
+  const char* file;
+  const char* fixture;
+  const OutputCase (&outputs)[4];
+} kInputs[] = {
+    {"movie.smi", "end_to_end/movie.smi", kOutputs},
+    {"movie.ssa", "ssa/harbour_v4.ssa", kSsaOutputs},
 };
 
 TEST(EndToEnd, NoOtherProgramIsStarted) {
-  for (const auto& output : kOutputs) {
-    SCOPED_TRACE(output.final_name);
+  for (const auto& input : kInputs) {
+  for (const auto& output : input.outputs) {
+    SCOPED_TRACE(std::string(input.file) + " to " + output.final_name);
     TempDir dir;
     TempDir scratch;
-    write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+    write_file(dir / input.file, fixture(input.fixture));
     RunOptions options;
     options.wrapper = {"strace", "-f", "-qq", "-e", "trace=execve", "-o", scratch / "trace"};
     const auto run = run_quillshift(dir.path(), {"movie"}, output.answers, options);
     EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_TRUE(fs::exists(dir / output.final_name));
+    if (output.direct_name != nullptr) {
+      EXPECT_TRUE(fs::exists(dir / output.direct_name));
+    }
     const std::string trace = read_file(scratch / "trace");
     std::vector<std::string> calls;
     for (std::size_t at = trace.find("execve("); at != std::string::npos;
@@ -757,6 +782,7 @@ TEST(EndToEnd, NoOtherProgramIsStarted) {
     }
     ASSERT_EQ(1u, calls.size()) << trace;
     EXPECT_EQ(0u, calls[0].find(std::string("execve(\"") + QS_BINARY + "\"")) << calls[0];
+  }
   }
 }
 
@@ -778,32 +804,38 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 }
 
 TEST(EndToEnd, NothingButTheNewOutputChanges) {
-  for (const auto& output : kOutputs) {
-    SCOPED_TRACE(output.final_name);
+  for (const auto& input : kInputs) {
+  for (const auto& output : input.outputs) {
+    SCOPED_TRACE(std::string(input.file) + " to " + output.final_name);
     TempDir root;
     fs::create_directories(root.path() / "work" / "subs");
     fs::create_directories(root.path() / "elsewhere");
-    write_file(root / "work/subs/movie.smi", fixture("end_to_end/movie.smi"));
+    write_file(root / (std::string("work/subs/") + input.file), fixture(input.fixture));
     // Files beside the input and elsewhere, some with names the run uses
-    // in other formats.
-    write_file(root / "work/subs/movie.rt", "not touched");
-    write_file(root / "work/subs/movie-1.ssa", "not touched");
+    // in other formats (movie.rt only where the run does not write it).
+    if (output.direct_name == nullptr) write_file(root / "work/subs/movie.rt", "not touched");
+    write_file(root / "work/subs/movie-1.js", "not touched");
     write_file(root / "work/subs/notes.txt", "not touched");
     write_file(root / "work/movie.ssa", "not touched");
-    write_file(root / "elsewhere/movie.smi", fixture("end_to_end/movie.smi"));
+    write_file(root / (std::string("elsewhere/") + input.file), fixture(input.fixture));
     const auto before = snapshot(root.path());
 
-    const auto run = run_quillshift(root.path() / "work", {"subs/movie.smi"}, output.answers);
+    const auto run =
+        run_quillshift(root.path() / "work", {std::string("subs/") + input.file}, output.answers);
     EXPECT_EQ(0, run.status) << run.out << run.err;
 
     auto after = snapshot(root.path());
-    const std::string made = std::string("work/subs/") + output.final_name;
-    ASSERT_EQ(1u, after.count(made)) << "the output is beside the input";
-    after.erase(made);
-    // Only the input's directory itself may have changed (its new entry).
+    for (const char* name : {output.final_name, output.direct_name}) {
+      if (name == nullptr) continue;
+      const std::string made = std::string("work/subs/") + name;
+      ASSERT_EQ(1u, after.count(made)) << "the output is beside the input";
+      after.erase(made);
+    }
+    // Only the input's directory itself may have changed (its new entries).
     EXPECT_NE(before.at("work/subs"), after.at("work/subs"));
     after["work/subs"] = before.at("work/subs");
     EXPECT_EQ(before, after);
+  }
   }
 }
 
@@ -861,8 +893,11 @@ TEST(EndToEnd, AFullDiskStopsWithTheOutputStaged) {
       EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
       EXPECT_EQ(input, read_file(here / "movie.smi"));
       EXPECT_FALSE(fs::exists(here / output.final_name));
-      const std::string staged = read_file(here / "movie.sm0");
-      EXPECT_GT(staged.size(), 1000u) << "the partial output stays under its staging name";
+      // RealText's captions are written under their own name; the small
+      // presentation before them stays staged.
+      const std::string partial = read_file(here / (output.direct_name ? output.direct_name : "movie.sm0"));
+      EXPECT_GT(partial.size(), 1000u) << "the partial output stays where it was written";
+      EXPECT_TRUE(fs::exists(here / "movie.sm0"));
     }
   }
 }
