@@ -176,6 +176,17 @@ void apply_style_defaults(ConversionState& state) {
   if (state.font_size == 0) state.font_size = 12;
 }
 
+/// True when `line` holds "<!-", which opens the style block. The key has
+/// no letter, so letter case does not matter. Its "!" is sought rather than
+/// its "<": a caption line holds a "<" at every tag but seldom a "!", and as
+/// the key holds one "!", every place of the key has its "!" one byte in.
+bool holds_block_opening(std::string_view line) {
+  for (std::size_t at = line.find('!', 1); at != std::string_view::npos; at = line.find('!', at + 1)) {
+    if (line[at - 1] == '<' && at + 1 < line.size() && line[at + 1] == '-') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void read_sami_header(ConversionState& state) {
@@ -188,7 +199,7 @@ void read_sami_header(ConversionState& state) {
     input.read_line(state.input_line);
     lower_case_into(std::string_view(state.input_line).substr(0, kLongestOpening), low);
     read_tag_lines(state, low);
-    if (contains_lower(state.input_line, "<!-")) scan_style_block(state);
+    if (holds_block_opening(state.input_line)) scan_style_block(state);
   }
 
   apply_style_defaults(state);
