@@ -106,9 +106,13 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
   for (std::size_t i = 0; i < keys.size(); ++i) places[i] = 0;
   for (std::size_t at = line.find(':'); at != std::string_view::npos && missing > 0;
        at = line.find(':', at + 1)) {
+    // Most colons (those of the times) follow a byte that no key has
+    // before its colon: one look at that byte turns each key away.
+    const char before = at > 0 ? lower_byte(line[at - 1]) : '\0';
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::size_t colon = keys[i].colon;
       if (places[i] != 0 || at < colon) continue;
+      if (colon > 0 && keys[i].key[colon - 1] != before) continue;
       if (starts_with_lower(line.substr(at - colon), keys[i].key)) {
         places[i] = at - colon + 1;
         --missing;
