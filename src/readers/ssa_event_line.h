@@ -52,4 +52,8 @@ struct SsaEventFields {
 /// than three is failure 5.
 SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key);
 
+/// The Start and End fields of `cut_ssa_event_line(line, key)`, with the
+/// text left empty, for a reader that needs the times only.
+SsaEventFields cut_ssa_event_times(std::string_view line, std::size_t key);
+
 }  // namespace qs

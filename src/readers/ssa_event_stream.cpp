@@ -130,11 +130,16 @@ std::size_t ssa_event_key(std::string_view line, std::size_t v4_key) {
   return starts_with_lower(line, kEventKey) ? 1 : 0;
 }
 
-SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key) {
+namespace {
+
+/// The fields of `cut_ssa_event_line`, the text only when `with_text`: the
+/// commas after the third are sought only for it.
+SsaEventFields cut_fields(std::string_view line, std::size_t key, bool with_text) {
   // 1-based positions of the commas from the key on.
   std::size_t commas[kTextComma] = {};
   int found = 0;
-  for (std::size_t at = line.find(',', key - 1); at != std::string_view::npos && found < kTextComma;
+  const int wanted = with_text ? kTextComma : 3;
+  for (std::size_t at = line.find(',', key - 1); at != std::string_view::npos && found < wanted;
        at = line.find(',', at + 1)) {
     commas[found++] = at + 1;
   }
@@ -151,6 +156,16 @@ SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key) {
   // A line too short to reach the text field has none.
   if (found == kTextComma) fields.text = line.substr(commas[kTextComma - 1]);
   return fields;
+}
+
+}  // namespace
+
+SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key) {
+  return cut_fields(line, key, true);
+}
+
+SsaEventFields cut_ssa_event_times(std::string_view line, std::size_t key) {
+  return cut_fields(line, key, false);
 }
 
 void parse_ssa_times(ConversionState& state) {

@@ -150,6 +150,10 @@ TEST(ssa_event_line, keys_and_fields) {
     EXPECT_EQ(c.start, fields.start);
     EXPECT_EQ(c.end, fields.end);
     EXPECT_EQ(c.text, fields.text);
+    const SsaEventFields times = cut_ssa_event_times(c.line, c.key);
+    EXPECT_EQ(c.start, times.start);
+    EXPECT_EQ(c.end, times.end);
+    EXPECT_EQ("", times.text);
   }
   for (const char* other : {"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x", " Dialogue: 0,1,2,3",
                             "Format: Layer, Start, End", "[Events]", "", "Dialogue 0,1,2,3"}) {
@@ -157,6 +161,7 @@ TEST(ssa_event_line, keys_and_fields) {
     EXPECT_EQ(0u, ssa_event_key(lower_case(other)));
   }
   testing::expect_failure(5, [] { cut_ssa_event_line("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
+  testing::expect_failure(5, [] { cut_ssa_event_times("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
 }
 
 // A writer that records what the stream hands it.

@@ -42,7 +42,7 @@ void read_header_keys(ConversionState& state) {
     state.ssa_timer_from_input = true;
   }
   if (const std::size_t d = ssa_event_key(line, places[3])) {
-    const SsaEventFields fields = cut_ssa_event_line(line, d);
+    const SsaEventFields fields = cut_ssa_event_times(line, d);
     state.ssa_start_text.assign(fields.start);
     state.ssa_end_text.assign(fields.end);
   }
