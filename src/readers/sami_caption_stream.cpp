@@ -48,18 +48,19 @@ LineKeys line_keys(std::string_view line) {
 void scan_sami_duration(ConversionState& state) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
-  // The start of the latest caption; its number text is only made when the
-  // body end asks for it.
-  float last_start = 0;
+  // The start value text of the latest caption, kept as it stands; its
+  // number is only read, and its number text made, when the body end asks
+  // for it. Reading it is a pure function of that text.
+  Text last_start;
   bool have_start = false;
   while (!input.at_end()) {
     input.read_line(state.input_line);
     const LineKeys keys = line_keys(state.input_line);
     if (keys.body_end) {
-      state.duration_text = have_start ? number_text(last_start / 1000) : Text{};
+      state.duration_text = have_start ? number_text(read_number(last_start) / 1000) : Text{};
     }
     if (keys.sync != 0) {
-      last_start = sami_sync_start_at(state.input_line, keys.sync);
+      last_start.assign(sami_sync_value_text(state.input_line, keys.sync));
       have_start = true;
     }
   }

@@ -20,6 +20,10 @@ float sami_sync_start(std::string_view line) {
 }
 
 float sami_sync_start_at(std::string_view line, std::size_t s) {
+  return read_number(sami_sync_value_text(line, s));
+}
+
+std::string_view sami_sync_value_text(std::string_view line, std::size_t s) {
   // The tag ends at its own ">", so a line such as <BODY><SYNC Start=100>
   // reads the value of the SYNC tag, not up to the ">" of <BODY>. The key
   // holds no ">", so that one lies after the key.
@@ -31,7 +35,7 @@ float sami_sync_start_at(std::string_view line, std::size_t s) {
   while (i < value.size() && is_number_blank(value[i])) ++i;
   // Many tools quote the value (<SYNC Start="9209">): one quote is skipped.
   if (i < value.size() && (value[i] == '"' || value[i] == '\'')) ++i;
-  return read_number(value.substr(i));
+  return value.substr(i);
 }
 
 }  // namespace qs

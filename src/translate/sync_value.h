@@ -16,4 +16,9 @@ float sami_sync_start(std::string_view line);
 /// `sami_sync_start(line)` when `key_position` is the key's first place.
 float sami_sync_start_at(std::string_view line, std::size_t key_position);
 
+/// The text that `sami_sync_start_at` reads its number from (a view into
+/// `line`), for a reader that keeps it and reads the number later. Failure 5
+/// when no ">" follows the tag.
+std::string_view sami_sync_value_text(std::string_view line, std::size_t key_position);
+
 }  // namespace qs
