@@ -6,16 +6,6 @@
 
 namespace qs {
 
-namespace {
-
-// Branch-free, so that the compiler can do many bytes at a time.
-char lower_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
-}
-
-}  // namespace
-
 Text lower_case(std::string_view text) {
   Text out;
   lower_case_into(text, out);

@@ -31,14 +31,19 @@ bool contains(std::string_view text, std::string_view key);
 std::size_t find_lower(std::string_view text, std::string_view key, std::size_t start = 1);
 /// `contains(lower_case(text), key)` without the copy; `key` is lower case.
 bool contains_lower(std::string_view text, std::string_view key);
+/// `c` with A to Z turned into a to z. Branch-free, so that the compiler can
+/// do many bytes at a time.
+inline char lower_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
+}
+
 /// True when the lower-cased copy of `text` begins with `key` (lower case).
 /// Inline: the readers try it at every tag of every line.
 inline bool starts_with_lower(std::string_view text, std::string_view key) {
   if (key.size() > text.size()) return false;
   for (std::size_t i = 0; i < key.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const auto low = static_cast<char>(byte | (static_cast<unsigned char>(byte - 'A') < 26 ? 0x20 : 0));
-    if (low != key[i]) return false;
+    if (lower_byte(text[i]) != key[i]) return false;
   }
   return true;
 }

@@ -24,7 +24,9 @@ std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(t
 /// Which of the two keys a line holds, found in one pass over its "<".
 struct LineKeys {
   bool body_end = false;
-  bool sync = false;
+  /// 1-based place of the first "<sync start=" (0: none), where
+  /// `find_lower(line, kSyncKey)` would find it: the "<" are tried in order.
+  std::size_t sync = 0;
 };
 
 LineKeys line_keys(std::string_view line) {
@@ -35,8 +37,8 @@ LineKeys line_keys(std::string_view line) {
     const char next = at + 1 < line.size() ? line[at + 1] : '\0';
     if (next != '/' && next != 's' && next != 'S') continue;
     keys.body_end = keys.body_end || starts_with_lower(line.substr(at), kBodyEnd);
-    keys.sync = keys.sync || starts_with_lower(line.substr(at), kSyncKey);
-    if (keys.body_end && keys.sync) break;
+    if (keys.sync == 0 && starts_with_lower(line.substr(at), kSyncKey)) keys.sync = at + 1;
+    if (keys.body_end && keys.sync != 0) break;
   }
   return keys;
 }
@@ -46,18 +48,19 @@ LineKeys line_keys(std::string_view line) {
 void scan_sami_duration(ConversionState& state) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
-  // The start of the latest caption; its number text is only made when the
-  // body end asks for it.
-  float last_start = 0;
+  // The start value text of the latest caption, kept as it stands; its
+  // number is only read, and its number text made, when the body end asks
+  // for it. Reading it is a pure function of that text.
+  Text last_start;
   bool have_start = false;
   while (!input.at_end()) {
     input.read_line(state.input_line);
     const LineKeys keys = line_keys(state.input_line);
     if (keys.body_end) {
-      state.duration_text = have_start ? number_text(last_start / 1000) : Text{};
+      state.duration_text = have_start ? number_text(read_number(last_start) / 1000) : Text{};
     }
-    if (keys.sync) {
-      last_start = sami_sync_start(state.input_line);
+    if (keys.sync != 0) {
+      last_start.assign(sami_sync_value_text(state.input_line, keys.sync));
       have_start = true;
     }
   }
@@ -69,19 +72,20 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   LineReader& input = state.files.input();
 
   // Seek the first caption; the header and anything before it are skipped.
-  bool found_caption = false;
+  // The place of the SYNC key on the line that opens the caption, found by
+  // the look that ended the gathering before, so that it is not sought again.
+  std::size_t sync = 0;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    if (line_keys(state.input_line).sync) {
-      found_caption = true;
-      break;
-    }
+    sync = line_keys(state.input_line).sync;
+    if (sync != 0) break;
   }
 
   Text text;  // the caption being gathered; keeps its storage from caption to caption
-  bool body_end = !found_caption;  // no caption at all: just the trailer
+  bool body_end = sync == 0;  // no caption at all: just the trailer
   while (!body_end) {
-    state.cue_start = sami_sync_start(state.input_line);
+    state.cue_start = sami_sync_start_at(state.input_line, sync);
+    const std::size_t opening_sync = sync;
 
     // Gather. compat: these reads make no end-of-file test, so a body that
     // never reaches "</body>" fails with 62 and its last caption is lost.
@@ -93,14 +97,19 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
         body_end = true;
         break;
       }
-      if (keys.sync) break;
+      if (keys.sync != 0) {
+        sync = keys.sync;
+        break;
+      }
       append_text(text, state.input_line);
     }
 
-    // Emit: drop the leading SYNC tag and the paragraph tag.
+    // Emit: drop the leading SYNC tag and the paragraph tag. The caption
+    // begins with its opening line, whose first key is the first of the
+    // caption too: a key that began earlier would end within that line.
     std::string_view rest = text;
-    if (const std::size_t s = find_lower(rest, kSyncKey); s != 0) {
-      const std::size_t g = tag_end(rest, s);
+    {
+      const std::size_t g = tag_end(rest, opening_sync);
       if (g == 0) throw Failure{failure::kBadArgument};
       rest.remove_prefix(g);
     }

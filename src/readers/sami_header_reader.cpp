@@ -28,22 +28,13 @@ constexpr TagRule kTagRules[] = {
     {"<copyright>", 12, &ConversionState::copyright, "(c) 2000"},
 };
 
-/// The longest opening tag of the rules above.
-constexpr std::size_t kLongestOpening = 11;
-static_assert([] {
-  for (const TagRule& rule : kTagRules) {
-    if (rule.opening.size() > kLongestOpening) return false;
-  }
-  return true;
-}());
-
 long text_length(std::string_view text) { return static_cast<long>(text.size()); }
 
-void read_tag_lines(ConversionState& state, std::string_view low) {
+void read_tag_lines(ConversionState& state) {
   const std::string_view line = state.input_line;
   for (const TagRule& rule : kTagRules) {
     const long tag_length = text_length(rule.opening);
-    if (low.substr(0, rule.opening.size()) == rule.opening) {
+    if (starts_with_lower(line, rule.opening)) {
       const long length = text_length(line) - tag_length - rule.closing_length;
       // A line too short to hold both tags gives an empty value (and so the
       // fallback below) rather than stopping the run.
@@ -176,19 +167,26 @@ void apply_style_defaults(ConversionState& state) {
   if (state.font_size == 0) state.font_size = 12;
 }
 
+/// True when `line` holds "<!-", which opens the style block. The key has
+/// no letter, so letter case does not matter. Its "!" is sought rather than
+/// its "<": a caption line holds a "<" at every tag but seldom a "!", and as
+/// the key holds one "!", every place of the key has its "!" one byte in.
+bool holds_block_opening(std::string_view line) {
+  for (std::size_t at = line.find('!', 1); at != std::string_view::npos; at = line.find('!', at + 1)) {
+    if (line[at - 1] == '<' && at + 1 < line.size() && line[at + 1] == '-') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void read_sami_header(ConversionState& state) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
-  // The tag rules look at the start of a line only, so only that much of
-  // it is lower-cased, into a text kept from line to line.
-  Text low;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    lower_case_into(std::string_view(state.input_line).substr(0, kLongestOpening), low);
-    read_tag_lines(state, low);
-    if (contains_lower(state.input_line, "<!-")) scan_style_block(state);
+    read_tag_lines(state);
+    if (holds_block_opening(state.input_line)) scan_style_block(state);
   }
 
   apply_style_defaults(state);

@@ -343,6 +343,13 @@ TEST(SamiHeaderReader, CommentBoundaries) {
        20, 8, 8},
       {"a closed block leaves the next line to the main scan",
        {"<!--", "-->", "margin-left:20pt;"}, 8, 8, 8},
+      {"other exclamation marks before the opening do not hide it",
+       {"<BODY>", "<SYNC Start=1000><P Class=ENUSCC>Hi! <! <!x !<!--", "margin-left:20pt;", "-->",
+        "</BODY>"},
+       20, 8, 8},
+      {"exclamation marks without the opening open nothing",
+       {"<BODY>", "!<SYNC Start=1000><P>Hi!! <! !- <<!!-- -!", "margin-left:20pt;", "</BODY>"},
+       8, 8, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,7 @@
 #pragma once
 /// The event lines of an SSA script, as both SSA passes read them.
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "common/text.h"
@@ -11,11 +13,30 @@ namespace qs {
 /// absent. Only the places of the line's colons are looked at.
 std::size_t find_colon_key(std::string_view line, std::string_view key);
 
+/// A key for `find_colon_keys`, with the place of its colon.
+struct ColonKey {
+  constexpr ColonKey(std::string_view text) : key(text), colon(text.find(':')) {}
+  std::string_view key;
+  std::size_t colon;
+};
+
+/// `places[i] = find_colon_key(line, keys[i].key)` for every key, in one
+/// pass over the line's colons.
+void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
+                     std::span<std::size_t> places);
+
+/// The key of a v4 event line, found anywhere in a line.
+inline constexpr std::string_view kV4EventKey = "dialogue: marked=";
+
 /// The 1-based position of the key of an event line in `line`, letter case
 /// ignored: where "dialogue: marked=" stands (a v4 event, found anywhere in
 /// the line), else 1 for a line that begins with "dialogue:" (a v4+ event,
 /// Layer first); 0 for any other line.
 std::size_t ssa_event_key(std::string_view line);
+
+/// `ssa_event_key(line)` for a caller that has looked for the v4 key
+/// already: `v4_key` is `find_colon_key(line, kV4EventKey)`.
+std::size_t ssa_event_key(std::string_view line, std::size_t v4_key);
 
 /// Views into the line the fields were cut from.
 struct SsaEventFields {
@@ -30,5 +51,9 @@ struct SsaEventFields {
 /// fewer than nine commas after its key has an empty text; one with fewer
 /// than three is failure 5.
 SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key);
+
+/// The Start and End fields of `cut_ssa_event_line(line, key)`, with the
+/// text left empty, for a reader that needs the times only.
+SsaEventFields cut_ssa_event_times(std::string_view line, std::size_t key);
 
 }  // namespace qs

@@ -1,5 +1,10 @@
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/number.h"
+#include "common/text.h"
 
 #include "readers/readers.h"
 #include "readers/ssa_event_line.h"
@@ -40,6 +45,80 @@ TEST(parse_ssa_times, time_texts) {
   }
 }
 
+// The cut of a time text as the general rule reads it, kept plain here so
+// that the shortcut for the usual "h:mm:ss.cc" shape is held to it.
+float reference_ssa_time(std::string_view text) {
+  const auto number_at = [text](std::size_t from, std::size_t length) {
+    return from - 1 >= text.size() ? read_number({}) : read_number(text.substr(from - 1, length));
+  };
+  const std::size_t p1 = find_text(text, ":");
+  const std::size_t p2 = find_text(text, ":", p1 + 1);
+  const std::size_t p3 = find_text(text, ".", p2 + 1);
+  float time = number_at(1, 1) * 60.0f;
+  time = time * 60.0f;
+  const float minutes = number_at(p1 + 1, 2) * 60.0f;
+  time = time + minutes;
+  time = time + number_at(p2 + 1, 2);
+  time = time * 1000.0f;
+  const float hundredths = number_at(p3 + 1, 2) * 10.0f;
+  return time + hundredths;
+}
+
+float parsed_start(const std::string& text) {
+  StateFixture f;
+  f.state.ssa_start_text = text;
+  parse_ssa_times(f.state);
+  return f.state.cue_start;
+}
+
+TEST(parse_ssa_times, usual_shape_reads_as_the_general_rule) {
+  // Every hour digit, minute and second pair with a few hundredths, and
+  // every hundredths pair; then shapes near the usual one.
+  char text[] = "0:00:00.00";
+  const auto two = [](char* at, int value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+  };
+  for (int h = 0; h < 10; ++h) {
+    for (int m = 0; m < 100; ++m) {
+      for (int sec = 0; sec < 100; ++sec) {
+        for (int c : {0, 7, 50, 99}) {
+          text[0] = static_cast<char>('0' + h);
+          two(text + 2, m);
+          two(text + 5, sec);
+          two(text + 8, c);
+          ASSERT_EQ(reference_ssa_time(text), parsed_start(text)) << text;
+        }
+      }
+    }
+  }
+  for (int c = 0; c < 100; ++c) {
+    two(text + 8, c);
+    ASSERT_EQ(reference_ssa_time(text), parsed_start(text)) << text;
+  }
+  for (const char* near : {"0:00:01.005", "0:00:01.00 ", "0:00:01.0", "0:00:01,00", " :00:01.00",
+                           "0:0a:01.00", "0:00:01..0", "0:00: 1.00", "0::00:01.00", "00:00:01.00",
+                           "0:00:01.-1", "0:00:01.1e", "0:00:01.&H", "-:00:01.00"}) {
+    EXPECT_EQ(reference_ssa_time(near), parsed_start(near)) << near;
+  }
+}
+
+TEST(find_colon_keys, each_key_where_find_colon_key_finds_it) {
+  using namespace std::string_view_literals;
+  static constexpr ColonKey kKeys[] = {"title:"sv, "original script:"sv, "timer:"sv, kV4EventKey};
+  for (const char* line :
+       {"Title: x", "Dialogue: Marked=0,0:00:01.00,0:00:02.00,x,,0,0,0,,Title: a; TIMER: 5",
+        "timer:timer: title:", "Original Script: Jo: Timer:100", "x:y:title:", ":", "", "tit:le:",
+        "Comment: Dialogue: Marked=1, Subtitle: none", "e: dialogue: marked=dialogue: marked="}) {
+    SCOPED_TRACE(line);
+    std::size_t places[std::size(kKeys)];
+    find_colon_keys(line, kKeys, places);
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+      EXPECT_EQ(find_colon_key(line, kKeys[i].key), places[i]) << kKeys[i].key;
+    }
+  }
+}
+
 TEST(ssa_event_line, keys_and_fields) {
   struct Case {
     std::string line;
@@ -71,6 +150,10 @@ TEST(ssa_event_line, keys_and_fields) {
     EXPECT_EQ(c.start, fields.start);
     EXPECT_EQ(c.end, fields.end);
     EXPECT_EQ(c.text, fields.text);
+    const SsaEventFields times = cut_ssa_event_times(c.line, c.key);
+    EXPECT_EQ(c.start, times.start);
+    EXPECT_EQ(c.end, times.end);
+    EXPECT_EQ("", times.text);
   }
   for (const char* other : {"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x", " Dialogue: 0,1,2,3",
                             "Format: Layer, Start, End", "[Events]", "", "Dialogue 0,1,2,3"}) {
@@ -78,6 +161,7 @@ TEST(ssa_event_line, keys_and_fields) {
     EXPECT_EQ(0u, ssa_event_key(lower_case(other)));
   }
   testing::expect_failure(5, [] { cut_ssa_event_line("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
+  testing::expect_failure(5, [] { cut_ssa_event_times("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
 }
 
 // A writer that records what the stream hands it.

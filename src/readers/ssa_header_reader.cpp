@@ -4,6 +4,7 @@
 // key is looked for anywhere in every line, events included, and its value
 // is cut at a fixed offset; a later line overrides an earlier one.
 #include <cmath>
+#include <iterator>
 
 #include "common/date.h"
 #include "common/number.h"
@@ -23,22 +24,25 @@ void read_header_keys(ConversionState& state) {
   const std::string_view line = state.input_line;
   // compat: the keys count wherever they stand, so a dialogue text such as
   // "Subtitle: none" sets the title too.
-  if (const std::size_t t = find_colon_key(line, kTitleKey)) {
+  static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey, kV4EventKey};
+  std::size_t places[std::size(kKeys)];
+  find_colon_keys(line, kKeys, places);
+  if (const std::size_t t = places[0]) {
     // The character after the colon is skipped unseen: it is normally the
     // blank of "Title: ".
     state.title = mid_text(line, static_cast<long>(t + kTitleKey.size()) + 1);
   }
-  if (const std::size_t o = find_colon_key(line, kAuthorKey)) {
+  if (const std::size_t o = places[1]) {
     // Everything after the colon, its blank included.
     state.author = mid_text(line, static_cast<long>(o + kAuthorKey.size()));
   }
-  if (const std::size_t m = find_colon_key(line, kTimerKey)) {
+  if (const std::size_t m = places[2]) {
     // The script's Timer is a percentage; the state keeps the speed factor.
     state.ssa_timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
     state.ssa_timer_from_input = true;
   }
-  if (const std::size_t d = ssa_event_key(line)) {
-    const SsaEventFields fields = cut_ssa_event_line(line, d);
+  if (const std::size_t d = ssa_event_key(line, places[3])) {
+    const SsaEventFields fields = cut_ssa_event_times(line, d);
     state.ssa_start_text.assign(fields.start);
     state.ssa_end_text.assign(fields.end);
   }

@@ -118,6 +118,16 @@ VisibleText visible_text(std::string_view text) {
   return visible;
 }
 
+/// Sets `text` to `visible_text(text).text`. A text without "<" has no tag
+/// to remove, so only its blank pairs go, and that is done in place.
+void keep_visible_text(Text& text) {
+  if (text.find('<') == Text::npos) {
+    remove_blank_pairs(text);
+    return;
+  }
+  text = visible_text(text).text;
+}
+
 Text converted_colour(ConversionState& state, std::string_view value) {
   state.colour_value = value;
   convert_colour(state);
@@ -341,7 +351,7 @@ void translate_for_ssa(ConversionState& state) {
     });
     if (new_keys) held = kSsaKeySet.held(text);
   }
-  state.cue_text = visible_text(text).text;
+  keep_visible_text(text);
 }
 
 }  // namespace
@@ -352,7 +362,7 @@ void translate_caption_markup(ConversionState& state) {
   } else if (state.output_format == format::kSsa) {
     translate_for_ssa(state);
   } else if (state.output_format == format::kJacosub) {
-    state.cue_text = visible_text(state.cue_text).text;
+    keep_visible_text(state.cue_text);
   }
 }
 

@@ -143,8 +143,8 @@ bool holds_key(std::string_view text, std::string_view key);
 /// whole text again for every tag.
 template <typename Make>
 void replace_key(Text& text, const KeyRule& rule, Make make) {
-  // A text without the key is left as it is, untrimmed.
-  if (!holds_key(text, rule.key)) return;
+  // A text without the key is left as it is, untrimmed: the first search
+  // finds nothing and the pass gives the text back unchanged.
   KeyReplacement pass(text, rule);
   while (const FoundTag* tag = pass.next()) pass.replace(make(*tag));
   pass.finish();

@@ -16,18 +16,26 @@ constexpr std::string_view kSyncKey = "<sync start=";
 float sami_sync_start(std::string_view line) {
   const std::size_t s = find_lower(line, kSyncKey);
   if (s == 0) return 0;
+  return sami_sync_start_at(line, s);
+}
+
+float sami_sync_start_at(std::string_view line, std::size_t s) {
+  return read_number(sami_sync_value_text(line, s));
+}
+
+std::string_view sami_sync_value_text(std::string_view line, std::size_t s) {
   // The tag ends at its own ">", so a line such as <BODY><SYNC Start=100>
   // reads the value of the SYNC tag, not up to the ">" of <BODY>. The key
   // holds no ">", so that one lies after the key.
-  const std::size_t g = find_text(line, ">", s);
-  if (g == 0) throw Failure{failure::kBadArgument};
+  const std::size_t close = line.find('>', s - 1);  // 0-based
+  if (close == std::string_view::npos) throw Failure{failure::kBadArgument};
   const std::size_t value_start = s - 1 + kSyncKey.size();  // 0-based
-  std::string_view value = line.substr(value_start, g - 1 - value_start);
+  std::string_view value = line.substr(value_start, close - value_start);
   std::size_t i = 0;
   while (i < value.size() && is_number_blank(value[i])) ++i;
   // Many tools quote the value (<SYNC Start="9209">): one quote is skipped.
   if (i < value.size() && (value[i] == '"' || value[i] == '\'')) ++i;
-  return read_number(value.substr(i));
+  return value.substr(i);
 }
 
 }  // namespace qs

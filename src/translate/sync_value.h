@@ -1,6 +1,7 @@
 #pragma once
 /// The start value of a SAMI SYNC tag, read by the caption stream for each
 /// caption's start and by the timed writers for the end of the one before.
+#include <cstddef>
 #include <string_view>
 
 namespace qs {
@@ -9,5 +10,15 @@ namespace qs {
 /// `line` (0 when the line holds none). Failure 5 when no ">" follows the
 /// tag.
 float sami_sync_start(std::string_view line);
+
+/// The start value of the "<sync start=" tag whose key begins at 1-based
+/// `key_position` of `line`, for a caller that has found the key already:
+/// `sami_sync_start(line)` when `key_position` is the key's first place.
+float sami_sync_start_at(std::string_view line, std::size_t key_position);
+
+/// The text that `sami_sync_start_at` reads its number from (a view into
+/// `line`), for a reader that keeps it and reads the number later. Failure 5
+/// when no ">" follows the tag.
+std::string_view sami_sync_value_text(std::string_view line, std::size_t key_position);
 
 }  // namespace qs

@@ -4,6 +4,10 @@
 
 #include <utility>
 
+#include "common/failure.h"
+#include "common/number.h"
+#include "common/text.h"
+
 namespace qs {
 namespace {
 
@@ -13,7 +17,27 @@ TEST(SamiSyncStart, ReadsTheTagsOwnValue) {
       {"<sync start= \"42\">", 42},    {"<SYNC Start=\"\"7\">", 0},
       {"x<SYNC START=1 000>", 1000},   {"<SYNC Start=>", 0},
   };
-  for (auto [line, want] : cases) EXPECT_EQ(want, sami_sync_start(line)) << line;
+  for (auto [line, want] : cases) {
+    EXPECT_EQ(want, sami_sync_start(line)) << line;
+    EXPECT_EQ(want, sami_sync_start_at(line, find_lower(line, "<sync start="))) << line;
+    EXPECT_EQ(want, read_number(sami_sync_value_text(line, find_lower(line, "<sync start="))))
+        << line;
+  }
+}
+
+TEST(SamiSyncStart, TagWithoutItsCloseIsFailure5) {
+  try {
+    sami_sync_start_at("x<SYNC Start=100", 2);
+    FAIL() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(failure::kBadArgument, f.number());
+  }
+  try {
+    sami_sync_value_text("x<SYNC Start=100", 2);
+    FAIL() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(failure::kBadArgument, f.number());
+  }
 }
 
 }  // namespace

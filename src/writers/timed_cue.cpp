@@ -1,5 +1,6 @@
 #include "writers/timed_cue.h"
 
+#include "common/text.h"
 #include "translate/sync_value.h"
 #include "translate/translate.h"
 
@@ -8,9 +9,9 @@ namespace qs {
 bool prepare_timed_cue(ConversionState& state) {
   translate_caption_markup(state);
   if (state.input_format == format::kSami) {
-    if (contains_lower(state.input_line, "<sync start=")) {
+    if (const std::size_t sync = find_lower(state.input_line, "<sync start="); sync != 0) {
       // The next caption's SYNC tag, read as the caption stream reads a start.
-      state.cue_end = sami_sync_start(state.input_line);
+      state.cue_end = sami_sync_start_at(state.input_line, sync);
     } else {
       // The last caption, ended by the body end, lasts five seconds.
       state.cue_end = state.cue_start + 5000;
