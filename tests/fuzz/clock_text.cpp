@@ -10,10 +10,8 @@
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::QuietConsole console;
-  Files files;
-  ConversionState state(console, files);
-  set_defaults(state);
+  fuzzing::FreshState fresh;
+  ConversionState& state = fresh.state;
   for (std::size_t at = 0; at + 4 <= size; at += 4) {
     std::uint32_t bits;
     std::memcpy(&bits, data + at, 4);

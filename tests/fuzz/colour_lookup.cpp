@@ -9,10 +9,8 @@ using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > kMaxTextLength + 1) return 0;
-  fuzzing::QuietConsole console;
-  Files files;
-  ConversionState state(console, files);
-  set_defaults(state);
+  fuzzing::FreshState fresh;
+  ConversionState& state = fresh.state;
   state.output_format = (data[0] & 1) != 0 ? format::kSsa : format::kRealText;
   state.colour_value = Text(fuzzing::as_text(data + 1, size - 1));
   try {

@@ -58,14 +58,12 @@ void no_header(ConversionState&) {}
 
 void check_stream(std::string_view bytes, float input_format,
                   void (*stream)(ConversionState&, const Writer&)) {
-  QuietConsole console;
-  Files files;
-  ConversionState state(console, files);
-  set_defaults(state);
+  FreshState fresh;
+  ConversionState& state = fresh.state;
   state.input_format = input_format;
   state.output_format = format::kSsa;
   const Writer checker{format::kSsa, no_header, check_cue, count_trailer};
-  open_bytes_as_input(files, bytes);
+  open_bytes_as_input(fresh.files, bytes);
   g_trailers = 0;
   try {
     stream(state, checker);

@@ -28,6 +28,15 @@ class QuietConsole final : public SilentConsole {
   std::deque<std::string> answers_;
 };
 
+/// A conversion state with its start-up defaults, on a quiet console and
+/// a file layer of its own.
+struct FreshState {
+  QuietConsole console;
+  Files files;
+  ConversionState state{console, files};
+  FreshState() { set_defaults(state); }
+};
+
 /// The fuzzer's bytes as text.
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};

@@ -10,10 +10,8 @@ namespace qs::fuzzing {
 
 inline int translate_markup(float output_format, const std::uint8_t* data, std::size_t size) {
   if (size > kMaxTextLength) return 0;
-  QuietConsole console;
-  Files files;
-  ConversionState state(console, files);
-  set_defaults(state);
+  FreshState fresh;
+  ConversionState& state = fresh.state;
   state.input_format = format::kSami;
   state.output_format = output_format;
   state.cue_text = Text(as_text(data, size));

@@ -9,13 +9,11 @@ using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  fuzzing::QuietConsole console;
-  Files files;
-  ConversionState state(console, files);
-  set_defaults(state);
+  fuzzing::FreshState fresh;
+  ConversionState& state = fresh.state;
   state.input_format = format::kSami;
   state.output_format = static_cast<float>(data[0] % 4 + 1);
-  fuzzing::open_bytes_as_input(files, fuzzing::as_text(data + 1, size - 1));
+  fuzzing::open_bytes_as_input(fresh.files, fuzzing::as_text(data + 1, size - 1));
   try {
     read_sami_header(state);
   } catch (const Failure&) {

@@ -10,10 +10,8 @@ using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size - 1 > kMaxTextLength) return 0;
-  fuzzing::QuietConsole console;
-  Files files;
-  ConversionState state(console, files);
-  set_defaults(state);
+  fuzzing::FreshState fresh;
+  ConversionState& state = fresh.state;
   state.input_format = format::kSsa;
   state.output_format = data[0] % 2 == 0 ? format::kSami : format::kRealText;
   state.cue_text = Text(fuzzing::as_text(data + 1, size - 1));
