@@ -29,10 +29,6 @@ float number_at(std::string_view text, std::size_t from, long length) {
   return read_number(text.substr(from - 1, static_cast<std::size_t>(length)));
 }
 
-/// Milliseconds of an h:mm:ss.cc time text: the hours from its first
-/// character alone, the minutes, seconds and hundredths from the two
-/// characters after each separator. A missing separator (position 0) makes
-/// its cut start at the first character.
 bool is_digit_at(std::string_view text, std::size_t i) { return text[i] >= '0' && text[i] <= '9'; }
 
 /// True when `text` begins "d:dd:dd.dd", digits and separators where every
@@ -52,6 +48,10 @@ int digits_at(std::string_view text, std::size_t i, std::size_t count) {
   return value;
 }
 
+/// Milliseconds of an h:mm:ss.cc time text: the hours from its first
+/// character alone, the minutes, seconds and hundredths from the two
+/// characters after each separator. A missing separator (position 0) makes
+/// its cut start at the first character.
 float ssa_time(std::string_view text) {
   float h = 0, m = 0, s = 0, c = 0;
   if (has_clock_shape(text)) {

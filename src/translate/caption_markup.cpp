@@ -136,15 +136,14 @@ Text converted_colour(ConversionState& state, std::string_view value) {
 
 // ---------------------------------------------------------------- RealText
 
-constexpr std::array<std::string_view, 5> kRealTextRemovedTags = {
-    "<table align=", "</sync", "<p class=", "</table", "</p",
-};
 
 /// Visible length from which a caption counts as long.
 constexpr std::size_t kLongCaption = 95;
 
 /// The keys the RealText steps look for, to find which of them a caption
 /// holds in one pass over it.
+/// The RealText removal list is the keys from kTableAlign to kParagraphEnd,
+/// in that order.
 enum RealTextKey : unsigned {
   kFontColour, kColour, kFontSize, kTableAlign, kSyncEnd, kParagraph, kTableEnd, kParagraphEnd,
   kBlanks, kRealTextKeyCount
@@ -154,12 +153,7 @@ constexpr std::array<std::string_view, kRealTextKeyCount> kRealTextKeyNames = {
     "</p", "  ",
 };
 constexpr KeySet<kRealTextKeyCount> kRealTextKeys{kRealTextKeyNames};
-static_assert([] {
-  for (std::size_t i = 0; i < kRealTextRemovedTags.size(); ++i) {
-    if (kRealTextKeyNames[kTableAlign + i] != kRealTextRemovedTags[i]) return false;
-  }
-  return kRealTextKeyNames[kBlanks] == kBlankPair.key;
-}());
+static_assert(kRealTextKeyNames[kBlanks] == kBlankPair.key);
 
 void translate_for_realtext(ConversionState& state) {
   Text& text = state.cue_text;
@@ -192,9 +186,10 @@ void translate_for_realtext(ConversionState& state) {
     changed();
   }
 
-  for (unsigned i = 0; i < kRealTextRemovedTags.size(); ++i) {
-    if (!holds(static_cast<RealTextKey>(kTableAlign + i))) continue;
-    remove_key(text, tag_key(kRealTextRemovedTags[i]));
+  // The SAMI paragraph, table and sync tags, in the order of the keys.
+  for (unsigned key = kTableAlign; key <= kParagraphEnd; ++key) {
+    if (!holds(static_cast<RealTextKey>(key))) continue;
+    remove_key(text, tag_key(kRealTextKeyNames[key]));
     changed();
   }
   if (holds(kBlanks)) {
