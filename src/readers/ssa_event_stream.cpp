@@ -7,6 +7,8 @@
 // MarginR, MarginV, Effect, Text. A v4+ line begins with "Dialogue:" and has
 // Layer in place of Marked, the other nine fields in the same order. Both
 // are cut by counting commas from the key.
+#include <bitset>
+
 #include "common/failure.h"
 #include "common/number.h"
 #include "readers/readers.h"
@@ -104,10 +106,26 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
   // that stands before a key's own colon cannot be that key's.
   std::size_t missing = keys.size();
   for (std::size_t i = 0; i < keys.size(); ++i) places[i] = 0;
+
+  // The bytes that stand before some key's colon, in both letter cases. A
+  // key whose colon comes first can follow any byte.
+  std::bitset<256> key_before;
+  for (const ColonKey& key : keys) {
+    if (key.colon == 0) {
+      key_before.set();
+      break;
+    }
+    const char c = key.key[key.colon - 1];
+    key_before.set(static_cast<unsigned char>(c));
+    if (c >= 'a' && c <= 'z') key_before.set(static_cast<unsigned char>(c - 'a' + 'A'));
+  }
+
   for (std::size_t at = line.find(':'); at != std::string_view::npos && missing > 0;
        at = line.find(':', at + 1)) {
     // Most colons (those of the times) follow a byte that no key has
-    // before its colon: one look at that byte turns each key away.
+    // before its colon: one look at that byte turns them away, and each
+    // key at a colon that passes it.
+    if (at > 0 && !key_before.test(static_cast<unsigned char>(line[at - 1]))) continue;
     const char before = at > 0 ? lower_byte(line[at - 1]) : '\0';
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::size_t colon = keys[i].colon;
@@ -122,7 +140,10 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
 }
 
 std::size_t ssa_event_key(std::string_view line) {
-  return ssa_event_key(line, find_colon_key(line, kV4EventKey));
+  // The v4 key holds an "=": a line without one, such as every v4+ event
+  // line, cannot hold it and is spared the look at each of its colons.
+  const bool may_hold_v4_key = line.find('=') != std::string_view::npos;
+  return ssa_event_key(line, may_hold_v4_key ? find_colon_key(line, kV4EventKey) : 0);
 }
 
 std::size_t ssa_event_key(std::string_view line, std::size_t v4_key) {
