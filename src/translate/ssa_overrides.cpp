@@ -11,6 +11,7 @@
 // borders, shadows, underline, ...) stay in the text as they are. Font,
 // colour and size tags are followed, at the end of the caption, by a tag
 // that sets the default back.
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string_view>
@@ -105,42 +106,70 @@ std::string_view digit_pair(std::string_view digits, std::size_t from) {
   return from < digits.size() ? digits.substr(from, 2) : std::string_view{};
 }
 
-/// The colour tag of "{\c&H": the six characters after the code, whatever
-/// they are (fewer only at the end of the caption), in blue, green, red
-/// order, turned round into red, green, blue.
-Text colour_tag(const FoundTag& tag, std::size_t code_length) {
+/// Appends the colour tag of "{\c&H": the six characters after the code,
+/// whatever they are (fewer only at the end of the caption), in blue,
+/// green, red order, turned round into red, green, blue.
+void append_colour_tag(Text& out, const FoundTag& tag, std::size_t code_length) {
   const std::string_view digits = tag.from_key.substr(code_length, 6);
-  return join_text(
-      {"<font color=#", digit_pair(digits, 4), digit_pair(digits, 2), digit_pair(digits, 0), ">"});
+  for (const std::string_view piece :
+       {std::string_view("<font color=#"), digit_pair(digits, 4), digit_pair(digits, 2),
+        digit_pair(digits, 0), std::string_view(">")}) {
+    out.append(piece);
+  }
 }
 
-Text inserted_text(const OverridePass& pass, const FoundTag& tag) {
+/// Appends what the pass puts in place of `tag`.
+void append_inserted(Text& out, const OverridePass& pass, const FoundTag& tag) {
   switch (pass.inserted) {
     case Inserted::kFontFace:
-      return join_text({"<font face=\"", tag.value, "\">"});
+      out.append("<font face=\"").append(tag.value).append("\">");
+      return;
     case Inserted::kColour:
-      return colour_tag(tag, pass.rule.key.size());
+      append_colour_tag(out, tag, pass.rule.key.size());
+      return;
     case Inserted::kSize:
-      return join_text({"<font size=", relative_size(tag.value), ">"});
+      out.append("<font size=").append(relative_size(tag.value)).append(">");
+      return;
     case Inserted::kText:
       break;
   }
-  return Text(pass.text);
+  out.append(pass.text);
 }
 
-Text appended_text(const ConversionState& state, Appended appended) {
+Text inserted_text(const OverridePass& pass, const FoundTag& tag) {
+  Text inserted;
+  append_inserted(inserted, pass, tag);
+  return inserted;
+}
+
+/// Whether a pass appends a text at all.
+bool appends_text(const ConversionState& state, Appended appended) {
+  if (appended == Appended::kNothing) return false;
+  return appended != Appended::kTextColour || state.output_format == format::kRealText;
+}
+
+/// Appends what the pass appends to the end of the caption, if anything.
+void append_appended(Text& out, const ConversionState& state, Appended appended) {
+  if (!appends_text(state, appended)) return;
   switch (appended) {
     case Appended::kFontFace:
-      return join_text({"<font face=\"", state.font_family, "\">"});
+      out.append("<font face=\"").append(state.font_family).append("\">");
+      return;
     case Appended::kTextColour:
-      if (state.output_format != format::kRealText) return Text{};
-      return join_text({"<font color=", state.text_color, ">"});
+      out.append("<font color=").append(state.text_color).append(">");
+      return;
     case Appended::kFontSize:
-      return join_text({"<font size=", state.html_font_size, ">"});
+      out.append("<font size=").append(state.html_font_size).append(">");
+      return;
     case Appended::kNothing:
       break;
   }
-  return Text{};
+}
+
+Text appended_text(const ConversionState& state, Appended appended) {
+  Text text;
+  append_appended(text, state, appended);
+  return text;
 }
 
 /// The passes' codes, to find which of them a text holds.
@@ -150,10 +179,8 @@ constexpr KeySet<kPasses.size()> kCodes{[] {
   return codes;
 }()};
 
-}  // namespace
-
-void translate_ssa_overrides(ConversionState& state) {
-  if (state.output_format != format::kSami && state.output_format != format::kRealText) return;
+/// The passes one after the other, as the policy above reads.
+void translate_by_passes(ConversionState& state) {
   // A pass whose code the text does not hold changes nothing, so it is
   // skipped; the codes held are looked for again after every pass that
   // replaced something, as what it wrote or appended may hold codes.
@@ -171,6 +198,175 @@ void translate_ssa_overrides(ConversionState& state) {
     });
     if (replaced) held = kCodes.held(state.cue_text);
   }
+}
+
+constexpr std::size_t kBreakPass = 9;
+constexpr std::size_t kBreakPairPass = 10;
+static_assert(kPasses[kBreakPass].rule.key == "\\n" && kPasses[kBreakPairPass].rule.key == "<br><br>");
+
+/// True for the bytes that begin a code: "{", a backslash and "<".
+bool begins_code(char c) { return c == '{' || c == '\\' || c == '<'; }
+
+/// True when `text` holds none of the bytes that begin a code.
+bool holds_no_code_byte(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), begins_code);
+}
+
+/// The brace pass whose code begins `block` ("{" up to its "}"), or
+/// kPasses.size() for none. Every brace code is "{", a backslash and at
+/// least one more character, so the third byte turns most codes away.
+std::size_t brace_pass(std::string_view block) {
+  if (block.size() < 3 || block[1] != '\\') return kPasses.size();
+  const char third = lower_byte(block[2]);
+  for (std::size_t i = 0; i < kPasses.size(); ++i) {
+    const std::string_view key = kPasses[i].rule.key;
+    if (kPasses[i].rule.closing == '}' && key[2] == third && starts_with_lower(block, key)) return i;
+  }
+  return kPasses.size();
+}
+
+/// Where the one-pass translation builds its text, kept from caption to
+/// caption so that it does not allocate.
+Text& one_pass_text() {
+  thread_local Text text;
+  return text;
+}
+
+/// The passes' result made in one forward pass over the caption, for the
+/// captions of the usual shape; false, with the caption untouched, for any
+/// other, which then takes the passes.
+///
+/// The usual shape: no "<"; every "{" begins a block closed by the first
+/// "}" after it, holding no "{" or "<", and no backslash but one right
+/// after the "{" that is not followed by n or N; every other backslash
+/// begins a line break ("\n" or "\N"); a colour block holds its six
+/// characters; the style texts in the tags the passes append hold no "{",
+/// backslash or "<".
+/// Why the passes then give what this gives:
+/// - The codes are exactly the known blocks and the breaks, none inside
+///   another, and no replacement makes a new one: a new code would need a
+///   "{" followed by a backslash, a backslash followed by n, or "<br><br>"
+///   where a piece meets a piece, and no piece ends with "{" or a backslash,
+///   and the only "<br>" the pieces make are the breaks'. So each pass
+///   replaces its own codes, wherever they stand, and nothing else.
+/// - "<br><br>" stands where two breaks meet after the passes before it,
+///   that is breaks with only blocks removed without trace between them
+///   ("{\k", "{\a", "{\fe"); each such run becomes one "<br>".
+/// - A pass's appended texts go to the end in pass order, one per code.
+/// - The trims: blanks at the start go at the first replacement after
+///   which they stand there, and nothing is put before them later, so the
+///   result begins where the whole rewritten text's blanks end. Blanks at
+///   the end go at each replacement until the first that appends a text;
+///   from then on the text ends with ">". The blanks that end the text
+///   before that are those that end the rewritten text without the
+///   appended tags, as every code still standing then becomes a tag that
+///   is not blank. So they go when any replacement comes before the first
+///   that appends.
+/// - No text the passes make is longer than the caption with every code
+///   at the longer of its own and its replacement's length, plus all the
+///   appended texts: within the longest text a line holds, neither fails.
+bool translate_in_one_pass(ConversionState& state) {
+  const std::string_view text = state.cue_text;
+  Text& out = one_pass_text();
+  out.clear();
+  std::size_t replaced[kPasses.size()] = {};
+  std::size_t longest = 0;  // of any text the passes make, without the appended texts
+  // Set while the text so far ends with a break's "<br>" followed only by
+  // blocks removed without trace.
+  bool after_break = false;
+  const std::size_t size = text.size();
+  for (std::size_t at = 0; at < size;) {
+    const char c = text[at];
+    if (c == '<') return false;
+    if (c == '\\') {
+      if (at + 1 == size || lower_byte(text[at + 1]) != 'n') return false;
+      ++replaced[kBreakPass];
+      if (after_break) {
+        ++replaced[kBreakPairPass];
+      } else {
+        out.append("<br>");
+      }
+      after_break = true;
+      longest += 4;
+      at += 2;
+      continue;
+    }
+    if (c == '{') {
+      std::size_t close = at + 1;
+      for (; close < size && text[close] != '}'; ++close) {
+        const char b = text[close];
+        if (b == '{' || b == '<' || (b == '\\' && close != at + 1)) return false;
+      }
+      if (close == size) return false;
+      const std::string_view block = text.substr(at, close + 1 - at);
+      if (block[1] == '\\' && lower_byte(block[2]) == 'n') return false;
+      const std::size_t pass = brace_pass(block);
+      if (pass == kPasses.size()) {
+        out.append(block);
+        after_break = false;
+        longest += block.size();
+        at = close + 1;
+        continue;
+      }
+      const OverridePass& code = kPasses[pass];
+      const std::size_t value_at = at + code.rule.key.size();
+      if (code.inserted == Inserted::kColour && value_at + 6 > close) return false;
+      const std::size_t before = out.size();
+      append_inserted(out, code,
+                      FoundTag{before, text.substr(at), text.substr(value_at, close - value_at)});
+      ++replaced[pass];
+      if (out.size() > before) after_break = false;
+      longest += std::max(block.size(), out.size() - before);
+      at = close + 1;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < size && text[end] != '<' && text[end] != '\\' && text[end] != '{') ++end;
+    out.append(text, at, end - at);
+    after_break = false;
+    longest += end - at;
+    at = end;
+  }
+
+  // The first pass that appends a text, and whether a replacement comes
+  // before it.
+  std::size_t first_appending = kPasses.size();
+  bool any_replaced = false;
+  bool replaced_before_appending = false;
+  for (std::size_t i = 0; i < kPasses.size(); ++i) {
+    if (replaced[i] == 0) continue;
+    any_replaced = true;
+    if (first_appending == kPasses.size() && appends_text(state, kPasses[i].appended)) {
+      first_appending = i;
+    }
+    if (i < first_appending) replaced_before_appending = true;
+  }
+  if (!any_replaced) return true;
+  if (first_appending != kPasses.size() &&
+      !(holds_no_code_byte(state.font_family) && holds_no_code_byte(state.text_color) &&
+        holds_no_code_byte(state.html_font_size))) {
+    return false;
+  }
+
+  if (replaced_before_appending) {
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  }
+  const std::size_t first = out.find_first_not_of(' ');
+  out.erase(0, first == Text::npos ? out.size() : first);
+  const std::size_t core = out.size();
+  for (std::size_t i = 0; i < kPasses.size(); ++i) {
+    for (std::size_t n = 0; n < replaced[i]; ++n) append_appended(out, state, kPasses[i].appended);
+  }
+  if (longest + (out.size() - core) > kMaxTextLength) return false;
+  state.cue_text.swap(out);
+  return true;
+}
+
+}  // namespace
+
+void translate_ssa_overrides(ConversionState& state) {
+  if (state.output_format != format::kSami && state.output_format != format::kRealText) return;
+  if (!translate_in_one_pass(state)) translate_by_passes(state);
 }
 
 }  // namespace qs

@@ -140,9 +140,16 @@ std::string piece(const std::string& text, std::size_t from, std::size_t length)
   return from < text.size() ? text.substr(from, length) : "";
 }
 
+/// The style texts the translation appends.
+struct Style {
+  std::string font_family = "arial";
+  std::string text_color = "white";
+  std::string html_font_size = "-1";
+};
+
 /// The override translation done the plain way: every search starts again
 /// at the first character of the rewritten text.
-std::string plain_overrides(float output_format, std::string text) {
+std::string plain_overrides(float output_format, std::string text, const Style& style = {}) {
   enum Special { kNone, kFontFace, kColour, kSize };
   struct Pass {
     const char* code;
@@ -176,11 +183,11 @@ std::string plain_overrides(float output_format, std::string text) {
       std::string appended;
       if (pass.special == kFontFace) {
         inserted = "<font face=\"" + value + "\">";
-        appended = "<font face=\"arial\">";
+        appended = "<font face=\"" + style.font_family + "\">";
       } else if (pass.special == kColour) {
         const std::string digits = piece(text, p + code.size(), 6);
         inserted = "<font color=#" + piece(digits, 4, 2) + piece(digits, 2, 2) + piece(digits, 0, 2) + ">";
-        if (output_format == format::kRealText) appended = "<font color=white>";
+        if (output_format == format::kRealText) appended = "<font color=" + style.text_color + ">";
       } else if (pass.special == kSize) {
         const float v = read_number(value);
         std::string relative = value;
@@ -192,7 +199,7 @@ std::string plain_overrides(float output_format, std::string text) {
         if (v >= 36 && v <= 47) relative = "+3";
         if (v >= 43) relative = "+4";
         inserted = "<font size=" + relative + ">";
-        appended = "<font size=-1>";
+        appended = "<font size=" + style.html_font_size + ">";
       }
       text = trimmed(text.substr(0, p) + inserted + text.substr(end) + appended);
     }
@@ -217,6 +224,53 @@ TEST(translate_ssa_overrides, matches_the_plain_restarting_loop) {
     for (float output : {format::kSami, format::kRealText}) {
       SCOPED_TRACE(caption);
       ASSERT_EQ(plain_overrides(output, caption), translate(output, caption));
+    }
+  }
+}
+
+// Captions of the shape of real dialogue, which the translation makes in
+// one forward pass, and near them the shapes that must take the passes:
+// codes that removing a block joins, blocks inside blocks, short colours,
+// unclosed blocks, blanks at either end, runs of breaks, style texts that
+// hold codes.
+TEST(translate_ssa_overrides, usual_captions_match_the_plain_restarting_loop) {
+  const std::vector<std::string> fragments = {
+      "{\\k20}", "{\\K10}", "{\\kf50}", "{\\r}", "{\\rDefault}", "{\\an8}", "{\\alpha&H80&}",
+      "{\\fe1}", "{\\fnTimes New Roman}", "{\\fn Arial }", "{\\i1}", "{\\I0}", "{\\b1}",
+      "{\\B0}", "\\N", "\\n", "{\\c&H0000FF&}", "{\\C&hAbCdEf&}", "{\\c&HFF}", "{\\c&H123456}",
+      "{\\fs20}", "{\\fs12.5}", "{\\FS43}", "{\\fs}", "{\\pos(1,2)}", "{\\bord2}", "{x}", "{}",
+      "{\\}", "{\\nx}", "{\\i1\\b1}", "{{\\k}\\i1}", "}", " ", "  ", "x", "Ab", "N", "n",
+      ",", "&H", "r>", "<br>", "\\", "{", "{\\i1", "{\\k\\N}",
+  };
+  const std::vector<Style> styles = {
+      {}, {"Verdana", "yellow", "+2"}, {"a\\Nb", "white", "-1"}, {"arial", "{\\i1}", "-1"},
+      {"arial", "white", "<br><br>"}, {"", "", ""},
+  };
+  std::mt19937 random(20261224);
+  // Mostly the usual fragments (the first 26), now and then any.
+  std::uniform_int_distribution<std::size_t> usual(0, 25);
+  std::uniform_int_distribution<std::size_t> any(0, fragments.size() - 1);
+  std::uniform_int_distribution<int> count(0, 12);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<std::size_t> style_pick(0, styles.size() - 1);
+  for (int round = 0; round < 40000; ++round) {
+    std::string caption;
+    for (int n = count(random); n > 0; --n) {
+      caption += fragments[percent(random) < 90 ? usual(random) : any(random)];
+      if (percent(random) < 30) caption += percent(random) < 50 ? " " : "word";
+    }
+    const Style& style = styles[percent(random) < 80 ? 0 : style_pick(random)];
+    for (float output : {format::kSami, format::kRealText}) {
+      SCOPED_TRACE(caption);
+      testing::StateFixture fx;
+      fx.state.output_format = output;
+      fx.state.font_family = style.font_family;
+      fx.state.text_color = style.text_color;
+      fx.state.html_font_size = style.html_font_size;
+      fx.state.cue_text = caption;
+      translate_ssa_overrides(fx.state);
+      ASSERT_EQ(plain_overrides(output, caption, style), fx.state.cue_text)
+          << "style " << style.font_family << " " << style.text_color << " " << style.html_font_size;
     }
   }
 }
