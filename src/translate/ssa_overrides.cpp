@@ -13,6 +13,7 @@
 // that sets the default back.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <string_view>
 
@@ -267,8 +268,18 @@ Text& one_pass_text() {
 ///   appended texts: within the longest text a line holds, neither fails.
 bool translate_in_one_pass(ConversionState& state) {
   const std::string_view text = state.cue_text;
+  constexpr std::size_t npos = std::string_view::npos;
+  if (text.find('<') != npos) return false;
+  // The next "{" and backslash from the place reached: the text between
+  // is copied as it stands.
+  std::size_t next_brace = text.find('{');
+  std::size_t next_backslash = text.find('\\');
+  // A caption without either holds no code: the passes leave it as it is.
+  if (next_brace == npos && next_backslash == npos) return true;
+
   Text& out = one_pass_text();
   out.clear();
+  unsigned replaced_passes = 0;  // bit i set when pass i replaces a code
   std::size_t replaced[kPasses.size()] = {};
   std::size_t longest = 0;  // of any text the passes make, without the appended texts
   // Set while the text so far ends with a break's "<br>" followed only by
@@ -276,13 +287,25 @@ bool translate_in_one_pass(ConversionState& state) {
   bool after_break = false;
   const std::size_t size = text.size();
   for (std::size_t at = 0; at < size;) {
+    if (next_brace < at) next_brace = text.find('{', at);
+    if (next_backslash < at) next_backslash = text.find('\\', at);
+    const std::size_t code_at = std::min(next_brace, next_backslash);
+    if (code_at != at) {
+      const std::size_t end = std::min(code_at, size);
+      out.append(text, at, end - at);
+      after_break = false;
+      longest += end - at;
+      at = end;
+      continue;
+    }
     const char c = text[at];
-    if (c == '<') return false;
     if (c == '\\') {
       if (at + 1 == size || lower_byte(text[at + 1]) != 'n') return false;
       ++replaced[kBreakPass];
+      replaced_passes |= 1u << kBreakPass;
       if (after_break) {
         ++replaced[kBreakPairPass];
+        replaced_passes |= 1u << kBreakPairPass;
       } else {
         out.append("<br>");
       }
@@ -291,57 +314,48 @@ bool translate_in_one_pass(ConversionState& state) {
       at += 2;
       continue;
     }
-    if (c == '{') {
-      std::size_t close = at + 1;
-      for (; close < size && text[close] != '}'; ++close) {
-        const char b = text[close];
-        if (b == '{' || b == '<' || (b == '\\' && close != at + 1)) return false;
-      }
-      if (close == size) return false;
-      const std::string_view block = text.substr(at, close + 1 - at);
-      if (block[1] == '\\' && lower_byte(block[2]) == 'n') return false;
-      const std::size_t pass = brace_pass(block);
-      if (pass == kPasses.size()) {
-        out.append(block);
-        after_break = false;
-        longest += block.size();
-        at = close + 1;
-        continue;
-      }
-      const OverridePass& code = kPasses[pass];
-      const std::size_t value_at = at + code.rule.key.size();
-      if (code.inserted == Inserted::kColour && value_at + 6 > close) return false;
-      const std::size_t before = out.size();
-      append_inserted(out, code,
-                      FoundTag{before, text.substr(at), text.substr(value_at, close - value_at)});
-      ++replaced[pass];
-      if (out.size() > before) after_break = false;
-      longest += std::max(block.size(), out.size() - before);
+    // A block: "{" up to the first "}".
+    std::size_t close = at + 1;
+    for (; close < size && text[close] != '}'; ++close) {
+      const char b = text[close];
+      if (b == '{' || (b == '\\' && close != at + 1)) return false;
+    }
+    if (close == size) return false;
+    const std::string_view block = text.substr(at, close + 1 - at);
+    if (block[1] == '\\' && lower_byte(block[2]) == 'n') return false;
+    const std::size_t pass = brace_pass(block);
+    if (pass == kPasses.size()) {
+      out.append(block);
+      after_break = false;
+      longest += block.size();
       at = close + 1;
       continue;
     }
-    std::size_t end = at + 1;
-    while (end < size && text[end] != '<' && text[end] != '\\' && text[end] != '{') ++end;
-    out.append(text, at, end - at);
-    after_break = false;
-    longest += end - at;
-    at = end;
+    const OverridePass& code = kPasses[pass];
+    const std::size_t value_at = at + code.rule.key.size();
+    if (code.inserted == Inserted::kColour && value_at + 6 > close) return false;
+    const std::size_t before = out.size();
+    append_inserted(out, code,
+                    FoundTag{before, text.substr(at), text.substr(value_at, close - value_at)});
+    ++replaced[pass];
+    replaced_passes |= 1u << pass;
+    if (out.size() > before) after_break = false;
+    longest += std::max(block.size(), out.size() - before);
+    at = close + 1;
   }
 
   // The first pass that appends a text, and whether a replacement comes
   // before it.
+  if (replaced_passes == 0) return true;
   std::size_t first_appending = kPasses.size();
-  bool any_replaced = false;
-  bool replaced_before_appending = false;
-  for (std::size_t i = 0; i < kPasses.size(); ++i) {
-    if (replaced[i] == 0) continue;
-    any_replaced = true;
-    if (first_appending == kPasses.size() && appends_text(state, kPasses[i].appended)) {
+  for (unsigned passes = replaced_passes; passes != 0; passes &= passes - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(passes));
+    if (appends_text(state, kPasses[i].appended)) {
       first_appending = i;
+      break;
     }
-    if (i < first_appending) replaced_before_appending = true;
   }
-  if (!any_replaced) return true;
+  const bool replaced_before_appending = (replaced_passes & ((1u << first_appending) - 1)) != 0;
   if (first_appending != kPasses.size() &&
       !(holds_no_code_byte(state.font_family) && holds_no_code_byte(state.text_color) &&
         holds_no_code_byte(state.html_font_size))) {
@@ -354,7 +368,8 @@ bool translate_in_one_pass(ConversionState& state) {
   const std::size_t first = out.find_first_not_of(' ');
   out.erase(0, first == Text::npos ? out.size() : first);
   const std::size_t core = out.size();
-  for (std::size_t i = 0; i < kPasses.size(); ++i) {
+  for (unsigned passes = replaced_passes; passes != 0; passes &= passes - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(passes));
     for (std::size_t n = 0; n < replaced[i]; ++n) append_appended(out, state, kPasses[i].appended);
   }
   if (longest + (out.size() - core) > kMaxTextLength) return false;
