@@ -20,6 +20,13 @@ namespace {
 
 constexpr std::string_view kEventKey = "dialogue:";
 
+/// The keys as scripts spell them: a line that begins so begins with the
+/// key, so the exact comparison of these bytes spares the letter-case
+/// comparison of the usual line.
+constexpr std::string_view kEventKeySpelt = "Dialogue:";
+constexpr std::string_view kV4EventKeySpelt = "Dialogue: Marked=";
+static_assert(kEventKeySpelt.size() == kEventKey.size() && kV4EventKeySpelt.size() == kV4EventKey.size());
+
 /// Fields of an event line: Start is the second, End the third, and the
 /// text follows the ninth comma.
 constexpr int kTextComma = 9;
@@ -31,16 +38,17 @@ float number_at(std::string_view text, std::size_t from, long length) {
   return read_number(text.substr(from - 1, static_cast<std::size_t>(length)));
 }
 
-bool is_digit_at(std::string_view text, std::size_t i) { return text[i] >= '0' && text[i] <= '9'; }
+bool is_digit_at(std::string_view text, std::size_t i) {
+  return static_cast<unsigned char>(text[i] - '0') <= 9;
+}
 
 /// True when `text` begins "d:dd:dd.dd", digits and separators where every
 /// script writer puts them.
 bool has_clock_shape(std::string_view text) {
-  if (text.size() < 10 || text[1] != ':' || text[4] != ':' || text[7] != '.') return false;
-  for (const std::size_t i : {0U, 2U, 3U, 5U, 6U, 8U, 9U}) {
-    if (!is_digit_at(text, i)) return false;
-  }
-  return true;
+  return text.size() >= 10 && text[1] == ':' && text[4] == ':' && text[7] == '.' &&
+         is_digit_at(text, 0) && is_digit_at(text, 2) && is_digit_at(text, 3) &&
+         is_digit_at(text, 5) && is_digit_at(text, 6) && is_digit_at(text, 8) &&
+         is_digit_at(text, 9);
 }
 
 /// The whole number written by the digits from `i` to `i + count - 1`.
@@ -140,15 +148,17 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
 }
 
 std::size_t ssa_event_key(std::string_view line) {
-  // The v4 key holds an "=": a line without one, such as every v4+ event
-  // line, cannot hold it and is spared the look at each of its colons.
+  // A line that begins with the v4 key holds it first at its start. The v4
+  // key holds an "=": a line without one, such as every v4+ event line,
+  // cannot hold it and is spared the look at each of its colons.
+  if (line.starts_with(kV4EventKeySpelt)) return 1;
   const bool may_hold_v4_key = line.find('=') != std::string_view::npos;
   return ssa_event_key(line, may_hold_v4_key ? find_colon_key(line, kV4EventKey) : 0);
 }
 
 std::size_t ssa_event_key(std::string_view line, std::size_t v4_key) {
   if (v4_key != 0) return v4_key;
-  return starts_with_lower(line, kEventKey) ? 1 : 0;
+  return line.starts_with(kEventKeySpelt) || starts_with_lower(line, kEventKey) ? 1 : 0;
 }
 
 namespace {

@@ -164,6 +164,30 @@ TEST(ssa_event_line, keys_and_fields) {
   testing::expect_failure(5, [] { cut_ssa_event_times("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
 }
 
+// The event key's place as the stream defines it, the plain way: the first
+// "dialogue: marked=" of the lower-cased line, else 1 for a line that
+// begins "dialogue:".
+std::size_t reference_event_key(const std::string& line) {
+  const std::string lower = lower_case(line);
+  const std::size_t v4 = lower.find("dialogue: marked=");
+  if (v4 != std::string::npos) return v4 + 1;
+  return lower.starts_with("dialogue:") ? 1 : 0;
+}
+
+TEST(ssa_event_key, every_spelling_where_the_plain_search_finds_it) {
+  for (const char* line : {
+           "Dialogue: Marked=0,0:00:01.00,0:00:02.00,*Default,,0000,0000,0000,,x",
+           "DIALOGUE: MARKED=0,1,2,3", "dialogue: marked=", "Dialogue: Marked",
+           "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a = b",
+           "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Dialogue: Marked=1, ",
+           "Comment: Dialogue: Marked=0,1,2,3", "Comment: 0,1,2,3 x=y", "Dialogue:", "Dialogue",
+           "DiAlOgUe:0", " Dialogue: Marked=0", "Dialogue: Marked=Dialogue: Marked=", "=", "",
+       }) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(reference_event_key(line), ssa_event_key(line));
+  }
+}
+
 // A writer that records what the stream hands it.
 struct Recorded {
   std::string text;

@@ -5,6 +5,7 @@
 // is cut at a fixed offset; a later line overrides an earlier one.
 #include <cmath>
 #include <iterator>
+#include <span>
 
 #include "common/date.h"
 #include "common/number.h"
@@ -25,8 +26,12 @@ void read_header_keys(ConversionState& state) {
   // compat: the keys count wherever they stand, so a dialogue text such as
   // "Subtitle: none" sets the title too.
   static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey, kV4EventKey};
-  std::size_t places[std::size(kKeys)];
-  find_colon_keys(line, kKeys, places);
+  std::size_t places[std::size(kKeys)] = {};
+  // The v4 key holds an "=": a line without one (every v4+ event line) is
+  // searched for the other keys alone.
+  const bool may_hold_v4_key = line.find('=') != std::string_view::npos;
+  find_colon_keys(line, std::span(kKeys).first(std::size(kKeys) - (may_hold_v4_key ? 0 : 1)),
+                  places);
   if (const std::size_t t = places[0]) {
     // The character after the colon is skipped unseen: it is normally the
     // blank of "Title: ".
