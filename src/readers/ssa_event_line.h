@@ -13,11 +13,15 @@ namespace qs {
 /// absent. Only the places of the line's colons are looked at.
 std::size_t find_colon_key(std::string_view line, std::string_view key);
 
-/// A key for `find_colon_keys`, with the place of its colon.
+/// A key for `find_colon_keys`, with the place of its colon and, when
+/// given, the key as scripts usually spell it (`key` with its capitals),
+/// which is compared as it stands before the letter-case comparison.
 struct ColonKey {
-  constexpr ColonKey(std::string_view text) : key(text), colon(text.find(':')) {}
+  constexpr ColonKey(std::string_view text, std::string_view spelt_as = {})
+      : key(text), colon(text.find(':')), spelt(spelt_as) {}
   std::string_view key;
   std::size_t colon;
+  std::string_view spelt;
 };
 
 /// `places[i] = find_colon_key(line, keys[i].key)` for every key, in one
@@ -25,8 +29,10 @@ struct ColonKey {
 void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
                      std::span<std::size_t> places);
 
-/// The key of a v4 event line, found anywhere in a line.
+/// The key of a v4 event line, found anywhere in a line, and its usual
+/// spelling.
 inline constexpr std::string_view kV4EventKey = "dialogue: marked=";
+inline constexpr std::string_view kV4EventKeySpelt = "Dialogue: Marked=";
 
 /// The 1-based position of the key of an event line in `line`, letter case
 /// ignored: where "dialogue: marked=" stands (a v4 event, found anywhere in

@@ -24,7 +24,6 @@ constexpr std::string_view kEventKey = "dialogue:";
 /// key, so the exact comparison of these bytes spares the letter-case
 /// comparison of the usual line.
 constexpr std::string_view kEventKeySpelt = "Dialogue:";
-constexpr std::string_view kV4EventKeySpelt = "Dialogue: Marked=";
 static_assert(kEventKeySpelt.size() == kEventKey.size() && kV4EventKeySpelt.size() == kV4EventKey.size());
 
 /// Fields of an event line: Start is the second, End the third, and the
@@ -139,7 +138,10 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
       const std::size_t colon = keys[i].colon;
       if (places[i] != 0 || at < colon) continue;
       if (colon > 0 && keys[i].key[colon - 1] != before) continue;
-      if (starts_with_lower(line.substr(at - colon), keys[i].key)) {
+      const std::string_view from_key = line.substr(at - colon);
+      // The usual spelling lower-cased is the key itself.
+      if ((!keys[i].spelt.empty() && from_key.starts_with(keys[i].spelt)) ||
+          starts_with_lower(from_key, keys[i].key)) {
         places[i] = at - colon + 1;
         --missing;
       }

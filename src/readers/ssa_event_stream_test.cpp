@@ -105,9 +105,12 @@ TEST(parse_ssa_times, usual_shape_reads_as_the_general_rule) {
 
 TEST(find_colon_keys, each_key_where_find_colon_key_finds_it) {
   using namespace std::string_view_literals;
-  static constexpr ColonKey kKeys[] = {"title:"sv, "original script:"sv, "timer:"sv, kV4EventKey};
+  static constexpr ColonKey kKeys[] = {"title:"sv, "original script:"sv, "timer:"sv,
+                                       {kV4EventKey, kV4EventKeySpelt}};
+  EXPECT_EQ(kV4EventKey, lower_case(kV4EventKeySpelt));
   for (const char* line :
        {"Title: x", "Dialogue: Marked=0,0:00:01.00,0:00:02.00,x,,0,0,0,,Title: a; TIMER: 5",
+        "Dialogue: MarkeD=0,1,2,3", "x Dialogue: Marked=Dialogue: Marked=", "Dialogue: Marked",
         "timer:timer: title:", "Original Script: Jo: Timer:100", "x:y:title:", ":", "", "tit:le:",
         "Comment: Dialogue: Marked=1, Subtitle: none", "e: dialogue: marked=dialogue: marked="}) {
     SCOPED_TRACE(line);

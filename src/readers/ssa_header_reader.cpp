@@ -25,7 +25,8 @@ void read_header_keys(ConversionState& state) {
   const std::string_view line = state.input_line;
   // compat: the keys count wherever they stand, so a dialogue text such as
   // "Subtitle: none" sets the title too.
-  static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey, kV4EventKey};
+  static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey,
+                                       {kV4EventKey, kV4EventKeySpelt}};
   std::size_t places[std::size(kKeys)] = {};
   // The v4 key holds an "=": a line without one (every v4+ event line) is
   // searched for the other keys alone.
