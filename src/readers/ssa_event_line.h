@@ -25,9 +25,16 @@ struct ColonKey {
 };
 
 /// `places[i] = find_colon_key(line, keys[i].key)` for every key, in one
-/// pass over the line's colons.
+/// pass over the line's colons. The colons from `skip_from` up to before
+/// `skip_to` (0-based) are not looked at: the caller knows that none of them
+/// is a key's, as a digit stands before each.
 void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
-                     std::span<std::size_t> places);
+                     std::span<std::size_t> places, std::size_t skip_from = 0,
+                     std::size_t skip_to = 0);
+
+/// True when `text` is exactly a time of the usual h:mm:ss.cc shape: a
+/// digit before each of its colons.
+bool is_clock_text(std::string_view text);
 
 /// The key of a v4 event line, found anywhere in a line, and its usual
 /// spelling.

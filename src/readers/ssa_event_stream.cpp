@@ -106,8 +106,11 @@ std::size_t find_colon_key(std::string_view line, std::string_view key) {
   return 0;
 }
 
+bool is_clock_text(std::string_view text) { return text.size() == 10 && has_clock_shape(text); }
+
 void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
-                     std::span<std::size_t> places) {
+                     std::span<std::size_t> places, std::size_t skip_from,
+                     std::size_t skip_to) {
   // Each key's first match is found as find_colon_key finds it: the colons
   // are tried in order, each only for the keys not found yet, and a colon
   // that stands before a key's own colon cannot be that key's.
@@ -127,8 +130,12 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
     if (c >= 'a' && c <= 'z') key_before.set(static_cast<unsigned char>(c - 'a' + 'A'));
   }
 
-  for (std::size_t at = line.find(':'); at != std::string_view::npos && missing > 0;
-       at = line.find(':', at + 1)) {
+  const auto next_colon = [line, skip_from, skip_to](std::size_t from) {
+    const std::size_t at = line.find(':', from);
+    return at >= skip_from && at < skip_to ? line.find(':', skip_to) : at;
+  };
+  for (std::size_t at = next_colon(0); at != std::string_view::npos && missing > 0;
+       at = next_colon(at + 1)) {
     // Most colons (those of the times) follow a byte that no key has
     // before its colon: one look at that byte turns them away, and each
     // key at a colon that passes it.

@@ -27,12 +27,31 @@ void read_header_keys(ConversionState& state) {
   // "Subtitle: none" sets the title too.
   static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey,
                                        {kV4EventKey, kV4EventKeySpelt}};
+  constexpr std::size_t kV4 = 3;
   std::size_t places[std::size(kKeys)] = {};
-  // The v4 key holds an "=": a line without one (every v4+ event line) is
-  // searched for the other keys alone.
+
+  // Where the start of the line tells the event key, the times are cut
+  // before the other keys are looked for: a line that begins with the v4
+  // key holds it first there, and one without an "=" cannot hold it.
+  const bool begins_with_v4_key = line.starts_with(kV4EventKeySpelt);
   const bool may_hold_v4_key = line.find('=') != std::string_view::npos;
-  find_colon_keys(line, std::span(kKeys).first(std::size(kKeys) - (may_hold_v4_key ? 0 : 1)),
-                  places);
+  const bool key_known = begins_with_v4_key || !may_hold_v4_key;
+  if (begins_with_v4_key) places[kV4] = 1;
+  std::size_t event_key = key_known ? ssa_event_key(line, places[kV4]) : 0;
+  SsaEventFields times{};
+  if (event_key != 0) times = cut_ssa_event_times(line, event_key);
+
+  // The colons of times of the usual shape follow digits, which no key has
+  // before its colon: the search passes over them.
+  std::size_t skip_from = 0;
+  std::size_t skip_to = 0;
+  if (event_key != 0 && is_clock_text(times.start) && is_clock_text(times.end)) {
+    skip_from = static_cast<std::size_t>(times.start.data() - line.data());
+    skip_to = static_cast<std::size_t>(times.end.data() + times.end.size() - line.data());
+  }
+  find_colon_keys(line, std::span(kKeys).first(key_known ? kV4 : std::size(kKeys)), places,
+                  skip_from, skip_to);
+
   if (const std::size_t t = places[0]) {
     // The character after the colon is skipped unseen: it is normally the
     // blank of "Title: ".
@@ -47,10 +66,13 @@ void read_header_keys(ConversionState& state) {
     state.ssa_timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
     state.ssa_timer_from_input = true;
   }
-  if (const std::size_t d = ssa_event_key(line, places[3])) {
-    const SsaEventFields fields = cut_ssa_event_times(line, d);
-    state.ssa_start_text.assign(fields.start);
-    state.ssa_end_text.assign(fields.end);
+  if (!key_known) {
+    event_key = ssa_event_key(line, places[kV4]);
+    if (event_key != 0) times = cut_ssa_event_times(line, event_key);
+  }
+  if (event_key != 0) {
+    state.ssa_start_text.assign(times.start);
+    state.ssa_end_text.assign(times.end);
   }
 }
 

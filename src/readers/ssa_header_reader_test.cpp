@@ -1,8 +1,11 @@
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/date.h"
+#include "common/number.h"
+#include "common/text.h"
 #include "readers/readers.h"
 #include "support/testing.h"
 
@@ -100,6 +103,75 @@ TEST(read_ssa_header, realtext_duration_from_the_last_event) {
     EXPECT_EQ("", read.state.ssa_start_text);
     EXPECT_EQ("", read.state.ssa_end_text);
     EXPECT_EQ("", read.state.input_line);
+  }
+}
+
+/// What one line gives the header pass, read the plain way: each key's
+/// first place in the lower-cased copy of the whole line, the event line's
+/// commas counted from its key; nullopt for a line whose cut fails.
+struct PlainHeader {
+  std::string title;
+  std::string author = "Wrenfeather";
+  float ssa_timer = 0;
+  std::string duration = "0";  // for RealText output, offset 0
+};
+std::optional<PlainHeader> plain_header(const std::string& line) {
+  const std::string lower = lower_case(line);
+  const auto from = [&line](std::size_t at) { return line.substr(std::min(at, line.size())); };
+  PlainHeader plain;
+  if (const std::size_t t = lower.find("title:"); t != std::string::npos) plain.title = from(t + 7);
+  if (const std::size_t o = lower.find("original script:"); o != std::string::npos) {
+    plain.author = from(o + 16);
+  }
+  if (const std::size_t m = lower.find("timer:"); m != std::string::npos) {
+    plain.ssa_timer = read_number(from(m + 6)) / 100;
+  }
+  std::size_t d = lower.find("dialogue: marked=");
+  if (d == std::string::npos) d = lower.starts_with("dialogue:") ? 0 : std::string::npos;
+  if (d == std::string::npos) return plain;
+  const std::size_t c1 = line.find(',', d);
+  const std::size_t c2 = c1 == std::string::npos ? c1 : line.find(',', c1 + 1);
+  const std::size_t c3 = c2 == std::string::npos ? c2 : line.find(',', c2 + 1);
+  if (c3 == std::string::npos) return std::nullopt;
+  StateFixture f;
+  f.state.ssa_end_text = line.substr(c2 + 1, c3 - c2 - 1);
+  parse_ssa_times(f.state);
+  float duration = f.state.cue_end;
+  if (plain.ssa_timer > 0) duration = std::trunc(duration * plain.ssa_timer);
+  duration = duration / 1000;
+  plain.duration = number_text(duration);
+  return plain;
+}
+
+// Event lines in both layouts with the keys in every field, times of the
+// usual shape and others, and lines that fail.
+TEST(read_ssa_header, each_line_as_the_plain_reading_gives_it) {
+  const char* const starts[] = {"Dialogue: 0,", "Dialogue: Marked=0,", "DIALOGUE: marked=1,",
+                                "Comment: 0,", "x Dialogue: Marked=0,", "Title: a,"};
+  const char* const first_times[] = {"0:00:01.00", "title:x", "0:0t:01.00", "1:00:00.0 ", ""};
+  const char* const second_times[] = {"0:00:02.50", "1:23:45.67", "timer: 50", "0:00:02.5",
+                                      "Dialogue: Marked=0"};
+  const char* const rests[] = {",Default,,0,0,0,,Hi", ",x,,0,0,0,,Subtitle: none",
+                               ",Original Script: Jo,,0,0,0,,x", "", ",a,b,c,d,e,f,Timer: 20"};
+  for (const char* start : starts) {
+    for (const char* first : first_times) {
+      for (const char* second : second_times) {
+        for (const char* rest : rests) {
+          const std::string line = std::string(start) + first + "," + second + rest;
+          SCOPED_TRACE(line);
+          const std::optional<PlainHeader> plain = plain_header(line);
+          if (!plain) {
+            testing::expect_failure(5, [&] { HeaderRead read({line}, format::kRealText); });
+            continue;
+          }
+          HeaderRead read({line}, format::kRealText);
+          EXPECT_EQ(plain->title, read.state.title);
+          EXPECT_EQ(plain->author, read.state.author);
+          EXPECT_EQ(plain->ssa_timer, read.state.ssa_timer);
+          EXPECT_EQ(plain->duration, read.state.duration_text);
+        }
+      }
+    }
   }
 }
 
