@@ -35,6 +35,33 @@ char* put_two_digits(char* out, float value) {
   return out + size;
 }
 
+/// The clock text from its parts, each a whole number: the hours in as many
+/// digits as they take (their number text, as they stay below 10^7), the
+/// minutes, seconds and hundredths in two.
+void put_clock(ConversionState& state, std::uint32_t hours, std::uint32_t minutes,
+               std::uint32_t seconds, std::uint32_t hundredths) {
+  char out[24];
+  char* end = out;
+  char hour_digits[10];
+  std::size_t count = 0;
+  do {
+    hour_digits[count++] = static_cast<char>('0' + hours % 10);
+    hours /= 10;
+  } while (hours != 0);
+  while (count > 0) *end++ = hour_digits[--count];
+  const auto two = [&end](std::uint32_t value) {
+    *end++ = static_cast<char>('0' + value / 10);
+    *end++ = static_cast<char>('0' + value % 10);
+  };
+  *end++ = ':';
+  two(minutes);
+  *end++ = ':';
+  two(seconds);
+  *end++ = '.';
+  two(hundredths);
+  state.time_text.assign(out, static_cast<std::size_t>(end - out));
+}
+
 /// The clock text of a whole number of milliseconds below 10,000 seconds.
 ///
 /// Below 10,000 the float nearest ms / 1000 lies within half a unit of its
@@ -45,23 +72,27 @@ char* put_two_digits(char* out, float value) {
 /// integer division.
 void put_whole_milliseconds(ConversionState& state, std::uint32_t ms) {
   const std::uint32_t whole = ms / 1000;
-  const std::uint32_t hundredths = ms % 1000 / 10;
-  const std::uint32_t hours = whole / 3600;
-  char out[16];
-  char* end = out;
-  if (hours >= 10) *end++ = static_cast<char>('0' + hours / 10);
-  *end++ = static_cast<char>('0' + hours % 10);
-  const auto two = [&end](std::uint32_t value) {
-    *end++ = static_cast<char>('0' + value / 10);
-    *end++ = static_cast<char>('0' + value % 10);
-  };
-  *end++ = ':';
-  two(whole / 60 % 60);
-  *end++ = ':';
-  two(whole % 60);
-  *end++ = '.';
-  two(hundredths);
-  state.time_text.assign(out, static_cast<std::size_t>(end - out));
+  put_clock(state, whole / 3600, whole / 60 % 60, whole % 60, ms % 1000 / 10);
+}
+
+/// The clock text of `s` seconds from 10,000 to 9,999,999 (2.7 hours to 115
+/// days), the times of long recordings.
+///
+/// There the number text of `s` is in the plain form with its first digit at
+/// 10^4 to 10^6: the seven digits stand for digits * 10^(exponent - 6), and
+/// those after the point, 6 - exponent of them (2, 1 or none), are the
+/// fraction. The two characters after the point are the first two of them,
+/// a "0" standing for each that is missing or was dropped as a trailing
+/// zero: the fraction digits times 10^(exponent - 4). The whole seconds are
+/// below 2^24, so the parts come from integer arithmetic as in the general
+/// rule below.
+void put_long_time(ConversionState& state, float s) {
+  const SevenDigits seven = seven_digits(s);
+  std::uint32_t hundredths = 0;
+  if (seven.exponent == 4) hundredths = seven.digits % 100;
+  if (seven.exponent == 5) hundredths = seven.digits % 10 * 10;
+  const auto whole = static_cast<std::uint32_t>(s);
+  put_clock(state, whole / 3600, whole / 60 % 60, whole % 60, hundredths);
 }
 
 }  // namespace
@@ -83,6 +114,11 @@ void format_time_text(ConversionState& state) {
   // clock text of their own; they are written as the start of the clip.
   if (!std::isfinite(s) || s < 0) {
     state.time_text = "0:00:00.00";
+    return;
+  }
+
+  if (s >= 10000 && s < 9999999) {
+    put_long_time(state, s);
     return;
   }
 
