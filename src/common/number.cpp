@@ -87,7 +87,9 @@ constexpr std::uint64_t kPowersOfTen[] = {
 // included) at `size` in `out`; returns the size after them.
 std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int count) {
   const std::size_t end = size + static_cast<std::size_t>(count);
-  for (std::size_t at = end; at > size; value /= 10) out[--at] = static_cast<char>('0' + value % 10);
+  for (std::size_t at = end; at > size; value /= 10) {
+    out[--at] = static_cast<char>('0' + value % 10);
+  }
   return end;
 }
 
@@ -421,6 +423,30 @@ std::size_t number_text_into(float value, char* out) {
     out[size++] = static_cast<char>('0' + magnitude % 10);
   }
   return size;
+}
+
+std::size_t thousandths_text_into(std::uint32_t ms, char* out) {
+  // Below 10^7 the float nearest ms / 1000 lies closer to ms / 1000 than
+  // half a unit of the seventh significant digit (for each power of ten
+  // below 10^4, half the float spacing is below half that unit), and
+  // ms / 1000 has at most seven significant digits: so the number text's
+  // rounding gives ms / 1000 itself, in the plain form.
+  if (ms == 0) {
+    out[0] = '0';
+    return 1;
+  }
+  std::size_t size = 0;
+  const std::uint32_t whole = ms / 1000;
+  std::uint32_t fraction = ms % 1000;
+  if (whole > 0) size = put_digits(out, 0, whole, digit_count(whole));
+  if (fraction == 0) return size;
+  int fraction_length = 3;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --fraction_length;
+  }
+  out[size++] = '.';
+  return put_digits(out, size, fraction, fraction_length);
 }
 
 Text number_text(float value) {

@@ -20,6 +20,10 @@ Text number_text(float value);
 /// The same written into `out` (room for kNumberTextRoom bytes), without
 /// making a text; returns its length.
 std::size_t number_text_into(float value, char* out);
+/// The number text of the float nearest `ms` / 1000, for a whole number of
+/// milliseconds below 10^7 given as an integer: the seconds written out from
+/// the digits of `ms` (no float arithmetic), into `out` as number_text_into.
+std::size_t thousandths_text_into(std::uint32_t ms, char* out);
 /// The bare conversion: one blank before a value of 0 or more.
 Text number_text_bare(float value);
 

@@ -241,7 +241,9 @@ TEST(NumberText, FastDigitsEqualTheExactOnesWhereverTaken) {
   };
   for (const float low : {8192.0F, 16777216.0F}) {
     const std::uint32_t first = std::bit_cast<std::uint32_t>(low);
-    for (std::uint32_t bits = first; bits < first + (1U << 23); ++bits) check(std::bit_cast<float>(bits));
+    for (std::uint32_t bits = first; bits < first + (1U << 23); ++bits) {
+      check(std::bit_cast<float>(bits));
+    }
   }
   EXPECT_GT(taken, checked * 99 / 100);
 
@@ -261,6 +263,22 @@ TEST(NumberText, FastDigitsEqualTheExactOnesWhereverTaken) {
   // Exact ties at the eighth digit (about one float in a hundred) are left
   // to the exact rule.
   EXPECT_GT(taken - random_taken, (checked - random_checked) * 98 / 100);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Milliseconds as seconds from their digits, against the number text of
+// the float itself, for every whole millisecond it takes.
+TEST(NumberText, ThousandthsEqualTheNumberTextOfTheSeconds) {
+  int mismatches = 0;
+  for (std::uint32_t ms = 0; ms < 10000000; ++ms) {
+    char fast[kNumberTextRoom];
+    char rule[kNumberTextRoom];
+    const std::string_view got(fast, thousandths_text_into(ms, fast));
+    const std::string_view expected(rule, number_text_into(static_cast<float>(ms) / 1000.0F, rule));
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "ms " << ms << ": got " << got << ", number text " << expected;
+    }
+  }
   EXPECT_EQ(mismatches, 0);
 }
 

@@ -105,7 +105,9 @@ TEST(format_time_text, equals_the_rule_over_a_sweep) {
   }
   for (const float centre : {1e7f, 99999996.0f, 1e8f, 1e9f, 9999999e3f, 1e10f}) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
-    for (std::uint32_t step = 0; step < 40000; ++step) times.push_back(std::bit_cast<float>(bits - 20000U + step));
+    for (std::uint32_t step = 0; step < 40000; ++step) {
+      times.push_back(std::bit_cast<float>(bits - 20000U + step));
+    }
   }
   // Around 2^24 whole seconds, where the parts stop coming from integers.
   for (float ms = 16777200e3f; ms < 16777240e3f; ms = std::nextafter(ms, FLT_MAX)) times.push_back(ms);
