@@ -11,11 +11,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "common/number.h"
 #include "translate/translate.h"
 
 namespace qs {
+
+static_assert(kClockTextRoom >= 3 * kNumberTextRoom + 8, "hours, minutes, seconds and separators");
 
 namespace {
 
@@ -38,9 +41,8 @@ char* put_two_digits(char* out, float value) {
 /// The clock text from its parts, each a whole number: the hours in as many
 /// digits as they take (their number text, as they stay below 10^7), the
 /// minutes, seconds and hundredths in two.
-void put_clock(ConversionState& state, std::uint32_t hours, std::uint32_t minutes,
-               std::uint32_t seconds, std::uint32_t hundredths) {
-  char out[24];
+std::size_t put_clock(char* out, std::uint32_t hours, std::uint32_t minutes,
+                      std::uint32_t seconds, std::uint32_t hundredths) {
   char* end = out;
   char hour_digits[10];
   std::size_t count = 0;
@@ -59,7 +61,7 @@ void put_clock(ConversionState& state, std::uint32_t hours, std::uint32_t minute
   two(seconds);
   *end++ = '.';
   two(hundredths);
-  state.time_text.assign(out, static_cast<std::size_t>(end - out));
+  return static_cast<std::size_t>(end - out);
 }
 
 /// The clock text of a whole number of milliseconds below 10,000 seconds.
@@ -70,9 +72,9 @@ void put_clock(ConversionState& state, std::uint32_t hours, std::uint32_t minute
 /// trailing zeros dropped) and its whole part is ms / 1000 whole: the
 /// hundredths are the milliseconds' hundreds and tens, and every part is an
 /// integer division.
-void put_whole_milliseconds(ConversionState& state, std::uint32_t ms) {
+std::size_t put_whole_milliseconds(char* out, std::uint32_t ms) {
   const std::uint32_t whole = ms / 1000;
-  put_clock(state, whole / 3600, whole / 60 % 60, whole % 60, ms % 1000 / 10);
+  return put_clock(out, whole / 3600, whole / 60 % 60, whole % 60, ms % 1000 / 10);
 }
 
 /// The clock text of `s` seconds from 10,000 to 9,999,999 (2.7 hours to 115
@@ -86,41 +88,43 @@ void put_whole_milliseconds(ConversionState& state, std::uint32_t ms) {
 /// zero: the fraction digits times 10^(exponent - 4). The whole seconds are
 /// below 2^24, so the parts come from integer arithmetic as in the general
 /// rule below.
-void put_long_time(ConversionState& state, float s) {
+std::size_t put_long_time(char* out, float s) {
   const SevenDigits seven = seven_digits(s);
   std::uint32_t hundredths = 0;
   if (seven.exponent == 4) hundredths = seven.digits % 100;
   if (seven.exponent == 5) hundredths = seven.digits % 10 * 10;
   const auto whole = static_cast<std::uint32_t>(s);
-  put_clock(state, whole / 3600, whole / 60 % 60, whole % 60, hundredths);
+  return put_clock(out, whole / 3600, whole / 60 % 60, whole % 60, hundredths);
 }
 
 }  // namespace
 
 void format_time_text(ConversionState& state) {
-  const float ms = state.time_value;
+  char out[kClockTextRoom];
+  const std::size_t size = clock_text_into(state.time_value, out);
+  state.time_value = state.time_value / 1000.0f;
+  state.time_text.assign(out, size);
+}
+
+std::size_t clock_text_into(float ms, char* out) {
   // compat: the time is divided as a 32-bit float, so past 10,000 seconds the
   // seven-digit number text and the float itself decide the last digits
   // (12,345,996 ms gives 3:25:45.00, 32,768,999 ms gives 9:06:09.00), as in
   // the scripts the program has always written.
-  state.time_value = state.time_value / 1000.0f;
+  const float s = ms / 1000.0f;
   if (ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
-    put_whole_milliseconds(state, static_cast<std::uint32_t>(ms));
-    return;
+    return put_whole_milliseconds(out, static_cast<std::uint32_t>(ms));
   }
-  const float s = state.time_value;
 
   // Times before zero (and values that are not numbers at all) have no
   // clock text of their own; they are written as the start of the clip.
   if (!std::isfinite(s) || s < 0) {
-    state.time_text = "0:00:00.00";
-    return;
+    constexpr std::string_view kStart = "0:00:00.00";
+    std::memcpy(out, kStart.data(), kStart.size());
+    return kStart.size();
   }
 
-  if (s >= 10000 && s < 9999999) {
-    put_long_time(state, s);
-    return;
-  }
+  if (s >= 10000 && s < 9999999) return put_long_time(out, s);
 
   // Hundredths: the two characters after the first "." of the number text,
   // with the milliseconds below a hundredth dropped rather than carried.
@@ -159,7 +163,6 @@ void format_time_text(ConversionState& state) {
     hours = std::floor((all_minutes - minutes) / 60.0f);
   }
 
-  char out[3 * kNumberTextRoom + 8];
   char* end = out + number_text_into(hours, out);
   *end++ = ':';
   end = put_two_digits(end, minutes);
@@ -168,7 +171,7 @@ void format_time_text(ConversionState& state) {
   *end++ = '.';
   std::memcpy(end, hundredths, hundredths_size);
   end += hundredths_size;
-  state.time_text.assign(out, static_cast<std::size_t>(end - out));
+  return static_cast<std::size_t>(end - out);
 }
 
 }  // namespace qs

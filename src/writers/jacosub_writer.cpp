@@ -6,6 +6,7 @@
 
 #include "common/date.h"
 #include "common/number.h"
+#include "translate/translate.h"
 #include "writers/timed_cue.h"
 #include "writers/writers.h"
 
@@ -20,8 +21,9 @@ namespace {
 /// number of those units (at least two digits). Hours, minutes and seconds
 /// are those of the clock text. A resolution of 100, or one that is negative
 /// or has a fraction, keeps the clock text's hundredths.
-Text jacosub_time(ConversionState& state, float milliseconds, float time_res) {
-  Text text = clock_text(state, milliseconds);
+Text jacosub_time(float milliseconds, float time_res) {
+  char clock[kClockTextRoom];
+  Text text(clock, clock_text_into(milliseconds, clock));
   if (time_res == 100 || !(time_res > 0) || !std::isfinite(time_res) ||
       time_res != std::trunc(time_res)) {
     return text;
@@ -94,8 +96,8 @@ void write_jacosub_header(ConversionState& state) {
 void write_jacosub_cue(ConversionState& state) {
   if (!prepare_timed_cue(state)) return;
   // The shift is a directive for the reader; the times are written unshifted.
-  const Text start = jacosub_time(state, state.cue_start, state.jacosub_time_res);
-  const Text end = jacosub_time(state, state.cue_end, state.jacosub_time_res);
+  const Text start = jacosub_time(state.cue_start, state.jacosub_time_res);
+  const Text end = jacosub_time(state.cue_end, state.jacosub_time_res);
   OutputFile& out = state.files.output(channel::kOutput);
   out.write_line({start, " ", end, " D0 {} ", state.cue_text});
   state.cue_start = 0;

@@ -26,12 +26,4 @@ bool prepare_timed_cue(ConversionState& state) {
   return true;
 }
 
-Text clock_text(ConversionState& state, float milliseconds) {
-  state.time_value = milliseconds;
-  format_time_text(state);
-  Text text = std::move(state.time_text);
-  state.time_text.clear();
-  return text;
-}
-
 }  // namespace qs
