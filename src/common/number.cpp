@@ -83,13 +83,24 @@ constexpr std::uint64_t kPowersOfTen[] = {
     100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL,
 };
 
+// The two digits of every number 0 to 99, so that digits are written two
+// to a division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes the `count` last decimal digits of `value` (leading zeros
 // included) at `size` in `out`; returns the size after them.
 std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int count) {
   const std::size_t end = size + static_cast<std::size_t>(count);
-  for (std::size_t at = end; at > size; value /= 10) {
-    out[--at] = static_cast<char>('0' + value % 10);
+  std::size_t at = end;
+  for (; at >= size + 2; value /= 100) {
+    const std::uint32_t pair = value % 100 * 2;
+    out[--at] = kDigitPairs[pair + 1];
+    out[--at] = kDigitPairs[pair];
   }
+  if (at > size) out[--at] = static_cast<char>('0' + value % 10);
   return end;
 }
 
@@ -362,17 +373,10 @@ std::size_t number_text_into(float value, char* out) {
   // Whole values of up to seven digits, the most common numbers of all
   // (milliseconds, sizes, margins): their number text is their digits.
   if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
-    auto whole = static_cast<std::uint32_t>(std::fabs(value));
-    char digits[8];
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-    std::size_t size = 0;
-    if (negative) out[size++] = '-';
-    while (count > 0) out[size++] = digits[--count];
-    return size;
+    const auto whole = static_cast<std::uint32_t>(std::fabs(value));
+    const std::size_t size = negative ? 1 : 0;
+    out[0] = '-';
+    return put_digits(out, size, whole, digit_count(whole));
   }
 
   const SevenDigits seven = seven_digits(std::fabs(value));

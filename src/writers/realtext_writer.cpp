@@ -52,7 +52,9 @@ void write_realtext_cue(ConversionState& state) {
 
   if (state.input_format == format::kSami) {
     // A caption that only blanks the window is written as one blank.
-    if (contains(left_text(state.cue_text, 6), "nbsp")) state.cue_text.assign(1, ' ');
+    if (contains(std::string_view(state.cue_text).substr(0, 6), "nbsp")) {
+      state.cue_text.assign(1, ' ');
+    }
   } else if (state.input_format == format::kSsa && state.ssa_timer > 0) {
     // compat: SSA times are scaled by the script's timer, truncated to
     // whole milliseconds.
