@@ -52,7 +52,7 @@ void write_realtext_cue(ConversionState& state) {
 
   if (state.input_format == format::kSami) {
     // A caption that only blanks the window is written as one blank.
-    if (contains(std::string_view(state.cue_text).substr(0, 6), "nbsp")) {
+    if (blanks_the_screen(state.cue_text, false)) {
       state.cue_text.assign(1, ' ');
     }
   } else if (state.input_format == format::kSsa && state.ssa_timer > 0) {

@@ -83,7 +83,7 @@ void write_sami_cue(ConversionState& state) {
   if (state.input_format == format::kSsa) translate_ssa_overrides(state);
   if (state.input_format == format::kSami) {
     // A caption that only blanks the screen is written as "&nbsp;" alone.
-    if (state.cue_text.empty() || contains(std::string_view(state.cue_text).substr(0, 6), "nbsp")) {
+    if (state.cue_text.empty() || blanks_the_screen(state.cue_text, false)) {
       state.cue_text = "&nbsp;";
     }
   }
