@@ -44,17 +44,23 @@ char* put_two_digits(char* out, float value) {
 std::size_t put_clock(char* out, std::uint32_t hours, std::uint32_t minutes,
                       std::uint32_t seconds, std::uint32_t hundredths) {
   char* end = out;
-  char hour_digits[10];
-  std::size_t count = 0;
-  do {
-    hour_digits[count++] = static_cast<char>('0' + hours % 10);
-    hours /= 10;
-  } while (hours != 0);
-  while (count > 0) *end++ = hour_digits[--count];
   const auto two = [&end](std::uint32_t value) {
     *end++ = static_cast<char>('0' + value / 10);
     *end++ = static_cast<char>('0' + value % 10);
   };
+  if (hours < 10) {
+    *end++ = static_cast<char>('0' + hours);
+  } else if (hours < 100) {
+    two(hours);
+  } else {
+    char hour_digits[10];
+    std::size_t count = 0;
+    do {
+      hour_digits[count++] = static_cast<char>('0' + hours % 10);
+      hours /= 10;
+    } while (hours != 0);
+    while (count > 0) *end++ = hour_digits[--count];
+  }
   *end++ = ':';
   two(minutes);
   *end++ = ':';
