@@ -301,16 +301,26 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 }  // namespace
 
-SevenDigits seven_digits_exact(float magnitude) {
+namespace {
+
+// Seven significant digits from the first eight, half-up on the eighth.
+SevenDigits round_first_eight(std::uint64_t first, int exponent) {
   SevenDigits seven;
-  const std::uint64_t first = exact_first_digits(magnitude, seven.exponent);
-  // Seven significant digits, half-up on the eighth.
   seven.digits = static_cast<std::uint32_t>((first + 5) / 10);
+  seven.exponent = exponent;
   if (seven.digits == 10000000) {
     seven.digits = 1000000;
     ++seven.exponent;
   }
   return seven;
+}
+
+}  // namespace
+
+SevenDigits seven_digits_exact(float magnitude) {
+  int exponent = 0;
+  const std::uint64_t first = exact_first_digits(magnitude, exponent);
+  return round_first_eight(first, exponent);
 }
 
 bool seven_digits_fast(float magnitude, SevenDigits& out) {
@@ -379,7 +389,22 @@ std::size_t number_text_into(float value, char* out) {
     return put_digits(out, size, whole, digit_count(whole));
   }
 
-  const SevenDigits seven = seven_digits(std::fabs(value));
+  SevenDigits seven;
+  if (std::fabs(value) < 4294967296.0F && value == std::trunc(value)) {
+    // Whole values from 10^7 to 2^32, such as the milliseconds of long
+    // recordings: their first eight digits are the whole number itself or
+    // it without its last one or two digits, exact integer arithmetic.
+    const auto whole = static_cast<std::uint32_t>(std::fabs(value));
+    if (whole < 100000000) {
+      seven = round_first_eight(whole, 7);
+    } else if (whole < 1000000000) {
+      seven = round_first_eight(whole / 10, 8);
+    } else {
+      seven = round_first_eight(whole / 100, 9);
+    }
+  } else {
+    seven = seven_digits(std::fabs(value));
+  }
   const int exponent = seven.exponent;
   std::uint32_t kept = seven.digits;
 
