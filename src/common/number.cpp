@@ -299,10 +299,6 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-}  // namespace
-
-namespace {
-
 // Seven significant digits from the first eight, half-up on the eighth.
 SevenDigits round_first_eight(std::uint64_t first, int exponent) {
   SevenDigits seven;
