@@ -19,7 +19,6 @@ namespace qs {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
-constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 [[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error), error}; }
 
@@ -223,7 +222,7 @@ void LineReader::read_line(Text& line) {
 // ---------------------------------------------------------------- writing
 
 OutputFile::OutputFile(std::FILE* file, Text path)
-    : file_(file), path_(std::move(path)), buffer_(new char[kWriteBufferSize]) {}
+    : file_(file), path_(std::move(path)), buffer_(new char[kBufferSize]) {}
 
 OutputFile::~OutputFile() {
   if (file_ == nullptr) return;
@@ -238,33 +237,15 @@ void OutputFile::flush_buffer() {
   if (size > 0 && std::fwrite(buffer_.get(), 1, size, file_) != size) fail_errno(errno);
 }
 
-void OutputFile::write(std::string_view piece) {
-  if (piece.empty()) return;
+void OutputFile::write_beyond_buffer(std::string_view piece) {
   column_ += piece.size();
-  if (piece.size() <= kWriteBufferSize - used_) {
-    std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
-    used_ += piece.size();
-    return;
-  }
   flush_buffer();
-  if (piece.size() < kWriteBufferSize) {
+  if (piece.size() < kBufferSize) {
     std::memcpy(buffer_.get(), piece.data(), piece.size());
     used_ = piece.size();
     return;
   }
   if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) fail_errno(errno);
-}
-
-void OutputFile::write_line(std::string_view line) {
-  write(line);
-  write("\r\n");
-  column_ = 0;
-}
-
-void OutputFile::write_line(std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) write(piece);
-  write("\r\n");
-  column_ = 0;
 }
 
 void OutputFile::next_print_zone() {

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -62,11 +63,31 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   /// Writes a piece of a line, without line end.
-  void write(std::string_view piece);
+  void write(std::string_view piece) {
+    // The common case, a piece that fits in the buffer, without a call.
+    if (piece.size() <= kBufferSize - used_) {
+      if (!piece.empty()) std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+      used_ += piece.size();
+      column_ += piece.size();
+      return;
+    }
+    write_beyond_buffer(piece);
+  }
   /// Writes `line` followed by CR LF.
-  void write_line(std::string_view line);
+  void write_line(std::string_view line) {
+    write(line);
+    end_line();
+  }
   /// Writes the pieces one after the other, then CR LF.
-  void write_line(std::initializer_list<std::string_view> pieces);
+  void write_line(std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) write(piece);
+    end_line();
+  }
+  /// Writes CR LF.
+  void end_line() {
+    write("\r\n");
+    column_ = 0;
+  }
   /// A print-zone step: blanks up to the next column that is a multiple of
   /// 14 (from the start of a line, 14 blanks).
   void next_print_zone();
@@ -77,6 +98,10 @@ class OutputFile {
  private:
   /// Hands the gathered bytes to the file.
   void flush_buffer();
+  /// write() of a piece that does not fit in the rest of the buffer.
+  void write_beyond_buffer(std::string_view piece);
+
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
   std::FILE* file_;
   Text path_;

@@ -83,6 +83,27 @@ constexpr std::uint64_t kPowersOfTen[] = {
     100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL,
 };
 
+// The two digits of every number 0 to 99, so that digits are written two
+// to a division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `count` last decimal digits of `value` (leading zeros
+// included) at `size` in `out`; returns the size after them.
+std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int count) {
+  const std::size_t end = size + static_cast<std::size_t>(count);
+  std::size_t at = end;
+  for (; at >= size + 2; value /= 100) {
+    const std::uint32_t pair = value % 100 * 2;
+    out[--at] = kDigitPairs[pair + 1];
+    out[--at] = kDigitPairs[pair];
+  }
+  if (at > size) out[--at] = static_cast<char>('0' + value % 10);
+  return end;
+}
+
 int digit_count(std::uint64_t n) {
   int count = 1;
   while (count < 20 && n >= kPowersOfTen[count]) ++count;
@@ -271,6 +292,82 @@ bool goes_on_with_number(char c) {
 
 }  // namespace
 
+namespace {
+
+// Every power of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Seven significant digits from the first eight, half-up on the eighth.
+SevenDigits round_first_eight(std::uint64_t first, int exponent) {
+  SevenDigits seven;
+  seven.digits = static_cast<std::uint32_t>((first + 5) / 10);
+  seven.exponent = exponent;
+  if (seven.digits == 10000000) {
+    seven.digits = 1000000;
+    ++seven.exponent;
+  }
+  return seven;
+}
+
+}  // namespace
+
+SevenDigits seven_digits_exact(float magnitude) {
+  int exponent = 0;
+  const std::uint64_t first = exact_first_digits(magnitude, exponent);
+  return round_first_eight(first, exponent);
+}
+
+bool seven_digits_fast(float magnitude, SevenDigits& out) {
+  // Why this agrees with the exact rule: the float widened to a double is
+  // exact, and so is every power of ten up to 10^22. One multiplication or
+  // division by such a power gives `scaled`, the value times 10^(6 - e),
+  // rounded once: within 2^-53 of it relatively, so within 1.2e-9 of the
+  // exact product, which is below 10^7. When `scaled` lies more than
+  // kMargin inside [10^6, 10^7), so does the exact product, and e is the
+  // decimal exponent of the value's first digit. The seven digits rounded
+  // half-up on the eighth are floor(exact product + 0.5); that floor can
+  // only differ from that of scaled when the fraction is near 0.5, and
+  // there, within kMargin, the exact rule decides instead.
+  constexpr double kMargin = 1e-6;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+  const int binary_exponent = static_cast<int>((bits >> 23) & 0xFFU) - 127;
+  if (binary_exponent < -40 || binary_exponent > 60) return false;
+  const auto scale = [magnitude](int power) {
+    const double wide = static_cast<double>(magnitude);
+    return power >= 0 ? wide * kExactPowers[power] : wide / kExactPowers[-power];
+  };
+  // The decimal exponent from the binary one (1233 / 4096 is just below
+  // log10(2)); it may be one off either way, which one step mends.
+  int exponent = (binary_exponent * 1233) >> 12;
+  double scaled = scale(6 - exponent);
+  if (scaled >= 1e7) {
+    scaled = scale(6 - ++exponent);
+  } else if (scaled < 1e6) {
+    scaled = scale(6 - --exponent);
+  }
+  if (!(scaled >= 1e6 + kMargin && scaled < 1e7 - kMargin)) return false;
+  // scaled is positive, so the conversion is its floor, and the fraction
+  // is exact: both lie on the grid of scaled's last bit.
+  const auto whole = static_cast<std::uint32_t>(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < kMargin) return false;
+  out.digits = fraction > 0.5 ? whole + 1 : whole;
+  out.exponent = exponent;
+  if (out.digits == 10000000) {
+    out.digits = 1000000;
+    ++out.exponent;
+  }
+  return true;
+}
+
+SevenDigits seven_digits(float magnitude) {
+  SevenDigits seven;
+  if (!seven_digits_fast(magnitude, seven)) seven = seven_digits_exact(magnitude);
+  return seven;
+}
+
 std::size_t number_text_into(float value, char* out) {
   if (std::isinf(value)) value = std::copysign(FLT_MAX, value);
   if (std::isnan(value) || value == 0.0F) {
@@ -282,53 +379,67 @@ std::size_t number_text_into(float value, char* out) {
   // Whole values of up to seven digits, the most common numbers of all
   // (milliseconds, sizes, margins): their number text is their digits.
   if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
-    auto whole = static_cast<std::uint32_t>(std::fabs(value));
-    char digits[8];
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-    std::size_t size = 0;
-    if (negative) out[size++] = '-';
-    while (count > 0) out[size++] = digits[--count];
-    return size;
+    const auto whole = static_cast<std::uint32_t>(std::fabs(value));
+    const std::size_t size = negative ? 1 : 0;
+    out[0] = '-';
+    return put_digits(out, size, whole, digit_count(whole));
   }
 
-  int exponent = 0;
-  const std::uint64_t first = exact_first_digits(std::fabs(value), exponent);
-
-  // Seven significant digits, half-up on the eighth; trailing zeros dropped.
-  std::uint64_t kept = (first + 5) / 10;
-  if (kept == 10000000) {
-    kept = 1000000;
-    ++exponent;
+  SevenDigits seven;
+  if (std::fabs(value) < 4294967296.0F && value == std::trunc(value)) {
+    // Whole values from 10^7 to 2^32, such as the milliseconds of long
+    // recordings: their first eight digits are the whole number itself or
+    // it without its last one or two digits, exact integer arithmetic.
+    const auto whole = static_cast<std::uint32_t>(std::fabs(value));
+    if (whole < 100000000) {
+      seven = round_first_eight(whole, 7);
+    } else if (whole < 1000000000) {
+      seven = round_first_eight(whole / 10, 8);
+    } else {
+      seven = round_first_eight(whole / 100, 9);
+    }
+  } else {
+    seven = seven_digits(std::fabs(value));
   }
-  char digits[7];
+  const int exponent = seven.exponent;
+  std::uint32_t kept = seven.digits;
+
+  // Trailing zeros dropped (kept is at least 10^6, so a digit remains).
   int length = 7;
-  for (int i = 6; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + kept % 10);
+  while (kept % 10 == 0) {
     kept /= 10;
+    --length;
   }
-  while (length > 1 && digits[length - 1] == '0') --length;
 
   std::size_t size = 0;
   if (negative) out[size++] = '-';
   const int last_place = exponent - (length - 1);  // power of ten of the last digit
   if (exponent <= 6 && last_place >= -7) {
-    if (exponent >= 0) {
-      for (int i = 0; i <= exponent; ++i) out[size++] = i < length ? digits[i] : '0';
-      if (length > exponent + 1) out[size++] = '.';
-      for (int i = exponent + 1; i < length; ++i) out[size++] = digits[i];
+    if (last_place >= 0) {
+      // A whole number: the digits, then zeros down to the ones.
+      size = put_digits(out, size, kept, length);
+      for (int i = 0; i < last_place; ++i) out[size++] = '0';
+    } else if (exponent >= 0) {
+      // The point inside the digits, after the ones digit.
+      const auto fraction_length = static_cast<std::size_t>(-last_place);
+      const auto divisor = static_cast<std::uint32_t>(kPowersOfTen[fraction_length]);
+      size = put_digits(out, size, kept / divisor, exponent + 1);
+      out[size++] = '.';
+      size = put_digits(out, size, kept % divisor, static_cast<int>(fraction_length));
     } else {
+      // Below 1: the point, zeros down to the first digit, the digits.
       out[size++] = '.';
       for (int i = exponent + 1; i < 0; ++i) out[size++] = '0';
-      for (int i = 0; i < length; ++i) out[size++] = digits[i];
+      size = put_digits(out, size, kept, length);
     }
   } else {
-    out[size++] = digits[0];
-    if (length > 1) out[size++] = '.';
-    for (int i = 1; i < length; ++i) out[size++] = digits[i];
+    // The first digit, the point and the others, then the exponent.
+    const auto divisor = static_cast<std::uint32_t>(kPowersOfTen[length - 1]);
+    out[size++] = static_cast<char>('0' + kept / divisor);
+    if (length > 1) {
+      out[size++] = '.';
+      size = put_digits(out, size, kept % divisor, length - 1);
+    }
     out[size++] = 'E';
     out[size++] = exponent < 0 ? '-' : '+';
     const int magnitude = exponent < 0 ? -exponent : exponent;
@@ -337,6 +448,30 @@ std::size_t number_text_into(float value, char* out) {
     out[size++] = static_cast<char>('0' + magnitude % 10);
   }
   return size;
+}
+
+std::size_t thousandths_text_into(std::uint32_t ms, char* out) {
+  // Below 10^7 the float nearest ms / 1000 lies closer to ms / 1000 than
+  // half a unit of the seventh significant digit (for each power of ten
+  // below 10^4, half the float spacing is below half that unit), and
+  // ms / 1000 has at most seven significant digits: so the number text's
+  // rounding gives ms / 1000 itself, in the plain form.
+  if (ms == 0) {
+    out[0] = '0';
+    return 1;
+  }
+  std::size_t size = 0;
+  const std::uint32_t whole = ms / 1000;
+  std::uint32_t fraction = ms % 1000;
+  if (whole > 0) size = put_digits(out, 0, whole, digit_count(whole));
+  if (fraction == 0) return size;
+  int fraction_length = 3;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --fraction_length;
+  }
+  out[size++] = '.';
+  return put_digits(out, size, fraction, fraction_length);
 }
 
 Text number_text(float value) {

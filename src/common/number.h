@@ -7,6 +7,8 @@
 /// stand before the point and the last kept digit lies at most seven places
 /// after it (".5", "-2.5", "1234567", ".0000001"); otherwise the exponent
 /// form ("1E+07", "1.234568E+07", "1.5E-08").
+#include <cstdint>
+
 #include "common/text.h"
 
 namespace qs {
@@ -18,8 +20,29 @@ Text number_text(float value);
 /// The same written into `out` (room for kNumberTextRoom bytes), without
 /// making a text; returns its length.
 std::size_t number_text_into(float value, char* out);
+/// The number text of the float nearest `ms` / 1000, for a whole number of
+/// milliseconds below 10^7 given as an integer: the seconds written out from
+/// the digits of `ms` (no float arithmetic), into `out` as number_text_into.
+std::size_t thousandths_text_into(std::uint32_t ms, char* out);
 /// The bare conversion: one blank before a value of 0 or more.
 Text number_text_bare(float value);
+
+/// The seven significant digits of a number text before trailing zeros are
+/// dropped: `digits` (1,000,000 to 9,999,999) times 10^(`exponent` - 6).
+struct SevenDigits {
+  std::uint32_t digits = 0;
+  int exponent = 0;
+};
+/// The seven digits of a finite float above 0 from the exact decimal
+/// expansion, as number text rounds them.
+SevenDigits seven_digits_exact(float magnitude);
+/// The same from double arithmetic; false, with `out` unchanged, where that
+/// arithmetic cannot be sure of them (the value too near a rounding boundary,
+/// or outside about 1e-12 to 1e18). number_text_into takes this path first.
+bool seven_digits_fast(float magnitude, SevenDigits& out);
+/// The seven digits of a finite float above 0: seven_digits_fast where it
+/// is sure, seven_digits_exact elsewhere.
+SevenDigits seven_digits(float magnitude);
 
 /// Reads a number from the start of `text`: leading blanks, tabs, CR and LF
 /// are skipped; an optional sign, digits with an optional point and fraction,

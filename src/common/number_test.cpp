@@ -218,6 +218,70 @@ TEST(NumberText, MatchesReferenceOnWholeValuesAndSeconds) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The double-arithmetic digits against the exact ones, wherever the fast
+// path takes a value: every float of the binades that hold the writers'
+// times past 2.3 hours (seconds from 8192, milliseconds from 2^24), every
+// float of the form n + 0.5 from 10^6 to 2 * 10^6 (an exact tie at the
+// eighth digit), and millions of random floats over the fast path's range.
+TEST(NumberText, FastDigitsEqualTheExactOnesWhereverTaken) {
+  long checked = 0;
+  long taken = 0;
+  int mismatches = 0;
+  const auto check = [&](float f) {
+    ++checked;
+    SevenDigits fast;
+    if (!seven_digits_fast(f, fast)) return;
+    ++taken;
+    const SevenDigits exact = seven_digits_exact(f);
+    if ((fast.digits != exact.digits || fast.exponent != exact.exponent) && ++mismatches <= 10) {
+      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(f) << std::dec << " ("
+                    << static_cast<double>(f) << "): fast " << fast.digits << "E" << fast.exponent
+                    << ", exact " << exact.digits << "E" << exact.exponent;
+    }
+  };
+  for (const float low : {8192.0F, 16777216.0F}) {
+    const std::uint32_t first = std::bit_cast<std::uint32_t>(low);
+    for (std::uint32_t bits = first; bits < first + (1U << 23); ++bits) {
+      check(std::bit_cast<float>(bits));
+    }
+  }
+  EXPECT_GT(taken, checked * 99 / 100);
+
+  const long ties_taken = taken;
+  for (int n = 1000000; n < 2000000; ++n) check(static_cast<float>(n) + 0.5F);
+  EXPECT_EQ(taken, ties_taken) << "an exact tie must be left to the exact rule";
+
+  std::mt19937 random(20261223U);
+  const long random_checked = checked;
+  const long random_taken = taken;
+  for (int i = 0; i < 12000000; ++i) {
+    // Binary exponents -40 to 60, any mantissa.
+    const auto mantissa = static_cast<std::uint32_t>(random()) & 0x7FFFFFU;
+    const auto biased = static_cast<std::uint32_t>(87U + random() % 101U);
+    check(std::bit_cast<float>((biased << 23) | mantissa));
+  }
+  // Exact ties at the eighth digit (about one float in a hundred) are left
+  // to the exact rule.
+  EXPECT_GT(taken - random_taken, (checked - random_checked) * 98 / 100);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Milliseconds as seconds from their digits, against the number text of
+// the float itself, for every whole millisecond it takes.
+TEST(NumberText, ThousandthsEqualTheNumberTextOfTheSeconds) {
+  int mismatches = 0;
+  for (std::uint32_t ms = 0; ms < 10000000; ++ms) {
+    char fast[kNumberTextRoom];
+    char rule[kNumberTextRoom];
+    const std::string_view got(fast, thousandths_text_into(ms, fast));
+    const std::string_view expected(rule, number_text_into(static_cast<float>(ms) / 1000.0F, rule));
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "ms " << ms << ": got " << got << ", number text " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NumberText, IntoABufferGivesTheSameText) {
   const float values[] = {0.0F, -0.0F, 1.0F, -2.5F, 1e7F, 1.5e-8F, FLT_MAX, -FLT_MAX,
                           std::numeric_limits<float>::infinity(),

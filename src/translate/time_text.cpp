@@ -11,11 +11,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "common/number.h"
 #include "translate/translate.h"
 
 namespace qs {
+
+static_assert(kClockTextRoom >= 3 * kNumberTextRoom + 8, "hours, minutes, seconds and separators");
 
 namespace {
 
@@ -35,6 +38,38 @@ char* put_two_digits(char* out, float value) {
   return out + size;
 }
 
+/// The clock text from its parts, each a whole number: the hours in as many
+/// digits as they take (their number text, as they stay below 10^7), the
+/// minutes, seconds and hundredths in two.
+std::size_t put_clock(char* out, std::uint32_t hours, std::uint32_t minutes,
+                      std::uint32_t seconds, std::uint32_t hundredths) {
+  char* end = out;
+  const auto two = [&end](std::uint32_t value) {
+    *end++ = static_cast<char>('0' + value / 10);
+    *end++ = static_cast<char>('0' + value % 10);
+  };
+  if (hours < 10) {
+    *end++ = static_cast<char>('0' + hours);
+  } else if (hours < 100) {
+    two(hours);
+  } else {
+    char hour_digits[10];
+    std::size_t count = 0;
+    do {
+      hour_digits[count++] = static_cast<char>('0' + hours % 10);
+      hours /= 10;
+    } while (hours != 0);
+    while (count > 0) *end++ = hour_digits[--count];
+  }
+  *end++ = ':';
+  two(minutes);
+  *end++ = ':';
+  two(seconds);
+  *end++ = '.';
+  two(hundredths);
+  return static_cast<std::size_t>(end - out);
+}
+
 /// The clock text of a whole number of milliseconds below 10,000 seconds.
 ///
 /// Below 10,000 the float nearest ms / 1000 lies within half a unit of its
@@ -43,48 +78,59 @@ char* put_two_digits(char* out, float value) {
 /// trailing zeros dropped) and its whole part is ms / 1000 whole: the
 /// hundredths are the milliseconds' hundreds and tens, and every part is an
 /// integer division.
-void put_whole_milliseconds(ConversionState& state, std::uint32_t ms) {
+std::size_t put_whole_milliseconds(char* out, std::uint32_t ms) {
   const std::uint32_t whole = ms / 1000;
-  const std::uint32_t hundredths = ms % 1000 / 10;
-  const std::uint32_t hours = whole / 3600;
-  char out[16];
-  char* end = out;
-  if (hours >= 10) *end++ = static_cast<char>('0' + hours / 10);
-  *end++ = static_cast<char>('0' + hours % 10);
-  const auto two = [&end](std::uint32_t value) {
-    *end++ = static_cast<char>('0' + value / 10);
-    *end++ = static_cast<char>('0' + value % 10);
-  };
-  *end++ = ':';
-  two(whole / 60 % 60);
-  *end++ = ':';
-  two(whole % 60);
-  *end++ = '.';
-  two(hundredths);
-  state.time_text.assign(out, static_cast<std::size_t>(end - out));
+  return put_clock(out, whole / 3600, whole / 60 % 60, whole % 60, ms % 1000 / 10);
+}
+
+/// The clock text of `s` seconds from 10,000 to 9,999,999 (2.7 hours to 115
+/// days), the times of long recordings.
+///
+/// There the number text of `s` is in the plain form with its first digit at
+/// 10^4 to 10^6: the seven digits stand for digits * 10^(exponent - 6), and
+/// those after the point, 6 - exponent of them (2, 1 or none), are the
+/// fraction. The two characters after the point are the first two of them,
+/// a "0" standing for each that is missing or was dropped as a trailing
+/// zero: the fraction digits times 10^(exponent - 4). The whole seconds are
+/// below 2^24, so the parts come from integer arithmetic as in the general
+/// rule below.
+std::size_t put_long_time(char* out, float s) {
+  const SevenDigits seven = seven_digits(s);
+  std::uint32_t hundredths = 0;
+  if (seven.exponent == 4) hundredths = seven.digits % 100;
+  if (seven.exponent == 5) hundredths = seven.digits % 10 * 10;
+  const auto whole = static_cast<std::uint32_t>(s);
+  return put_clock(out, whole / 3600, whole / 60 % 60, whole % 60, hundredths);
 }
 
 }  // namespace
 
 void format_time_text(ConversionState& state) {
-  const float ms = state.time_value;
+  char out[kClockTextRoom];
+  const std::size_t size = clock_text_into(state.time_value, out);
+  state.time_value = state.time_value / 1000.0f;
+  state.time_text.assign(out, size);
+}
+
+std::size_t clock_text_into(float ms, char* out) {
   // compat: the time is divided as a 32-bit float, so past 10,000 seconds the
   // seven-digit number text and the float itself decide the last digits
   // (12,345,996 ms gives 3:25:45.00, 32,768,999 ms gives 9:06:09.00), as in
   // the scripts the program has always written.
-  state.time_value = state.time_value / 1000.0f;
+  const float s = ms / 1000.0f;
   if (ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
-    put_whole_milliseconds(state, static_cast<std::uint32_t>(ms));
-    return;
+    return put_whole_milliseconds(out, static_cast<std::uint32_t>(ms));
   }
-  const float s = state.time_value;
 
   // Times before zero (and values that are not numbers at all) have no
   // clock text of their own; they are written as the start of the clip.
   if (!std::isfinite(s) || s < 0) {
-    state.time_text = "0:00:00.00";
-    return;
+    constexpr std::string_view kStart = "0:00:00.00";
+    std::memcpy(out, kStart.data(), kStart.size());
+    return kStart.size();
   }
+
+  if (s >= 10000 && s < 9999999) return put_long_time(out, s);
 
   // Hundredths: the two characters after the first "." of the number text,
   // with the milliseconds below a hundredth dropped rather than carried.
@@ -123,7 +169,6 @@ void format_time_text(ConversionState& state) {
     hours = std::floor((all_minutes - minutes) / 60.0f);
   }
 
-  char out[3 * kNumberTextRoom + 8];
   char* end = out + number_text_into(hours, out);
   *end++ = ':';
   end = put_two_digits(end, minutes);
@@ -132,7 +177,7 @@ void format_time_text(ConversionState& state) {
   *end++ = '.';
   std::memcpy(end, hundredths, hundredths_size);
   end += hundredths_size;
-  state.time_text.assign(out, static_cast<std::size_t>(end - out));
+  return static_cast<std::size_t>(end - out);
 }
 
 }  // namespace qs

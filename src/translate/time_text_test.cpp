@@ -1,4 +1,6 @@
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -92,6 +94,21 @@ TEST(format_time_text, equals_the_rule_over_a_sweep) {
   for (float ms = 9990000; ms < 10010000; ++ms) times.push_back(ms);
   for (double ms = 600000; ms < 4e10; ms = ms * 1.0001 + 7) times.push_back(static_cast<float>(ms));
   for (float ms = 0.001f; ms < 1e7f; ms = ms * 1.01f + 0.37f) times.push_back(ms);
+  // Times of long recordings, 10,000 seconds to 115 days: every seventh
+  // whole millisecond up to 2^24, then every 61st float up to 10^10, and
+  // every float around the places where the seconds' number text changes
+  // its number of decimals.
+  for (float ms = 1e7f; ms < 16777216.0f; ms += 7) times.push_back(ms);
+  for (auto bits = std::bit_cast<std::uint32_t>(16777216.0f);
+       bits < std::bit_cast<std::uint32_t>(1e10f); bits += 61) {
+    times.push_back(std::bit_cast<float>(bits));
+  }
+  for (const float centre : {1e7f, 99999996.0f, 1e8f, 1e9f, 9999999e3f, 1e10f}) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
+    for (std::uint32_t step = 0; step < 40000; ++step) {
+      times.push_back(std::bit_cast<float>(bits - 20000U + step));
+    }
+  }
   // Around 2^24 whole seconds, where the parts stop coming from integers.
   for (float ms = 16777200e3f; ms < 16777240e3f; ms = std::nextafter(ms, FLT_MAX)) times.push_back(ms);
   for (float ms : {-0.0f, -0.4f, 1e12f, 1e20f, 3e37f, FLT_MAX, FLT_MIN, -FLT_MAX,

@@ -9,6 +9,12 @@ namespace qs {
 /// Uses `time_value` as its working value.
 void format_time_text(ConversionState& state);
 
+/// Room enough for any clock text: three number texts and the separators.
+inline constexpr std::size_t kClockTextRoom = 80;
+/// The same clock text of `ms` milliseconds written into `out` (room for
+/// kClockTextRoom bytes), without the state; returns its length.
+std::size_t clock_text_into(float ms, char* out);
+
 /// Rewrites `colour_value` into the colour form of `output_format`:
 /// a colour name for RealText (2), BBGGRR hexadecimal digits for SSA (3).
 void convert_colour(ConversionState& state);

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "common/date.h"
 #include "common/number.h"
+#include "translate/translate.h"
 #include "writers/timed_cue.h"
 #include "writers/writers.h"
 
@@ -13,21 +16,26 @@ namespace qs {
 
 namespace {
 
-/// The event time of `milliseconds` for a "#TIMERES" of `time_res`.
+/// Room for an event time: a clock text, or a clock text's part up to its
+/// point followed by the units "%02.0f" writes (fewer than 400 digits).
+constexpr std::size_t kEventTimeRoom = kClockTextRoom + 400;
+
+/// The event time of `milliseconds` for a "#TIMERES" of `time_res`, written
+/// into `room` (kEventTimeRoom bytes).
 ///
 /// Readers take the fraction of a time in #TIMERES units, so with a positive
 /// whole resolution other than 100 the fraction is written as the whole
 /// number of those units (at least two digits). Hours, minutes and seconds
 /// are those of the clock text. A resolution of 100, or one that is negative
 /// or has a fraction, keeps the clock text's hundredths.
-Text jacosub_time(ConversionState& state, float milliseconds, float time_res) {
-  Text text = clock_text(state, milliseconds);
+std::string_view jacosub_time(char* room, float milliseconds, float time_res) {
+  const std::string_view clock(room, clock_text_into(milliseconds, room));
   if (time_res == 100 || !(time_res > 0) || !std::isfinite(time_res) ||
       time_res != std::trunc(time_res)) {
-    return text;
+    return clock;
   }
-  const std::size_t point = text.rfind('.');
-  if (point == Text::npos) return text;
+  const std::size_t point = clock.rfind('.');
+  if (point == std::string_view::npos) return clock;
 
   // The milliseconds past the whole second that the clock text shows.
   double fraction_ms = 0;
@@ -39,7 +47,7 @@ Text jacosub_time(ConversionState& state, float milliseconds, float time_res) {
     if (fraction_ms > 999) fraction_ms = 999;
   }
   const double units = std::floor(fraction_ms * static_cast<double>(time_res) / 1000.0);
-  text.resize(point + 1);
+  char* const after_point = room + point + 1;
   if (units < 1e15) {
     // A whole number that a 64-bit integer holds exactly: its digits, at
     // least two, as "%02.0f" writes them.
@@ -51,13 +59,11 @@ Text jacosub_time(ConversionState& state, float milliseconds, float time_res) {
       whole /= 10;
     } while (whole != 0);
     if (sizeof digits - at < 2) digits[--at] = '0';
-    append_text(text, std::string_view(digits + at, sizeof digits - at));
-    return text;
+    std::memcpy(after_point, digits + at, sizeof digits - at);
+    return {room, point + 1 + sizeof digits - at};
   }
-  char digits[400];
-  std::snprintf(digits, sizeof digits, "%02.0f", units);
-  append_text(text, digits);
-  return text;
+  const int written = std::snprintf(after_point, 400, "%02.0f", units);
+  return {room, point + 1 + static_cast<std::size_t>(written < 400 ? written : 399)};
 }
 
 }  // namespace
@@ -94,8 +100,10 @@ void write_jacosub_header(ConversionState& state) {
 void write_jacosub_cue(ConversionState& state) {
   if (!prepare_timed_cue(state)) return;
   // The shift is a directive for the reader; the times are written unshifted.
-  const Text start = jacosub_time(state, state.cue_start, state.jacosub_time_res);
-  const Text end = jacosub_time(state, state.cue_end, state.jacosub_time_res);
+  char start_room[kEventTimeRoom];
+  char end_room[kEventTimeRoom];
+  const std::string_view start = jacosub_time(start_room, state.cue_start, state.jacosub_time_res);
+  const std::string_view end = jacosub_time(end_room, state.cue_end, state.jacosub_time_res);
   OutputFile& out = state.files.output(channel::kOutput);
   out.write_line({start, " ", end, " D0 {} ", state.cue_text});
   state.cue_start = 0;

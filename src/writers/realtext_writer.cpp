@@ -2,12 +2,28 @@
 // under the video. A window line, the font and centering of the whole text,
 // then one time line per caption, each clearing the window before its text.
 #include <cmath>
+#include <cstdint>
 
 #include "common/number.h"
 #include "translate/translate.h"
 #include "writers/writers.h"
 
 namespace qs {
+
+namespace {
+
+/// The number text of `seconds`, which is `ms` / 1000 + `offset_seconds`,
+/// written into `room`. Whole milliseconds below 10^7 with no offset, the
+/// usual times, are written from their digits: with an offset of 0 the sum
+/// is the quotient itself.
+std::string_view seconds_text(char* room, float ms, float seconds, float offset_seconds) {
+  if (offset_seconds == 0 && ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
+    return {room, thousandths_text_into(static_cast<std::uint32_t>(ms), room)};
+  }
+  return {room, number_text_into(seconds, room)};
+}
+
+}  // namespace
 
 void write_smil_and_realtext_headers(ConversionState& state) {
   // Both names are checked before either file is created.
@@ -36,7 +52,9 @@ void write_realtext_cue(ConversionState& state) {
 
   if (state.input_format == format::kSami) {
     // A caption that only blanks the window is written as one blank.
-    if (contains(left_text(state.cue_text, 6), "nbsp")) state.cue_text.assign(1, ' ');
+    if (blanks_the_screen(state.cue_text, false)) {
+      state.cue_text.assign(1, ' ');
+    }
   } else if (state.input_format == format::kSsa && state.ssa_timer > 0) {
     // compat: SSA times are scaled by the script's timer, truncated to
     // whole milliseconds.
@@ -45,17 +63,23 @@ void write_realtext_cue(ConversionState& state) {
   }
 
   // From here on the times are seconds, not truncated.
+  const float start_ms = state.cue_start;
+  const float end_ms = state.cue_end;
   state.cue_start = state.cue_start / 1000 + state.offset_seconds;
   if (state.cue_start < 0) return;
   if (state.cue_end != 0) state.cue_end = state.cue_end / 1000 + state.offset_seconds;
 
   OutputFile& out = state.files.output(channel::kRealText);
-  const Text begin = number_text(state.cue_start);
+  char begin[kNumberTextRoom];
+  const std::string_view begin_text =
+      seconds_text(begin, start_ms, state.cue_start, state.offset_seconds);
   if (state.cue_end != 0) {
-    out.write_line({"<time begin=\"", begin, "\" end=\"", number_text(state.cue_end),
-                    "\"><clear/>", state.cue_text});
+    char end[kNumberTextRoom];
+    out.write_line({"<time begin=\"", begin_text, "\" end=\"",
+                    seconds_text(end, end_ms, state.cue_end, state.offset_seconds), "\"><clear/>",
+                    state.cue_text});
   } else {
-    out.write_line({"<time begin=\"", begin, "\"><clear/>", state.cue_text});
+    out.write_line({"<time begin=\"", begin_text, "\"><clear/>", state.cue_text});
   }
 }
 

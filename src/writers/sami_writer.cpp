@@ -19,8 +19,9 @@ float shift_milliseconds(float ms, float offset_seconds) {
 
 void write_sync_line(ConversionState& state, float start, std::string_view text) {
   OutputFile& out = state.files.output(channel::kOutput);
+  char start_text[kNumberTextRoom];
   out.write("<SYNC Start=");
-  out.write(number_text(start));
+  out.write({start_text, number_text_into(start, start_text)});
   out.write("><P Class=");
   out.write(state.caption_class);
   out.write(">");
@@ -82,7 +83,7 @@ void write_sami_cue(ConversionState& state) {
   if (state.input_format == format::kSsa) translate_ssa_overrides(state);
   if (state.input_format == format::kSami) {
     // A caption that only blanks the screen is written as "&nbsp;" alone.
-    if (state.cue_text.empty() || contains(std::string_view(state.cue_text).substr(0, 6), "nbsp")) {
+    if (state.cue_text.empty() || blanks_the_screen(state.cue_text, false)) {
       state.cue_text = "&nbsp;";
     }
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/number.h"
+#include "translate/translate.h"
 #include "writers/timed_cue.h"
 #include "writers/writers.h"
 
@@ -73,10 +74,11 @@ void write_ssa_header(ConversionState& state) {
 
 void write_ssa_cue(ConversionState& state) {
   if (!prepare_timed_cue(state)) return;
-  const Text start = clock_text(state, state.cue_start);
-  const Text end = clock_text(state, state.cue_end);
+  char start[kClockTextRoom];
+  char end[kClockTextRoom];
   OutputFile& out = state.files.output(channel::kOutput);
-  out.write_line({"Dialogue: Marked=0,", start, ",", end, ",*Default,,0000,0000,0000,,",
+  out.write_line({"Dialogue: Marked=0,", {start, clock_text_into(state.cue_start, start)}, ",",
+                  {end, clock_text_into(state.cue_end, end)}, ",*Default,,0000,0000,0000,,",
                   state.cue_text});
   state.cue_start = 0;
   state.cue_end = 0;

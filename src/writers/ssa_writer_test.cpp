@@ -149,6 +149,8 @@ TEST_F(SsaWriter, CueTakesItsEndFromTheNextSyncTag) {
       {"<SYNC Start=3500>", 1000, "&NBSP;", ""},
       {"<SYNC Start=3500>", 1000, "&nbsp;and more", ""},
       {"<SYNC Start=3500>", 1000, "  nbsp", ""},
+      {"<SYNC Start=3500>", 1000, "Hi NBSP",  // past the first six characters
+       "Dialogue: Marked=0,0:00:01.00,0:00:03.50,*Default,,0000,0000,0000,,Hi NBSP"},
       {"<SYNC Start=3500>", 1000, "</P>", ""},
       {"<SYNC Start=3500>", 1000, "", ""},
       {"<SYNC Start=3500>", -1, "Negative", ""},

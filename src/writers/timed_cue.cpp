@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "translate/sync_value.h"
 #include "translate/translate.h"
+#include "writers/writers.h"
 
 namespace qs {
 
@@ -17,21 +18,13 @@ bool prepare_timed_cue(ConversionState& state) {
       state.cue_end = state.cue_start + 5000;
     }
     // A caption that only blanks the screen ("&nbsp;") is not written.
-    if (contains_lower(std::string_view(state.cue_text).substr(0, 6), "nbsp")) state.cue_text.clear();
+    if (blanks_the_screen(state.cue_text, true)) state.cue_text.clear();
   }
   if (state.cue_start < 0 || state.cue_text.empty()) {
     state.cue_start = 0;
     return false;
   }
   return true;
-}
-
-Text clock_text(ConversionState& state, float milliseconds) {
-  state.time_value = milliseconds;
-  format_time_text(state);
-  Text text = std::move(state.time_text);
-  state.time_text.clear();
-  return text;
 }
 
 }  // namespace qs

@@ -12,8 +12,4 @@ namespace qs {
 /// to be written: a negative start or an empty text.
 bool prepare_timed_cue(ConversionState& state);
 
-/// The clock text (h:mm:ss.cc) of `milliseconds`, through `time_value` and
-/// `time_text`, which is left empty.
-Text clock_text(ConversionState& state, float milliseconds);
-
 }  // namespace qs

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/conversion_state.h"
+#include "common/text.h"
 
 namespace qs {
 
@@ -43,5 +44,18 @@ Text staged_output_path(const ConversionState& state);
 /// its staging name and the run stops (status 1). Closes the input.
 void rename_staged_output(ConversionState& state, float own_format,
                           std::string_view final_extension);
+
+/// Whether "nbsp" stands within the first six characters of `text`, the
+/// mark of a caption that only blanks the screen; with `any_case` in any
+/// letter case. The same as looking for it in the text's six-character
+/// start, tried at the three places where it fits there.
+inline bool blanks_the_screen(std::string_view text, bool any_case) {
+  const std::string_view head = text.substr(0, 6);
+  for (std::size_t i = 0; i + 4 <= head.size(); ++i) {
+    const std::string_view here = head.substr(i, 4);
+    if (any_case ? starts_with_lower(here, "nbsp") : here == "nbsp") return true;
+  }
+  return false;
+}
 
 }  // namespace qs
