@@ -18,7 +18,9 @@ namespace qs {
 
 namespace {
 
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+// Room for the longest line that is not a failure and a block of file after it.
+constexpr std::size_t kReadBlockSize = 64 * 1024;
+constexpr std::size_t kReadBufferSize = kMaxTextLength + kReadBlockSize;
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 [[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error), error}; }
@@ -155,68 +157,81 @@ LineReader::~LineReader() { close(fd_); }
 
 void LineReader::rewind() {
   if (lseek(fd_, 0, SEEK_SET) != 0) fail_errno(errno);
-  begin_ = end_ = 0;
+  begin_ = end_ = lf_ = 0;
+  after_cr_ = false;
   eof_ = false;
 }
 
-bool LineReader::fill() {
+bool LineReader::refill() {
   if (eof_) return false;
-  begin_ = end_ = 0;
-  next_lf_known_ = false;
+  const std::size_t kept = end_ - begin_;
+  if (kept > 0 && begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+  lf_ = (lf_ > begin_ ? lf_ : begin_) - begin_;
+  begin_ = 0;
+  end_ = kept;
   for (;;) {
-    const ssize_t n = read(fd_, buffer_.get(), kReadBufferSize);
+    const ssize_t n = read(fd_, buffer_.get() + end_, kReadBufferSize - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_errno(errno);
     if (n == 0) {
       eof_ = true;
       return false;
     }
-    end_ = static_cast<std::size_t>(n);
+    end_ += static_cast<std::size_t>(n);
     return true;
   }
 }
 
-bool LineReader::at_end() { return begin_ == end_ && !fill(); }
+bool LineReader::at_end() {
+  if (begin_ == end_ && !refill()) return true;
+  if (after_cr_) {
+    after_cr_ = false;
+    if (buffer_[begin_] == '\n' && ++begin_ == end_ && !refill()) return true;
+  }
+  return false;
+}
 
 Text LineReader::read_line() {
-  Text line;
+  std::string_view line;
   read_line(line);
-  return line;
+  return Text(line);
 }
 
 void LineReader::read_line(Text& line) {
+  std::string_view view;
+  read_line(view);
+  line.assign(view);
+}
+
+void LineReader::read_line(std::string_view& line) {
   if (at_end()) throw Failure{failure::kReadPastEnd};
-  line.clear();
+  const char* const data = buffer_.get();
   for (;;) {
-    if (begin_ == end_ && !fill()) return;
-    const char* start = buffer_.get() + begin_;
-    const std::size_t available = end_ - begin_;
-    // The line end: the first LF, or a CR before it. The place of the next
-    // LF is kept, so that lines ended by lone CRs do not search the rest of
-    // the buffer over and over.
-    if (!next_lf_known_ || next_lf_ < begin_) {
-      next_lf_known_ = true;
-      const void* lf = std::memchr(start, '\n', available);
-      next_lf_ = lf == nullptr ? end_
-                               : static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.get());
+    // The line end: the first LF, or a CR before it.
+    if (lf_ < begin_) lf_ = begin_;
+    if (lf_ < end_ && data[lf_] != '\n') {
+      const void* lf = std::memchr(data + lf_, '\n', end_ - lf_);
+      lf_ = lf == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
     }
-    const std::size_t before_lf = next_lf_ - begin_;
-    const void* cr = std::memchr(start, '\r', before_lf);
-    const std::size_t i =
-        cr == nullptr ? before_lf : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-    if (line.size() + i > kMaxTextLength) throw Failure{failure::kBadArgument};
-    line.append(start, i);
-    if (i == available) {
+    const void* cr = std::memchr(data + begin_, '\r', lf_ - begin_);
+    const std::size_t stop =
+        cr == nullptr ? lf_ : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    const std::size_t length = stop - begin_;
+    if (length > kMaxTextLength) throw Failure{failure::kBadArgument};
+    if (stop < end_) {
+      line = std::string_view(data + begin_, length);
+      begin_ = stop + 1;
+      after_cr_ = data[stop] == '\r';
+      return;
+    }
+    // The bytes read end within the line: read on, keeping the line whole
+    // (it fits, as it is no longer than a text). At the end of the file the
+    // line is the last one, without a line end.
+    if (!refill()) {
+      line = std::string_view(data + begin_, length);
       begin_ = end_;
-      continue;
+      return;
     }
-    const char ending = start[i];
-    begin_ += i + 1;
-    if (ending == '\r') {
-      if (begin_ == end_) fill();
-      if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
-    }
-    return;
   }
 }
 

@@ -64,7 +64,7 @@ void scan_sami_duration(ConversionState& state) {
       have_start = true;
     }
   }
-  state.input_line.clear();
+  state.input_line = {};
 }
 
 void read_sami_captions(ConversionState& state, const Writer& writer) {

@@ -24,7 +24,7 @@ std::vector<Cue> g_cues;
 int g_trailers = 0;
 
 void record_cue(ConversionState& state) {
-  g_cues.push_back({state.cue_start, state.cue_text, state.input_line});
+  g_cues.push_back({state.cue_start, state.cue_text, std::string(state.input_line)});
   state.cue_start = 12345;  // a writer may change the cue; the stream resets it
 }
 void record_trailer(ConversionState&) { ++g_trailers; }
