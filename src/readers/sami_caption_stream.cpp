@@ -8,6 +8,7 @@
 #include "common/number.h"
 #include "common/text.h"
 #include "readers/readers.h"
+#include "readers/sami_line_keys.h"
 #include "translate/sync_value.h"
 
 namespace qs {
@@ -21,29 +22,34 @@ constexpr std::string_view kBodyEnd = "</body>";
 /// (the first ">" at or after it), 0 when there is none.
 std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(text, ">", tag); }
 
-/// Which of the two keys a line holds, found in one pass over its "<".
-struct LineKeys {
-  bool body_end = false;
-  /// 1-based place of the first "<sync start=" (0: none), where
-  /// `find_lower(line, kSyncKey)` would find it: the "<" are tried in order.
-  std::size_t sync = 0;
-};
+}  // namespace
 
-LineKeys line_keys(std::string_view line) {
-  static_assert(kSyncKey.front() == '<' && kBodyEnd.front() == '<');
-  LineKeys keys;
-  for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
-    // Most tags are neither: a look at the byte after the "<" tells.
-    const char next = at + 1 < line.size() ? line[at + 1] : '\0';
-    if (next != '/' && next != 's' && next != 'S') continue;
-    keys.body_end = keys.body_end || starts_with_lower(line.substr(at), kBodyEnd);
-    if (keys.sync == 0 && starts_with_lower(line.substr(at), kSyncKey)) keys.sync = at + 1;
-    if (keys.body_end && keys.sync != 0) break;
+SamiLineKeys sami_line_keys(std::string_view line) {
+  SamiLineKeys keys;
+  // The SYNC key: at the line's "<" in order, each tried only where the
+  // byte after it can begin the key. Caption lines mostly open with it, so
+  // a "<" at the very start is taken without a search.
+  static_assert(kSyncKey[0] == '<' && kSyncKey[1] == 's');
+  std::size_t at = !line.empty() && line[0] == '<' ? 0 : line.find('<');
+  for (; at != std::string_view::npos; at = line.find('<', at + 1)) {
+    if (at + 1 < line.size() && lower_byte(line[at + 1]) == 's' &&
+        starts_with_lower(line.substr(at), kSyncKey)) {
+      keys.sync = at + 1;
+      break;
+    }
+  }
+  // The body end: its "/" is sought rather than its "<". A caption line
+  // holds a "<" at every tag but a "/" only at closing ones, and as the key
+  // holds one "/", every place of the key has its "/" one byte in.
+  static_assert(kBodyEnd[1] == '/' && kBodyEnd.find('/', 2) == std::string_view::npos);
+  for (at = line.find('/', 1); at != std::string_view::npos; at = line.find('/', at + 1)) {
+    if (line[at - 1] == '<' && starts_with_lower(line.substr(at - 1), kBodyEnd)) {
+      keys.body_end = true;
+      break;
+    }
   }
   return keys;
 }
-
-}  // namespace
 
 void scan_sami_duration(ConversionState& state) {
   state.files.rewind_input();
@@ -55,7 +61,7 @@ void scan_sami_duration(ConversionState& state) {
   bool have_start = false;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    const LineKeys keys = line_keys(state.input_line);
+    const SamiLineKeys keys = sami_line_keys(state.input_line);
     if (keys.body_end) {
       state.duration_text = have_start ? number_text(read_number(last_start) / 1000) : Text{};
     }
@@ -77,7 +83,7 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   std::size_t sync = 0;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    sync = line_keys(state.input_line).sync;
+    sync = sami_line_keys(state.input_line).sync;
     if (sync != 0) break;
   }
 
@@ -92,7 +98,7 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
     text.assign(state.input_line);
     for (;;) {
       input.read_line(state.input_line);
-      const LineKeys keys = line_keys(state.input_line);
+      const SamiLineKeys keys = sami_line_keys(state.input_line);
       if (keys.body_end) {
         body_end = true;
         break;

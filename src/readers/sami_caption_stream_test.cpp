@@ -1,7 +1,10 @@
+#include <random>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "readers/readers.h"
+#include "readers/sami_line_keys.h"
 #include "support/testing.h"
 
 namespace qs {
@@ -51,6 +54,23 @@ Streamed stream(const std::string& body) {
   EXPECT_EQ("", f.state.cue_text);
   EXPECT_EQ(0, f.state.cue_start);
   return {g_cues, g_trailers, f.state.duration_text};
+}
+
+TEST(SamiCaptions, LineKeysAgreeWithThePlainSearches) {
+  // Lines of random pieces that begin, end and overlap the two keys.
+  const char* const pieces[] = {"<", "/", ">", "s", "S", "b", "x", "<s", "</", "<sync start=",
+                                "<SYNC Start=", "<sync  start=", "<SYNC start", "</body>",
+                                "</BODY>", "</bOdY", "<//body>", "<<sync start=", "body>"};
+  std::mt19937 random(5U);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const auto count = random() % 9;
+    for (unsigned long i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(line);
+    const SamiLineKeys keys = sami_line_keys(line);
+    ASSERT_EQ(find_lower(line, "<sync start="), keys.sync);
+    ASSERT_EQ(contains_lower(line, "</body>"), keys.body_end);
+  }
 }
 
 TEST(SamiCaptions, CaptionsRunFromOneSyncTagToTheNext) {
