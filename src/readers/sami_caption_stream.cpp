@@ -18,9 +18,7 @@ namespace {
 constexpr std::string_view kSyncKey = "<sync start=";
 constexpr std::string_view kBodyEnd = "</body>";
 
-/// 1-based position of the ">" that closes the tag starting at `tag`
-/// (the first ">" at or after it), 0 when there is none.
-std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(text, ">", tag); }
+constexpr std::string_view kParagraphKey = "<p class=";
 
 }  // namespace
 
@@ -87,15 +85,38 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
     if (sync != 0) break;
   }
 
-  Text text;  // the caption being gathered; keeps its storage from caption to caption
   bool body_end = sync == 0;  // no caption at all: just the trailer
   while (!body_end) {
-    state.cue_start = sami_sync_start_at(state.input_line, sync);
-    const std::size_t opening_sync = sync;
+    const std::string_view opening = state.input_line;
+    const SamiSyncTag tag = sami_sync_tag(opening, sync);
+    state.cue_start = read_number(tag.value_text);
+
+    // The caption is its lines joined, less the leading SYNC tag and the
+    // paragraph tag: the bytes up to the first ">" at or after the first
+    // "<p class=" after the SYNC tag. The caption begins with its opening
+    // line, whose first key is the first of the caption too: a key that
+    // began earlier would end within that line. So the SYNC tag ends at the
+    // ">" its value was read up to.
+    std::size_t cut = tag.close + 1;  // bytes of the opening line not kept
+    // The paragraph tag mostly stands whole on the opening line: it is then
+    // dropped before anything is gathered. A "<p class=" found there is the
+    // first of the joined text (one that began earlier would end earlier,
+    // within the line too), and a ">" after it there the first after it.
+    // Otherwise the joined text is searched once it is gathered.
+    bool paragraph_cut = false;
+    if (const std::size_t p = find_lower(opening.substr(cut), kParagraphKey); p != 0) {
+      const std::size_t close = opening.find('>', cut + p - 1);
+      if (close != std::string_view::npos) {
+        cut = close + 1;
+        paragraph_cut = true;
+      }
+    }
 
     // Gather. compat: these reads make no end-of-file test, so a body that
     // never reaches "</body>" fails with 62 and its last caption is lost.
-    text.assign(state.input_line);
+    // The joined lines, the bytes not kept among them, are no longer than a
+    // text.
+    state.cue_text.assign(opening.substr(cut));
     for (;;) {
       input.read_line(state.input_line);
       const SamiLineKeys keys = sami_line_keys(state.input_line);
@@ -107,22 +128,19 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
         sync = keys.sync;
         break;
       }
-      append_text(text, state.input_line);
+      if (cut + state.cue_text.size() + state.input_line.size() > kMaxTextLength) {
+        throw Failure{failure::kBadArgument};
+      }
+      state.cue_text.append(state.input_line);
+    }
+    if (!paragraph_cut) {
+      if (const std::size_t p = find_lower(state.cue_text, kParagraphKey); p != 0) {
+        if (const std::size_t close = state.cue_text.find('>', p - 1); close != Text::npos) {
+          state.cue_text.erase(0, close + 1);
+        }
+      }
     }
 
-    // Emit: drop the leading SYNC tag and the paragraph tag. The caption
-    // begins with its opening line, whose first key is the first of the
-    // caption too: a key that began earlier would end within that line.
-    std::string_view rest = text;
-    {
-      const std::size_t g = tag_end(rest, opening_sync);
-      if (g == 0) throw Failure{failure::kBadArgument};
-      rest.remove_prefix(g);
-    }
-    if (const std::size_t p = find_lower(rest, "<p class="); p != 0) {
-      if (const std::size_t g = tag_end(rest, p); g != 0) rest.remove_prefix(g);
-    }
-    state.cue_text.assign(rest);
     writer.write_cue(state);
     state.cue_text.clear();
     state.cue_start = 0;

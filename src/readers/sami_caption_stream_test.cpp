@@ -97,6 +97,10 @@ TEST(SamiCaptions, CaptionTextCases) {
       {"paragraph on its own line", "<SYNC Start=1000>\n<P Class=ENUSCC>Hi\n</body>", {1000, "Hi", "</body>"}},
       {"no paragraph tag", "<SYNC Start=1000>Hi\n</body>", {1000, "Hi", "</body>"}},
       {"paragraph tag later", "<SYNC Start=1000>Yes <P Class=X>no\n</body>", {1000, "no", "</body>"}},
+      {"paragraph tag across lines", "<SYNC Start=1>a<P Cla\nss=X>b\n</body>", {1, "b", "</body>"}},
+      {"paragraph tag closed a line later", "<SYNC Start=1><P Class=X\n>b<i>\n</body>", {1, "b<i>", "</body>"}},
+      {"paragraph tag never closed", "<SYNC Start=1>a<P Class=X\nb\n</body>", {1, "a<P Class=Xb", "</body>"}},
+      {"only the first paragraph tag", "<SYNC Start=1><P Class=X>a<P Class=Y>b\n</body>", {1, "a<P Class=Y>b", "</body>"}},
       {"double-quoted start", "<SYNC Start=\"1000\"><P Class=A>q\n</body>", {1000, "q", "</body>"}},
       {"single-quoted start", "<sync start='2500'>q\n</body>", {2500, "q", "</body>"}},
       {"fraction", "<SYNC Start=1500.5>f\n</body>", {1500.5f, "f", "</body>"}},
@@ -156,6 +160,16 @@ TEST(SamiCaptions, MalformedInputs) {
   std::string big = "<SYNC Start=1>";
   for (int i = 0; i < 40; ++i) big += "\n" + std::string(1000, 'x');
   input(big + "\n</BODY>\n");
+  expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
+  // The tags dropped from the front count: the joined lines are too long
+  // even where the text kept would not be.
+  const std::string tags = "<SYNC Start=1><P Class=" + std::string(30000, 'c') + ">";
+  input(tags + "\n" + std::string(2743, 'x') + "\n</BODY>\n");
+  g_cues.clear();
+  read_sami_captions(f.state, kRecorder);
+  ASSERT_EQ(1u, g_cues.size());
+  EXPECT_EQ(2743u, g_cues[0].text.size());
+  input(tags + "\n" + std::string(2744, 'x') + "\n</BODY>\n");
   expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
 }
 

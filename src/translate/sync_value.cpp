@@ -24,6 +24,10 @@ float sami_sync_start_at(std::string_view line, std::size_t s) {
 }
 
 std::string_view sami_sync_value_text(std::string_view line, std::size_t s) {
+  return sami_sync_tag(line, s).value_text;
+}
+
+SamiSyncTag sami_sync_tag(std::string_view line, std::size_t s) {
   // The tag ends at its own ">", so a line such as <BODY><SYNC Start=100>
   // reads the value of the SYNC tag, not up to the ">" of <BODY>. The key
   // holds no ">", so that one lies after the key.
@@ -35,7 +39,7 @@ std::string_view sami_sync_value_text(std::string_view line, std::size_t s) {
   while (i < value.size() && is_number_blank(value[i])) ++i;
   // Many tools quote the value (<SYNC Start="9209">): one quote is skipped.
   if (i < value.size() && (value[i] == '"' || value[i] == '\'')) ++i;
-  return value.substr(i);
+  return SamiSyncTag{value.substr(i), close};
 }
 
 }  // namespace qs
