@@ -182,7 +182,7 @@ bool LineReader::refill() {
   }
 }
 
-bool LineReader::at_end() {
+bool LineReader::end_test() {
   if (begin_ == end_ && !refill()) return true;
   if (after_cr_) {
     after_cr_ = false;
@@ -221,7 +221,15 @@ void LineReader::read_line(std::string_view& line) {
     if (stop < end_) {
       line = std::string_view(data + begin_, length);
       begin_ = stop + 1;
-      after_cr_ = data[stop] == '\r';
+      if (data[stop] == '\r') {
+        // A CR LF is one line end; when the CR was the last byte read, the
+        // next end-of-file test looks at the byte after it.
+        if (begin_ == end_) {
+          after_cr_ = true;
+        } else if (data[begin_] == '\n') {
+          ++begin_;
+        }
+      }
       return;
     }
     // The bytes read end within the line: read on, keeping the line whole

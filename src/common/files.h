@@ -40,7 +40,7 @@ class LineReader {
   /// Starts reading again from the first byte of the file.
   void rewind();
   /// The end-of-file test made before each read.
-  bool at_end();
+  bool at_end() { return (begin_ == end_ || after_cr_) && end_test(); }
   /// The next line as a view into the read buffer, valid until the next
   /// read, end-of-file test or rewind; failure 62 after the last line,
   /// failure 5 for a line longer than a text can hold.
@@ -54,6 +54,8 @@ class LineReader {
   /// Moves the unread bytes to the front of the buffer and reads more after
   /// them; false at the end of the file.
   bool refill();
+  /// at_end where the buffer holds nothing unread or a CR was its last byte.
+  bool end_test();
   int fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;  // the first unread byte

@@ -15,10 +15,16 @@ namespace qs {
 
 namespace {
 
-constexpr std::string_view kSyncKey = "<sync start=";
-constexpr std::string_view kBodyEnd = "</body>";
+constexpr LowerKey kSyncKey{"<sync start="};
+constexpr LowerKey kBodyEnd{"</body>"};
 
-constexpr std::string_view kParagraphKey = "<p class=";
+constexpr LowerKey kParagraphKey{"<p class="};
+
+/// `find_lower(text, "<p class=")`. The key mostly stands first, right
+/// after the SYNC tag, so that place is tried the quick way first.
+std::size_t find_paragraph(std::string_view text) {
+  return starts_with_lower(text, kParagraphKey) ? 1 : find_lower(text, kParagraphKey.text());
+}
 
 }  // namespace
 
@@ -27,7 +33,7 @@ SamiLineKeys sami_line_keys(std::string_view line) {
   // The SYNC key: at the line's "<" in order, each tried only where the
   // byte after it can begin the key. Caption lines mostly open with it, so
   // a "<" at the very start is taken without a search.
-  static_assert(kSyncKey[0] == '<' && kSyncKey[1] == 's');
+  static_assert(kSyncKey.text()[0] == '<' && kSyncKey.text()[1] == 's');
   std::size_t at = !line.empty() && line[0] == '<' ? 0 : line.find('<');
   for (; at != std::string_view::npos; at = line.find('<', at + 1)) {
     if (at + 1 < line.size() && lower_byte(line[at + 1]) == 's' &&
@@ -39,7 +45,7 @@ SamiLineKeys sami_line_keys(std::string_view line) {
   // The body end: its "/" is sought rather than its "<". A caption line
   // holds a "<" at every tag but a "/" only at closing ones, and as the key
   // holds one "/", every place of the key has its "/" one byte in.
-  static_assert(kBodyEnd[1] == '/' && kBodyEnd.find('/', 2) == std::string_view::npos);
+  static_assert(kBodyEnd.text()[1] == '/' && kBodyEnd.text().find('/', 2) == std::string_view::npos);
   for (at = line.find('/', 1); at != std::string_view::npos; at = line.find('/', at + 1)) {
     if (line[at - 1] == '<' && starts_with_lower(line.substr(at - 1), kBodyEnd)) {
       keys.body_end = true;
@@ -104,7 +110,7 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
     // within the line too), and a ">" after it there the first after it.
     // Otherwise the joined text is searched once it is gathered.
     bool paragraph_cut = false;
-    if (const std::size_t p = find_lower(opening.substr(cut), kParagraphKey); p != 0) {
+    if (const std::size_t p = find_paragraph(opening.substr(cut)); p != 0) {
       const std::size_t close = opening.find('>', cut + p - 1);
       if (close != std::string_view::npos) {
         cut = close + 1;
@@ -134,7 +140,7 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
       state.cue_text.append(state.input_line);
     }
     if (!paragraph_cut) {
-      if (const std::size_t p = find_lower(state.cue_text, kParagraphKey); p != 0) {
+      if (const std::size_t p = find_paragraph(state.cue_text); p != 0) {
         if (const std::size_t close = state.cue_text.find('>', p - 1); close != Text::npos) {
           state.cue_text.erase(0, close + 1);
         }
