@@ -70,7 +70,7 @@ void scan_sami_duration(ConversionState& state) {
       state.duration_text = have_start ? number_text(read_number(last_start) / 1000) : Text{};
     }
     if (keys.sync != 0) {
-      last_start.assign(sami_sync_value_text(state.input_line, keys.sync));
+      last_start.assign(sami_sync_tag(state.input_line, keys.sync).value_text);
       have_start = true;
     }
   }
