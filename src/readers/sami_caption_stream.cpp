@@ -120,8 +120,8 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
 
     // Gather. compat: these reads make no end-of-file test, so a body that
     // never reaches "</body>" fails with 62 and its last caption is lost.
-    // The joined lines, the bytes not kept among them, are no longer than a
-    // text.
+    // The joined lines may be no longer than a text, the bytes cut from the
+    // front counted.
     state.cue_text.assign(opening.substr(cut));
     for (;;) {
       input.read_line(state.input_line);
