@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -18,9 +19,13 @@ namespace qs {
 
 namespace {
 
-// Room for the longest line that is not a failure and a block of file after it.
+// Room for the longest line that is not a failure and a block of file after
+// it. The buffer begins at a multiple of kReadAlignment, and the part of a
+// line kept for a refill is placed so that the block read after it does
+// too: the system copies into such a place faster.
 constexpr std::size_t kReadBlockSize = 64 * 1024;
-constexpr std::size_t kReadBufferSize = kMaxTextLength + kReadBlockSize;
+constexpr std::size_t kReadAlignment = 64;
+constexpr std::size_t kReadBufferSize = kReadAlignment + kMaxTextLength + kReadBlockSize;
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 [[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error), error}; }
@@ -151,7 +156,11 @@ int failure_for_errno(int error) {
 
 // ---------------------------------------------------------------- reading
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kReadBufferSize]) {}
+LineReader::LineReader(int fd)
+    : fd_(fd), storage_(new char[kReadBufferSize + kReadAlignment - 1]), buffer_(storage_.get()) {
+  const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer_) % kReadAlignment;
+  if (misalignment != 0) buffer_ += kReadAlignment - misalignment;
+}
 
 LineReader::~LineReader() { close(fd_); }
 
@@ -165,12 +174,13 @@ void LineReader::rewind() {
 bool LineReader::refill() {
   if (eof_) return false;
   const std::size_t kept = end_ - begin_;
-  if (kept > 0 && begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
-  lf_ = (lf_ > begin_ ? lf_ : begin_) - begin_;
-  begin_ = 0;
-  end_ = kept;
+  const std::size_t front = (kReadAlignment - kept % kReadAlignment) % kReadAlignment;
+  if (kept > 0 && begin_ != front) std::memmove(buffer_ + front, buffer_ + begin_, kept);
+  lf_ = (lf_ > begin_ ? lf_ : begin_) - begin_ + front;
+  begin_ = front;
+  end_ = front + kept;
   for (;;) {
-    const ssize_t n = read(fd_, buffer_.get() + end_, kReadBufferSize - end_);
+    const ssize_t n = read(fd_, buffer_ + end_, kReadBufferSize - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_errno(errno);
     if (n == 0) {
@@ -205,7 +215,7 @@ void LineReader::read_line(Text& line) {
 
 void LineReader::read_line(std::string_view& line) {
   if (at_end()) throw Failure{failure::kReadPastEnd};
-  const char* const data = buffer_.get();
+  const char* const data = buffer_;
   for (;;) {
     // The line end: the first LF, or a CR before it.
     if (lf_ < begin_) lf_ = begin_;

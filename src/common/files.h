@@ -57,7 +57,8 @@ class LineReader {
   /// at_end where the buffer holds nothing unread or a CR was its last byte.
   bool end_test();
   int fd_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;  // within storage_, aligned (see files.cpp)
   std::size_t begin_ = 0;  // the first unread byte
   std::size_t end_ = 0;    // the end of the bytes read
   // No LF lies in [begin_, lf_): the next LF is sought from there on, so
