@@ -95,6 +95,20 @@ std::vector<std::string> reference_lines(const std::string& bytes) {
   return lines;
 }
 
+TEST(LineReading, CrLfIsOneLineEndWhereverTheBlocksOfTheFileEnd) {
+  // CR LF ends at every third byte, after a first line one to three bytes
+  // long: whatever the size of the blocks read, for one of the three files
+  // some block ends between a CR and its LF.
+  TempDir dir;
+  Files files;
+  for (std::size_t first = 1; first <= 3; ++first) {
+    std::string bytes = std::string(first, 'y') + "\r\n";
+    while (bytes.size() < 400000) bytes += "x\r\n";
+    write_file(dir / "in.txt", bytes);
+    EXPECT_EQ(reference_lines(bytes), all_lines(files, dir / "in.txt"));
+  }
+}
+
 TEST(LineReading, ReusedLineGivesTheSameLinesAsTheReference) {
   // Line ends of every kind at random, short lines and lines longer than
   // the read buffer, so that ends and runs without LF cross its edges.
