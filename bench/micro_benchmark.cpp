@@ -131,7 +131,9 @@ BENCHMARK_CAPTURE(ColourLookup, realtext, qs::format::kRealText);
 
 // ----------------------------------------------------------- line reading
 
-void LineReading(benchmark::State& bench, bool reused) {
+enum class LineKind { kNewText, kReusedText, kView };
+
+void LineReading(benchmark::State& bench, LineKind kind) {
   char path[] = "/tmp/qs_micro_lines_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) {
@@ -151,10 +153,14 @@ void LineReading(benchmark::State& bench, bool reused) {
   for (auto _ : bench) {
     qs::LineReader reader(open(path, O_RDONLY));
     Text line;
+    std::string_view view;
     while (!reader.at_end()) {
-      if (reused) {
+      if (kind == LineKind::kReusedText) {
         reader.read_line(line);
         benchmark::DoNotOptimize(line);
+      } else if (kind == LineKind::kView) {
+        reader.read_line(view);
+        benchmark::DoNotOptimize(view);
       } else {
         benchmark::DoNotOptimize(reader.read_line());
       }
@@ -166,8 +172,9 @@ void LineReading(benchmark::State& bench, bool reused) {
                           static_cast<std::int64_t>(lines.size()));
   bench.counters["lines"] = static_cast<double>(count);
 }
-BENCHMARK_CAPTURE(LineReading, new_text_each_line, false);
-BENCHMARK_CAPTURE(LineReading, one_reused_text, true);
+BENCHMARK_CAPTURE(LineReading, new_text_each_line, LineKind::kNewText);
+BENCHMARK_CAPTURE(LineReading, one_reused_text, LineKind::kReusedText);
+BENCHMARK_CAPTURE(LineReading, view_into_the_buffer, LineKind::kView);
 
 }  // namespace
 

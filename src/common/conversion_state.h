@@ -93,7 +93,11 @@ struct ConversionState {
   float jacosub_shift = 0;
 
   // Reading and the current cue.
-  Text input_line;
+  /// The line last read: a view into the input's read buffer, valid until
+  /// the next read (or into `lowered_line`).
+  std::string_view input_line;
+  /// The lower-cased copy of a line where a rule reads the line that way.
+  Text lowered_line;
   Text cue_text;
   float cue_start = 0;
   float cue_end = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -18,7 +19,13 @@ namespace qs {
 
 namespace {
 
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+// Room for the longest line that is not a failure and a block of file after
+// it. The buffer begins at a multiple of kReadAlignment, and the part of a
+// line kept for a refill is placed so that the block read after it does
+// too: the system copies into such a place faster.
+constexpr std::size_t kReadBlockSize = 64 * 1024;
+constexpr std::size_t kReadAlignment = 64;
+constexpr std::size_t kReadBufferSize = kReadAlignment + kMaxTextLength + kReadBlockSize;
 
 [[noreturn]] void fail_errno(int error) { throw Failure{failure_for_errno(error), error}; }
 
@@ -148,74 +155,100 @@ int failure_for_errno(int error) {
 
 // ---------------------------------------------------------------- reading
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kReadBufferSize]) {}
+LineReader::LineReader(int fd)
+    : fd_(fd), storage_(new char[kReadBufferSize + kReadAlignment - 1]), buffer_(storage_.get()) {
+  const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer_) % kReadAlignment;
+  if (misalignment != 0) buffer_ += kReadAlignment - misalignment;
+}
 
 LineReader::~LineReader() { close(fd_); }
 
 void LineReader::rewind() {
   if (lseek(fd_, 0, SEEK_SET) != 0) fail_errno(errno);
-  begin_ = end_ = 0;
+  begin_ = end_ = lf_ = 0;
+  after_cr_ = false;
   eof_ = false;
 }
 
-bool LineReader::fill() {
+bool LineReader::refill() {
   if (eof_) return false;
-  begin_ = end_ = 0;
-  next_lf_known_ = false;
+  const std::size_t kept = end_ - begin_;
+  const std::size_t front = (kReadAlignment - kept % kReadAlignment) % kReadAlignment;
+  if (kept > 0 && begin_ != front) std::memmove(buffer_ + front, buffer_ + begin_, kept);
+  lf_ = (lf_ > begin_ ? lf_ : begin_) - begin_ + front;
+  begin_ = front;
+  end_ = front + kept;
   for (;;) {
-    const ssize_t n = read(fd_, buffer_.get(), kReadBufferSize);
+    const ssize_t n = read(fd_, buffer_ + end_, kReadBufferSize - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_errno(errno);
     if (n == 0) {
       eof_ = true;
       return false;
     }
-    end_ = static_cast<std::size_t>(n);
+    end_ += static_cast<std::size_t>(n);
     return true;
   }
 }
 
-bool LineReader::at_end() { return begin_ == end_ && !fill(); }
+bool LineReader::end_test() {
+  if (begin_ == end_ && !refill()) return true;
+  if (after_cr_) {
+    after_cr_ = false;
+    if (buffer_[begin_] == '\n' && ++begin_ == end_ && !refill()) return true;
+  }
+  return false;
+}
 
 Text LineReader::read_line() {
-  Text line;
+  std::string_view line;
   read_line(line);
-  return line;
+  return Text(line);
 }
 
 void LineReader::read_line(Text& line) {
+  std::string_view view;
+  read_line(view);
+  line.assign(view);
+}
+
+void LineReader::read_line(std::string_view& line) {
   if (at_end()) throw Failure{failure::kReadPastEnd};
-  line.clear();
+  const char* const data = buffer_;
   for (;;) {
-    if (begin_ == end_ && !fill()) return;
-    const char* start = buffer_.get() + begin_;
-    const std::size_t available = end_ - begin_;
-    // The line end: the first LF, or a CR before it. The place of the next
-    // LF is kept, so that lines ended by lone CRs do not search the rest of
-    // the buffer over and over.
-    if (!next_lf_known_ || next_lf_ < begin_) {
-      next_lf_known_ = true;
-      const void* lf = std::memchr(start, '\n', available);
-      next_lf_ = lf == nullptr ? end_
-                               : static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.get());
+    // The line end: the first LF, or a CR before it.
+    if (lf_ < begin_) lf_ = begin_;
+    if (lf_ < end_ && data[lf_] != '\n') {
+      const void* lf = std::memchr(data + lf_, '\n', end_ - lf_);
+      lf_ = lf == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
     }
-    const std::size_t before_lf = next_lf_ - begin_;
-    const void* cr = std::memchr(start, '\r', before_lf);
-    const std::size_t i =
-        cr == nullptr ? before_lf : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-    if (line.size() + i > kMaxTextLength) throw Failure{failure::kBadArgument};
-    line.append(start, i);
-    if (i == available) {
+    const void* cr = std::memchr(data + begin_, '\r', lf_ - begin_);
+    const std::size_t stop =
+        cr == nullptr ? lf_ : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    const std::size_t length = stop - begin_;
+    if (length > kMaxTextLength) throw Failure{failure::kBadArgument};
+    if (stop < end_) {
+      line = std::string_view(data + begin_, length);
+      begin_ = stop + 1;
+      if (data[stop] == '\r') {
+        // A CR LF is one line end; when the CR was the last byte read, the
+        // next end-of-file test looks at the byte after it.
+        if (begin_ == end_) {
+          after_cr_ = true;
+        } else if (data[begin_] == '\n') {
+          ++begin_;
+        }
+      }
+      return;
+    }
+    // The bytes read end within the line: read on, keeping the line whole
+    // (it fits, as it is no longer than a text). At the end of the file the
+    // line is the last one, without a line end.
+    if (!refill()) {
+      line = std::string_view(data + begin_, length);
       begin_ = end_;
-      continue;
+      return;
     }
-    const char ending = start[i];
-    begin_ += i + 1;
-    if (ending == '\r') {
-      if (begin_ == end_) fill();
-      if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
-    }
-    return;
   }
 }
 

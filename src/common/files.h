@@ -25,6 +25,12 @@ namespace qs {
 
 /// Reads an input file line by line. A line ends at LF, CR LF or a lone CR,
 /// none of which is part of it; a last line without a line end counts.
+///
+/// Lines are handed out as views into the read buffer. The buffer is kept
+/// such that a line always lies whole in it: when the bytes read so far end
+/// within a line, the part already read is moved to the front and the rest
+/// read after it. A line longer than a text can hold is a failure anyway, so
+/// the buffer never has to hold more than one such part and a block of file.
 class LineReader {
  public:
   explicit LineReader(int fd);
@@ -35,21 +41,34 @@ class LineReader {
   /// Starts reading again from the first byte of the file.
   void rewind();
   /// The end-of-file test made before each read.
-  bool at_end();
-  /// The next line; failure 62 after the last line, failure 5 for a line
-  /// longer than a text can hold.
+  bool at_end() { return (begin_ == end_ || after_cr_) && end_test(); }
+  /// The next line as a view into the read buffer, valid until the next
+  /// read, end-of-file test or rewind; failure 62 after the last line,
+  /// failure 5 for a line longer than a text can hold.
+  void read_line(std::string_view& line);
+  /// The next line as a copy.
   Text read_line();
   /// The same into `line`, which keeps its storage from line to line.
   void read_line(Text& line);
 
  private:
-  bool fill();
+  /// Moves the unread bytes to the front of the buffer and reads more after
+  /// them; false at the end of the file.
+  bool refill();
+  /// at_end where the buffer holds nothing unread or a CR was its last byte.
+  bool end_test();
   int fd_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  std::size_t next_lf_ = 0;  // the first LF at or after begin_, or end_,
-  bool next_lf_known_ = false;  // ... when this is set
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;  // within storage_, aligned (see files.cpp)
+  std::size_t begin_ = 0;  // the first unread byte
+  std::size_t end_ = 0;    // the end of the bytes read
+  // No LF lies in [begin_, lf_): the next LF is sought from there on, so
+  // that lines ended by lone CRs do not search the rest of the buffer over
+  // and over.
+  std::size_t lf_ = 0;
+  // The last line ended with a CR that was the last byte read: an LF that
+  // comes first in the next block belongs to that line end.
+  bool after_cr_ = false;
   bool eof_ = false;
 };
 

@@ -95,6 +95,20 @@ std::vector<std::string> reference_lines(const std::string& bytes) {
   return lines;
 }
 
+TEST(LineReading, CrLfIsOneLineEndWhereverTheBlocksOfTheFileEnd) {
+  // CR LF ends at every third byte, after a first line one to three bytes
+  // long: whatever the size of the blocks read, for one of the three files
+  // some block ends between a CR and its LF.
+  TempDir dir;
+  Files files;
+  for (std::size_t first = 1; first <= 3; ++first) {
+    std::string bytes = std::string(first, 'y') + "\r\n";
+    while (bytes.size() < 400000) bytes += "x\r\n";
+    write_file(dir / "in.txt", bytes);
+    EXPECT_EQ(reference_lines(bytes), all_lines(files, dir / "in.txt"));
+  }
+}
+
 TEST(LineReading, ReusedLineGivesTheSameLinesAsTheReference) {
   // Line ends of every kind at random, short lines and lines longer than
   // the read buffer, so that ends and runs without LF cross its edges.
@@ -118,6 +132,49 @@ TEST(LineReading, ReusedLineGivesTheSameLinesAsTheReference) {
   }
   files.close_input();
   EXPECT_EQ(reference_lines(bytes), lines);
+}
+
+TEST(LineReading, ViewsGiveTheSameLinesAsTheReference) {
+  // Lines of the longest length a text holds among short ones, at random
+  // offsets, so that they begin anywhere in the read buffer and must be
+  // kept whole across its refills; each view is checked as it is handed out.
+  std::mt19937 random(21U);
+  std::string bytes;
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  while (bytes.size() < 900000) {
+    const auto pick = random() % 40;
+    const std::size_t length = pick == 0   ? kMaxTextLength
+                               : pick == 1 ? kMaxTextLength - random() % 3
+                                           : random() % 200;
+    bytes.append(length, static_cast<char>('a' + random() % 26));
+    bytes += ends[random() % std::size(ends)];
+  }
+  TempDir dir;
+  write_file(dir / "in.txt", bytes);
+  const std::vector<std::string> expected = reference_lines(bytes);
+  Files files;
+  files.open_input(dir / "in.txt");
+  std::size_t count = 0;
+  std::string_view line;
+  while (!files.input().at_end()) {
+    files.input().read_line(line);
+    ASSERT_LT(count, expected.size());
+    ASSERT_EQ(expected[count], line) << "line " << count;
+    ++count;
+  }
+  EXPECT_EQ(expected.size(), count);
+
+  // A line one byte too long fails wherever it begins in the buffer.
+  for (const std::size_t before : {0UL, 10UL, 400UL, 700UL}) {
+    SCOPED_TRACE(before);
+    std::string lines;
+    for (std::size_t i = 0; i < before; ++i) lines += std::string(99, 'a') + "\n";
+    write_file(dir / "long.txt", lines + std::string(kMaxTextLength + 1, 'y') + "\n");
+    files.open_input(dir / "long.txt");
+    for (std::size_t i = 0; i < before; ++i) files.input().read_line(line);
+    expect_failure(5, [&] { files.input().read_line(line); });
+  }
+  files.close_input();
 }
 
 TEST(FileNames, CaseVariantsAreFoundComponentByComponent) {

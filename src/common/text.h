@@ -2,6 +2,8 @@
 /// Texts are byte strings of at most 32,767 bytes. Positions are 1-based,
 /// as the script rules count them; 0 means "not found".
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,56 @@ inline bool starts_with_lower(std::string_view text, std::string_view key) {
     if (lower_byte(text[i]) != key[i]) return false;
   }
   return true;
+}
+
+/// A lower-case key of 4 to 16 bytes, laid out so that `starts_with_lower`
+/// compares it four or eight bytes at a time: the loops try their keys at
+/// every tag of every line. A byte of the text matches a letter of the key
+/// when, with bit 0x20 set, it equals the letter, which only the letter's
+/// two cases do; any other byte of the key matches only itself. That is the
+/// byte-by-byte rule of `starts_with_lower(text, key.text())`.
+class LowerKey {
+ public:
+  consteval explicit LowerKey(std::string_view key) : size_(key.size()) {
+    if (key.size() < 4 || key.size() > sizeof bytes_) throw "a key of 4 to 16 bytes";
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      if (key[i] >= 'A' && key[i] <= 'Z') throw "a lower-case key";
+      bytes_[i] = key[i];
+      case_bits_[i] = key[i] >= 'a' && key[i] <= 'z' ? '\x20' : '\0';
+    }
+  }
+  constexpr std::size_t size() const { return size_; }
+  constexpr std::string_view text() const { return {bytes_, size_}; }
+
+  /// Whether the key's bytes from `at` on, as many as a Word holds, match
+  /// the text's bytes there (the text holds the whole key).
+  template <typename Word>
+  bool matches_window(const char* text, std::size_t at) const {
+    Word t, k, bits;
+    std::memcpy(&t, text + at, sizeof t);
+    std::memcpy(&k, bytes_ + at, sizeof k);
+    std::memcpy(&bits, case_bits_ + at, sizeof bits);
+    return (t | bits) == k;
+  }
+
+ private:
+  char bytes_[16] = {};
+  char case_bits_[16] = {};
+  std::size_t size_;
+};
+
+/// `starts_with_lower(text, key.text())`, a word at a time: two windows,
+/// one at each end of the key, cover it (overlapping where it is shorter
+/// than two windows).
+inline bool starts_with_lower(std::string_view text, const LowerKey& key) {
+  const std::size_t size = key.size();
+  if (size > text.size()) return false;
+  if (size >= 8) {
+    return key.matches_window<std::uint64_t>(text.data(), 0) &&
+           key.matches_window<std::uint64_t>(text.data(), size - 8);
+  }
+  return key.matches_window<std::uint32_t>(text.data(), 0) &&
+         key.matches_window<std::uint32_t>(text.data(), size - 4);
 }
 
 /// The `length` bytes that begin at 1-based `start` (fewer at the end of the

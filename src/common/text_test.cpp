@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <random>
+#include <string>
 
 #include "common/date.h"
 #include "support/testing.h"
@@ -64,6 +65,35 @@ TEST(Texts, LowerCaseSearchEqualsSearchingALowerCasedCopy) {
   Text out = "old and longer";
   lower_case_into("AbC", out);
   EXPECT_EQ("abc", out);
+}
+
+TEST(Texts, WordKeysMatchAsTheByteByByteTest) {
+  // Every byte value at every place of texts that otherwise hold the key,
+  // for keys of every window layout, with letters and the bytes next to
+  // the letters in the code table.
+  static constexpr LowerKey kKeys[] = {
+      LowerKey{"abcd"},          LowerKey{"<p>z"},          LowerKey{"@[`{a"},
+      LowerKey{"</body>"},       LowerKey{"<author>"},      LowerKey{"<p class="},
+      LowerKey{"<sync start="},  LowerKey{"<copyright>"},   LowerKey{"a1b2c3d4e5f6g7h8"},
+  };
+  for (const LowerKey& key : kKeys) {
+    SCOPED_TRACE(std::string(key.text()));
+    for (const std::string tail : {"", "x", "ABCDEFGHIJKLMNOPQ"}) {
+      std::string text = std::string(key.text()) + tail;
+      for (std::size_t i = 0; i < key.size(); ++i) {
+        const char kept = text[i];
+        for (int b = 0; b < 256; ++b) {
+          text[i] = static_cast<char>(b);
+          ASSERT_EQ(starts_with_lower(text, key.text()), starts_with_lower(text, key)) << i << " " << b;
+        }
+        text[i] = kept;
+      }
+      EXPECT_TRUE(starts_with_lower(upper_case(text), key));
+    }
+    for (std::size_t n = 0; n < key.size(); ++n) {
+      EXPECT_FALSE(starts_with_lower(key.text().substr(0, n), key));
+    }
+  }
 }
 
 TEST(Dates, MonthDayYear) {

@@ -54,7 +54,9 @@ void run_content_test(ConversionState& state, bool& found) {
   }
   LineReader& input = state.files.input();
   while (!input.at_end()) {
-    state.input_line = lower_case(input.read_line());
+    input.read_line(state.input_line);
+    lower_case_into(state.input_line, state.lowered_line);
+    state.input_line = state.lowered_line;
     const float code = format_of_line(state.input_line);
     if (code != format::kUnknown) {
       found = true;
@@ -62,7 +64,7 @@ void run_content_test(ConversionState& state, bool& found) {
       return;
     }
   }
-  state.input_line.clear();
+  state.input_line = {};
 }
 
 }  // namespace

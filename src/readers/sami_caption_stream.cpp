@@ -8,42 +8,52 @@
 #include "common/number.h"
 #include "common/text.h"
 #include "readers/readers.h"
+#include "readers/sami_line_keys.h"
 #include "translate/sync_value.h"
 
 namespace qs {
 
 namespace {
 
-constexpr std::string_view kSyncKey = "<sync start=";
-constexpr std::string_view kBodyEnd = "</body>";
+constexpr LowerKey kSyncKey{"<sync start="};
+constexpr LowerKey kBodyEnd{"</body>"};
 
-/// 1-based position of the ">" that closes the tag starting at `tag`
-/// (the first ">" at or after it), 0 when there is none.
-std::size_t tag_end(std::string_view text, std::size_t tag) { return find_text(text, ">", tag); }
+constexpr LowerKey kParagraphKey{"<p class="};
 
-/// Which of the two keys a line holds, found in one pass over its "<".
-struct LineKeys {
-  bool body_end = false;
-  /// 1-based place of the first "<sync start=" (0: none), where
-  /// `find_lower(line, kSyncKey)` would find it: the "<" are tried in order.
-  std::size_t sync = 0;
-};
-
-LineKeys line_keys(std::string_view line) {
-  static_assert(kSyncKey.front() == '<' && kBodyEnd.front() == '<');
-  LineKeys keys;
-  for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
-    // Most tags are neither: a look at the byte after the "<" tells.
-    const char next = at + 1 < line.size() ? line[at + 1] : '\0';
-    if (next != '/' && next != 's' && next != 'S') continue;
-    keys.body_end = keys.body_end || starts_with_lower(line.substr(at), kBodyEnd);
-    if (keys.sync == 0 && starts_with_lower(line.substr(at), kSyncKey)) keys.sync = at + 1;
-    if (keys.body_end && keys.sync != 0) break;
-  }
-  return keys;
+/// `find_lower(text, "<p class=")`. The key mostly stands first, right
+/// after the SYNC tag, so that place is tried the quick way first.
+std::size_t find_paragraph(std::string_view text) {
+  return starts_with_lower(text, kParagraphKey) ? 1 : find_lower(text, kParagraphKey.text());
 }
 
 }  // namespace
+
+SamiLineKeys sami_line_keys(std::string_view line) {
+  SamiLineKeys keys;
+  // The SYNC key: at the line's "<" in order, each tried only where the
+  // byte after it can begin the key. Caption lines mostly open with it, so
+  // a "<" at the very start is taken without a search.
+  static_assert(kSyncKey.text()[0] == '<' && kSyncKey.text()[1] == 's');
+  std::size_t at = !line.empty() && line[0] == '<' ? 0 : line.find('<');
+  for (; at != std::string_view::npos; at = line.find('<', at + 1)) {
+    if (at + 1 < line.size() && lower_byte(line[at + 1]) == 's' &&
+        starts_with_lower(line.substr(at), kSyncKey)) {
+      keys.sync = at + 1;
+      break;
+    }
+  }
+  // The body end: its "/" is sought rather than its "<". A caption line
+  // holds a "<" at every tag but a "/" only at closing ones, and as the key
+  // holds one "/", every place of the key has its "/" one byte in.
+  static_assert(kBodyEnd.text()[1] == '/' && kBodyEnd.text().find('/', 2) == std::string_view::npos);
+  for (at = line.find('/', 1); at != std::string_view::npos; at = line.find('/', at + 1)) {
+    if (line[at - 1] == '<' && starts_with_lower(line.substr(at - 1), kBodyEnd)) {
+      keys.body_end = true;
+      break;
+    }
+  }
+  return keys;
+}
 
 void scan_sami_duration(ConversionState& state) {
   state.files.rewind_input();
@@ -55,16 +65,16 @@ void scan_sami_duration(ConversionState& state) {
   bool have_start = false;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    const LineKeys keys = line_keys(state.input_line);
+    const SamiLineKeys keys = sami_line_keys(state.input_line);
     if (keys.body_end) {
       state.duration_text = have_start ? number_text(read_number(last_start) / 1000) : Text{};
     }
     if (keys.sync != 0) {
-      last_start.assign(sami_sync_value_text(state.input_line, keys.sync));
+      last_start.assign(sami_sync_tag(state.input_line, keys.sync).value_text);
       have_start = true;
     }
   }
-  state.input_line.clear();
+  state.input_line = {};
 }
 
 void read_sami_captions(ConversionState& state, const Writer& writer) {
@@ -77,22 +87,45 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   std::size_t sync = 0;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    sync = line_keys(state.input_line).sync;
+    sync = sami_line_keys(state.input_line).sync;
     if (sync != 0) break;
   }
 
-  Text text;  // the caption being gathered; keeps its storage from caption to caption
   bool body_end = sync == 0;  // no caption at all: just the trailer
   while (!body_end) {
-    state.cue_start = sami_sync_start_at(state.input_line, sync);
-    const std::size_t opening_sync = sync;
+    const std::string_view opening = state.input_line;
+    const SamiSyncTag tag = sami_sync_tag(opening, sync);
+    state.cue_start = read_number(tag.value_text);
+
+    // The caption is its lines joined, less the leading SYNC tag and the
+    // paragraph tag: the bytes up to the first ">" at or after the first
+    // "<p class=" after the SYNC tag. The caption begins with its opening
+    // line, whose first key is the first of the caption too: a key that
+    // began earlier would end within that line. So the SYNC tag ends at the
+    // ">" its value was read up to.
+    std::size_t cut = tag.close + 1;  // bytes of the opening line not kept
+    // The paragraph tag mostly stands whole on the opening line: it is then
+    // dropped before anything is gathered. A "<p class=" found there is the
+    // first of the joined text (one that began earlier would end earlier,
+    // within the line too), and a ">" after it there the first after it.
+    // Otherwise the joined text is searched once it is gathered.
+    bool paragraph_cut = false;
+    if (const std::size_t p = find_paragraph(opening.substr(cut)); p != 0) {
+      const std::size_t close = opening.find('>', cut + p - 1);
+      if (close != std::string_view::npos) {
+        cut = close + 1;
+        paragraph_cut = true;
+      }
+    }
 
     // Gather. compat: these reads make no end-of-file test, so a body that
     // never reaches "</body>" fails with 62 and its last caption is lost.
-    text.assign(state.input_line);
+    // The joined lines may be no longer than a text, the bytes cut from the
+    // front counted.
+    state.cue_text.assign(opening.substr(cut));
     for (;;) {
       input.read_line(state.input_line);
-      const LineKeys keys = line_keys(state.input_line);
+      const SamiLineKeys keys = sami_line_keys(state.input_line);
       if (keys.body_end) {
         body_end = true;
         break;
@@ -101,22 +134,19 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
         sync = keys.sync;
         break;
       }
-      append_text(text, state.input_line);
+      if (cut + state.cue_text.size() + state.input_line.size() > kMaxTextLength) {
+        throw Failure{failure::kBadArgument};
+      }
+      state.cue_text.append(state.input_line);
+    }
+    if (!paragraph_cut) {
+      if (const std::size_t p = find_paragraph(state.cue_text); p != 0) {
+        if (const std::size_t close = state.cue_text.find('>', p - 1); close != Text::npos) {
+          state.cue_text.erase(0, close + 1);
+        }
+      }
     }
 
-    // Emit: drop the leading SYNC tag and the paragraph tag. The caption
-    // begins with its opening line, whose first key is the first of the
-    // caption too: a key that began earlier would end within that line.
-    std::string_view rest = text;
-    {
-      const std::size_t g = tag_end(rest, opening_sync);
-      if (g == 0) throw Failure{failure::kBadArgument};
-      rest.remove_prefix(g);
-    }
-    if (const std::size_t p = find_lower(rest, "<p class="); p != 0) {
-      if (const std::size_t g = tag_end(rest, p); g != 0) rest.remove_prefix(g);
-    }
-    state.cue_text.assign(rest);
     writer.write_cue(state);
     state.cue_text.clear();
     state.cue_start = 0;

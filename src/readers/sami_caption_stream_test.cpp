@@ -1,7 +1,10 @@
+#include <random>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "readers/readers.h"
+#include "readers/sami_line_keys.h"
 #include "support/testing.h"
 
 namespace qs {
@@ -24,7 +27,7 @@ std::vector<Cue> g_cues;
 int g_trailers = 0;
 
 void record_cue(ConversionState& state) {
-  g_cues.push_back({state.cue_start, state.cue_text, state.input_line});
+  g_cues.push_back({state.cue_start, state.cue_text, std::string(state.input_line)});
   state.cue_start = 12345;  // a writer may change the cue; the stream resets it
 }
 void record_trailer(ConversionState&) { ++g_trailers; }
@@ -53,6 +56,23 @@ Streamed stream(const std::string& body) {
   return {g_cues, g_trailers, f.state.duration_text};
 }
 
+TEST(SamiCaptions, LineKeysAgreeWithThePlainSearches) {
+  // Lines of random pieces that begin, end and overlap the two keys.
+  const char* const pieces[] = {"<", "/", ">", "s", "S", "b", "x", "<s", "</", "<sync start=",
+                                "<SYNC Start=", "<sync  start=", "<SYNC start", "</body>",
+                                "</BODY>", "</bOdY", "<//body>", "<<sync start=", "body>"};
+  std::mt19937 random(5U);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const auto count = random() % 9;
+    for (unsigned long i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(line);
+    const SamiLineKeys keys = sami_line_keys(line);
+    ASSERT_EQ(find_lower(line, "<sync start="), keys.sync);
+    ASSERT_EQ(contains_lower(line, "</body>"), keys.body_end);
+  }
+}
+
 TEST(SamiCaptions, CaptionsRunFromOneSyncTagToTheNext) {
   const Streamed s = stream(
       "<SAMI>\n<BODY>\n<SYNC Start=1000><P Class=ENUSCC>Hello\n"
@@ -77,6 +97,10 @@ TEST(SamiCaptions, CaptionTextCases) {
       {"paragraph on its own line", "<SYNC Start=1000>\n<P Class=ENUSCC>Hi\n</body>", {1000, "Hi", "</body>"}},
       {"no paragraph tag", "<SYNC Start=1000>Hi\n</body>", {1000, "Hi", "</body>"}},
       {"paragraph tag later", "<SYNC Start=1000>Yes <P Class=X>no\n</body>", {1000, "no", "</body>"}},
+      {"paragraph tag across lines", "<SYNC Start=1>a<P Cla\nss=X>b\n</body>", {1, "b", "</body>"}},
+      {"paragraph tag closed a line later", "<SYNC Start=1><P Class=X\n>b<i>\n</body>", {1, "b<i>", "</body>"}},
+      {"paragraph tag never closed", "<SYNC Start=1>a<P Class=X\nb\n</body>", {1, "a<P Class=Xb", "</body>"}},
+      {"only the first paragraph tag", "<SYNC Start=1><P Class=X>a<P Class=Y>b\n</body>", {1, "a<P Class=Y>b", "</body>"}},
       {"double-quoted start", "<SYNC Start=\"1000\"><P Class=A>q\n</body>", {1000, "q", "</body>"}},
       {"single-quoted start", "<sync start='2500'>q\n</body>", {2500, "q", "</body>"}},
       {"fraction", "<SYNC Start=1500.5>f\n</body>", {1500.5f, "f", "</body>"}},
@@ -136,6 +160,16 @@ TEST(SamiCaptions, MalformedInputs) {
   std::string big = "<SYNC Start=1>";
   for (int i = 0; i < 40; ++i) big += "\n" + std::string(1000, 'x');
   input(big + "\n</BODY>\n");
+  expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
+  // The tags dropped from the front count: the joined lines are too long
+  // even where the text kept would not be.
+  const std::string tags = "<SYNC Start=1><P Class=" + std::string(30000, 'c') + ">";
+  input(tags + "\n" + std::string(2743, 'x') + "\n</BODY>\n");
+  g_cues.clear();
+  read_sami_captions(f.state, kRecorder);
+  ASSERT_EQ(1u, g_cues.size());
+  EXPECT_EQ(2743u, g_cues[0].text.size());
+  input(tags + "\n" + std::string(2744, 'x') + "\n</BODY>\n");
   expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
 }
 

@@ -16,16 +16,16 @@ namespace {
 /// Metadata tag lines: the opening tag at the very start of the line, the
 /// value between it and the closing tag, whose length is dropped blindly.
 struct TagRule {
-  std::string_view opening;  // lower case
+  LowerKey opening;
   long closing_length;
   Text ConversionState::*field;
   std::string_view fallback;
 };
 
 constexpr TagRule kTagRules[] = {
-    {"<title>", 8, &ConversionState::title, "Untitled"},
-    {"<author>", 9, &ConversionState::author, "Wrenfeather"},
-    {"<copyright>", 12, &ConversionState::copyright, "(c) 2000"},
+    {LowerKey{"<title>"}, 8, &ConversionState::title, "Untitled"},
+    {LowerKey{"<author>"}, 9, &ConversionState::author, "Wrenfeather"},
+    {LowerKey{"<copyright>"}, 12, &ConversionState::copyright, "(c) 2000"},
 };
 
 long text_length(std::string_view text) { return static_cast<long>(text.size()); }
@@ -33,7 +33,7 @@ long text_length(std::string_view text) { return static_cast<long>(text.size());
 void read_tag_lines(ConversionState& state) {
   const std::string_view line = state.input_line;
   for (const TagRule& rule : kTagRules) {
-    const long tag_length = text_length(rule.opening);
+    const long tag_length = static_cast<long>(rule.opening.size());
     if (starts_with_lower(line, rule.opening)) {
       const long length = text_length(line) - tag_length - rule.closing_length;
       // A line too short to hold both tags gives an empty value (and so the

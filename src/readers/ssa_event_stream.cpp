@@ -231,7 +231,7 @@ void read_ssa_events(ConversionState& state, const Writer& writer) {
     state.cue_start = 0;
     state.cue_end = 0;
   }
-  state.input_line.clear();
+  state.input_line = {};
   writer.write_trailer(state);
 }
 

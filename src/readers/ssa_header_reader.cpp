@@ -104,7 +104,7 @@ void read_ssa_header(ConversionState& state) {
   state.ssa_start_text.clear();
   state.cue_end = 0;
   state.cue_start = 0;
-  state.input_line.clear();
+  state.input_line = {};
 
   // The style of an SSA output comes from the style fields as for SAMI
   // input: an SSA script sets none of them, so these are the defaults.

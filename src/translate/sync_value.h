@@ -16,6 +16,17 @@ float sami_sync_start(std::string_view line);
 /// `sami_sync_start(line)` when `key_position` is the key's first place.
 float sami_sync_start_at(std::string_view line, std::size_t key_position);
 
+/// A SYNC tag: the text its start value is read from (a view into the
+/// line) and the 0-based place of the ">" that closes it.
+struct SamiSyncTag {
+  std::string_view value_text;
+  std::size_t close;
+};
+
+/// The "<sync start=" tag whose key begins at 1-based `key_position` of
+/// `line`. Failure 5 when no ">" follows the tag.
+SamiSyncTag sami_sync_tag(std::string_view line, std::size_t key_position);
+
 /// The text that `sami_sync_start_at` reads its number from (a view into
 /// `line`), for a reader that keeps it and reads the number later. Failure 5
 /// when no ">" follows the tag.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 #include "common/failure.h"
@@ -22,6 +23,26 @@ TEST(SamiSyncStart, ReadsTheTagsOwnValue) {
     EXPECT_EQ(want, sami_sync_start_at(line, find_lower(line, "<sync start="))) << line;
     EXPECT_EQ(want, read_number(sami_sync_value_text(line, find_lower(line, "<sync start="))))
         << line;
+  }
+}
+
+TEST(SamiSyncStart, ValueTextSkipsBlanksThenOneQuote) {
+  // Every byte before and after a blank: the text read from is the value
+  // less its leading blanks and then one quote, the tag's ">" found as the
+  // first after the key.
+  for (int a = 0; a < 256; ++a) {
+    for (const char* middle : {"", " ", "\t\r\n "}) {
+      const char first = static_cast<char>(a);
+      if (first == '>') continue;
+      const std::string value = std::string(1, first) + middle + "'9";
+      const std::string line = "<SYNC Start=" + value + ">x>";
+      std::size_t i = 0;
+      while (i < value.size() && is_number_blank(value[i])) ++i;
+      if (value[i] == '"' || value[i] == '\'') ++i;
+      const SamiSyncTag tag = sami_sync_tag(line, 1);
+      ASSERT_EQ(std::string_view(value).substr(i), tag.value_text) << a;
+      ASSERT_EQ(12 + value.size(), tag.close) << a;
+    }
   }
 }
 
