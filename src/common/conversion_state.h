@@ -96,6 +96,11 @@ struct ConversionState {
   /// The line last read: a view into the input's read buffer, valid until
   /// the next read (or into `lowered_line`).
   std::string_view input_line;
+  /// The 1-based place of the first "<sync start=" key on `input_line` (0:
+  /// none) when the SAMI caption stream has looked for it there already;
+  /// `kSyncNotSought` when no one has, and whoever needs it looks.
+  static constexpr std::size_t kSyncNotSought = static_cast<std::size_t>(-1);
+  std::size_t input_line_sync = kSyncNotSought;
   /// The lower-cased copy of a line where a rule reads the line that way.
   Text lowered_line;
   Text cue_text;

@@ -80,6 +80,7 @@ void scan_sami_duration(ConversionState& state) {
 void read_sami_captions(ConversionState& state, const Writer& writer) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
+  state.input_line_sync = ConversionState::kSyncNotSought;  // nothing left from a run before
 
   // Seek the first caption; the header and anything before it are skipped.
   // The place of the SYNC key on the line that opens the caption, found by
@@ -126,11 +127,11 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
     for (;;) {
       input.read_line(state.input_line);
       const SamiLineKeys keys = sami_line_keys(state.input_line);
-      if (keys.body_end) {
-        body_end = true;
-        break;
-      }
-      if (keys.sync != 0) {
+      if (keys.body_end || keys.sync != 0) {
+        // The line that ends the caption: the timed writers read its SYNC
+        // value for the caption's end, at the place found here.
+        state.input_line_sync = keys.sync;
+        body_end = keys.body_end;
         sync = keys.sync;
         break;
       }
@@ -148,6 +149,7 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
     }
 
     writer.write_cue(state);
+    state.input_line_sync = ConversionState::kSyncNotSought;
     state.cue_text.clear();
     state.cue_start = 0;
   }

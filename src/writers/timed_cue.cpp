@@ -10,7 +10,11 @@ namespace qs {
 bool prepare_timed_cue(ConversionState& state) {
   translate_caption_markup(state);
   if (state.input_format == format::kSami) {
-    if (const std::size_t sync = find_lower(state.input_line, "<sync start="); sync != 0) {
+    // The caption stream has mostly found the key on this line already.
+    const std::size_t sync = state.input_line_sync != ConversionState::kSyncNotSought
+                                 ? state.input_line_sync
+                                 : find_lower(state.input_line, "<sync start=");
+    if (sync != 0) {
       // The next caption's SYNC tag, read as the caption stream reads a start.
       state.cue_end = sami_sync_start_at(state.input_line, sync);
     } else {
