@@ -51,11 +51,21 @@ struct VisibleText {
   bool long_line = false;
 };
 
+/// The place of the first blank pair of `text`, or npos. A look at every
+/// byte: blanks stand between most words, so a library search for each one
+/// would cost more.
+std::size_t find_blank_pair(std::string_view text) {
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    if (text[at] == ' ' && text[at - 1] == ' ') return at - 1;
+  }
+  return std::string_view::npos;
+}
+
 /// Removes every blank pair as the key "  " would, in one pass: once the
 /// text holds a pair, every run of blanks inside it is left as one blank,
 /// and the trim after each removal takes the blanks at both ends.
 void remove_blank_pairs(Text& text) {
-  const std::size_t pair = text.find("  ");
+  const std::size_t pair = find_blank_pair(text);
   if (pair == Text::npos) return;
   std::size_t kept = pair + 1;  // the first blank of the first run stays
   for (std::size_t at = pair + 1; at < text.size(); ++at) {
@@ -126,6 +136,49 @@ void keep_visible_text(Text& text) {
     return;
   }
   text = visible_text(text).text;
+}
+
+// ------------------------------------------------ captions of the usual shape
+//
+// Most captions hold only closed tags that do not nest: every "<" is
+// followed by a ">" before the next "<". In such a caption every key (each
+// begins with "<", except the blank pair) stands at the "<" of a tag, and
+// wholly inside that tag, since no key holds ">". The translators below go
+// over such a caption once, tag by tag, where the key passes search it again
+// and again; each says why the two agree, and the reference comparison
+// tests prove it on captions of this shape.
+
+/// The place of the ">" that closes the tag at `lt`, or npos when the text
+/// ends first or another "<" comes first.
+std::size_t tag_close(std::string_view text, std::size_t lt) {
+  for (std::size_t at = lt + 1; at < text.size(); ++at) {
+    if (text[at] == '>') return at;
+    if (text[at] == '<') return std::string_view::npos;
+  }
+  return std::string_view::npos;
+}
+
+/// Leading blanks go, then trailing ones.
+void trim_blanks(Text& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(0, first);
+  text.resize(text.find_last_not_of(' ') + 1);
+}
+
+/// The storage the one-pass translators build their text in; swapped with
+/// the caption's, so that caption after caption nothing is allocated.
+Text& one_pass_text() {
+  thread_local Text text;
+  return text;
+}
+
+/// Growth of a text by replacing `removed` bytes with `added`, when it grows.
+std::size_t growth(std::size_t removed, std::size_t added) {
+  return added > removed ? added - removed : 0;
 }
 
 Text converted_colour(ConversionState& state, std::string_view value) {
@@ -262,22 +315,26 @@ Text ssa_font_size(const ConversionState& state, std::string_view value) {
   return Text(value);
 }
 
-/// What a tag of `key` becomes.
-Text ssa_replacement(ConversionState& state, const SsaKey& key, const FoundTag& tag) {
+/// Appends what a tag of `key` with `value` becomes to `out`.
+void append_ssa_replacement(ConversionState& state, const SsaKey& key, std::string_view value,
+                            Text& out) {
   switch (key.rule) {
     case SsaRule::kBreak:
-      return "\\N";
+      out.append("\\N");
+      return;
     case SsaRule::kBlank:
-      return Text{};
+      return;
     case SsaRule::kColour:
       // compat: no closing "&" after the digits.
-      return join_text({key.prefix, converted_colour(state, tag.value), "}"});
+      out.append(key.prefix).append(converted_colour(state, value)).append("}");
+      return;
     case SsaRule::kSize:
-      return join_text({key.prefix, ssa_font_size(state, tag.value), "}"});
+      out.append(key.prefix).append(ssa_font_size(state, value)).append("}");
+      return;
     case SsaRule::kValue:
-      break;
+      out.append(key.prefix).append(value).append("}");
+      return;
   }
-  return join_text({key.prefix, tag.value, "}"});
 }
 
 /// The SSA keys, to find which of them a text holds.
@@ -321,7 +378,72 @@ bool keeps_keys_out(std::string_view replacement) {
   return true;
 }
 
+/// The first SSA key that `tag` begins with, or nullptr.
+const SsaKey* ssa_key_of(std::string_view tag) {
+  for (const SsaKey& key : kSsaKeys) {
+    if (starts_with_lower(tag, key.key)) return &key;
+  }
+  return nullptr;
+}
+
+/// The SSA passes and then the visible text, in one pass over a caption of
+/// the usual shape that holds no blank pair and neither begins nor ends with
+/// a blank; false, with the caption unchanged, for any other.
+///
+/// Why the passes give the same on such a caption:
+/// - The tags are disjoint and a replacement holds no "<" (a value holds
+///   none), so no pass makes a key or changes another key's tag: the tag at
+///   each "<" becomes what the first key of the list that it begins with
+///   makes of it (the earlier key's pass takes it first), and tags no key
+///   takes are left for the visible text.
+/// - No replacement begins or ends with a blank or is empty, so the text
+///   never holds a pair (the blank pass has nothing to do) nor a blank at
+///   either end (the trims take nothing).
+/// - Each pass checks the length after each replacement; none of those
+///   lengths exceeds the caption's length plus every growth, and when that
+///   sum is over the limit the caption takes the passes.
+/// - The visible text then removes every tag left, each followed by the
+///   trim. A tag begins and ends with a byte that is no blank, so it lies
+///   inside the text's trimmed part, and removing it commutes with the trim:
+///   one trim after the last removal gives the same. The blank pairs go last
+///   in both.
+bool translate_for_ssa_in_one_pass(ConversionState& state) {
+  const std::string_view text = state.cue_text;
+  if (text.empty()) return true;
+  if (text.front() == ' ' || text.back() == ' ' || find_blank_pair(text) != std::string_view::npos) {
+    return false;
+  }
+  Text& out = one_pass_text();
+  out.clear();
+  std::size_t longest = text.size();
+  bool removed = false;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t lt = text.find('<', at);
+    if (lt == std::string_view::npos) break;
+    const std::size_t gt = tag_close(text, lt);
+    if (gt == std::string_view::npos) return false;
+    out.append(text.substr(at, lt - at));
+    const std::string_view tag = text.substr(lt, gt + 1 - lt);
+    if (const SsaKey* key = ssa_key_of(tag)) {
+      const std::size_t before = out.size();
+      append_ssa_replacement(state, *key, tag.substr(key->key.size(), tag.size() - 1 - key->key.size()), out);
+      longest += growth(tag.size(), out.size() - before);
+    } else {
+      removed = true;
+    }
+    at = gt + 1;
+  }
+  if (longest > kMaxTextLength) return false;
+  out.append(text.substr(at));
+  if (removed) trim_blanks(out);
+  remove_blank_pairs(out);
+  state.cue_text.swap(out);
+  return true;
+}
+
 void translate_for_ssa(ConversionState& state) {
+  if (translate_for_ssa_in_one_pass(state)) return;
   Text& text = state.cue_text;
   // The passes of keys the text does not hold change nothing, so they are
   // skipped; the keys held are looked for again only after a replacement
@@ -339,10 +461,12 @@ void translate_for_ssa(ConversionState& state) {
       continue;
     }
     bool new_keys = false;
-    replace_key(text, rule, [&state, &key, &new_keys](const FoundTag& tag) -> Text {
-      Text replacement = ssa_replacement(state, key, tag);
+    Text replacement;
+    replace_key(text, rule, [&state, &key, &new_keys, &replacement](const FoundTag& tag) {
+      replacement.clear();
+      append_ssa_replacement(state, key, tag.value, replacement);
       if (!keeps_keys_out(replacement)) new_keys = true;
-      return replacement;
+      return std::string_view(replacement);
     });
     if (new_keys) held = kSsaKeySet.held(text);
   }
