@@ -208,7 +208,106 @@ constexpr std::array<std::string_view, kRealTextKeyCount> kRealTextKeyNames = {
 constexpr KeySet<kRealTextKeyCount> kRealTextKeys{kRealTextKeyNames};
 static_assert(kRealTextKeyNames[kBlanks] == kBlankPair.key);
 
+/// Appended after a caption that changed the colour or the size.
+constexpr std::string_view kWhiteFontColour = "<font color=white>";
+constexpr std::string_view kSmallerFontSize = "<font size=-1>";
+
+/// Sets a long or many-line caption that holds no "<font size=" in a
+/// smaller font.
+void wrap_long_caption(Text& text) {
+  const VisibleText visible = visible_text(text);
+  // A caption of exactly 95 visible characters counts as long as well.
+  const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
+                    visible.line_breaks >= 2;
+  if (wrap) text = join_text({"<font size=-2>", text, kSmallerFontSize});
+}
+
+/// The RealText key a tag of a caption of the usual shape begins with, or
+/// kRealTextKeyCount for none. No two of the keys begin the same tag.
+RealTextKey realtext_key_of(std::string_view tag) {
+  for (unsigned key = kFontColour; key < kBlanks; ++key) {
+    if (starts_with_lower(tag, kRealTextKeyNames[key])) return static_cast<RealTextKey>(key);
+  }
+  return kRealTextKeyCount;
+}
+
+/// The RealText steps, the wrap included, in one pass over a caption of the
+/// usual shape; false, with the caption unchanged, for any other.
+///
+/// Why the steps give the same on such a caption:
+/// - The tags are disjoint, and no colour replacement holds "<" but at its
+///   start, nor ">" but at its end (a value holds neither, and a converted
+///   colour is a name or a value's part after "#"). So the first colour pass
+///   turns each <font color=value> into <color=colour>, which the second
+///   pass, finding it as it finds each <color=value>, turns into
+///   <font color=colour of colour>; no pass makes or breaks another key.
+/// - Afterwards "<font color=" is held exactly when a colour tag was
+///   replaced, and "<font size=" exactly when a tag began with it.
+/// - A removed tag leaves the text before it, whose last "<" is closed
+///   before it, against the text after it: no key but the blank pair can
+///   run across. The blank pairs go after the removals in both.
+/// - A removed tag begins and ends with a byte that is no blank, so it lies
+///   inside the text's trimmed part and its removal commutes with the trim:
+///   one trim after the last removal gives the same as a trim after each.
+/// - Each step checks the length after each change; none of those lengths
+///   exceeds the caption's length plus every growth, and when that sum is
+///   over the limit the caption takes the steps.
+bool translate_for_realtext_in_one_pass(ConversionState& state) {
+  const std::string_view text = state.cue_text;
+  Text& out = one_pass_text();
+  out.clear();
+  std::size_t longest = text.size();
+  bool colour = false;
+  bool size = false;
+  bool removed = false;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t lt = text.find('<', at);
+    if (lt == std::string_view::npos) break;
+    const std::size_t gt = tag_close(text, lt);
+    if (gt == std::string_view::npos) return false;
+    out.append(text.substr(at, lt - at));
+    const std::string_view tag = text.substr(lt, gt + 1 - lt);
+    const RealTextKey key = realtext_key_of(tag);
+    const std::string_view value =
+        key <= kColour ? tag.substr(kRealTextKeyNames[key].size(),
+                                    tag.size() - 1 - kRealTextKeyNames[key].size())
+                       : std::string_view{};
+    if (key == kFontColour) {
+      // <color=first> and then <font color=second>.
+      const Text first = converted_colour(state, value);
+      const Text second = converted_colour(state, first);
+      longest += growth(tag.size(), first.size() + 8) + growth(first.size() + 8, second.size() + 13);
+      out.append("<font color=").append(second).append(">");
+      colour = true;
+    } else if (key == kColour) {
+      const Text converted = converted_colour(state, value);
+      longest += growth(tag.size(), converted.size() + 13);
+      out.append("<font color=").append(converted).append(">");
+      colour = true;
+    } else if (key >= kTableAlign && key <= kParagraphEnd) {
+      removed = true;
+    } else {
+      if (key == kFontSize) size = true;
+      out.append(tag);
+    }
+    at = gt + 1;
+  }
+  if (colour) longest += kWhiteFontColour.size();
+  if (size) longest += kSmallerFontSize.size();
+  if (longest > kMaxTextLength) return false;
+  out.append(text.substr(at));
+  if (colour) out.append(kWhiteFontColour);
+  if (size) out.append(kSmallerFontSize);
+  if (removed) trim_blanks(out);
+  remove_blank_pairs(out);
+  state.cue_text.swap(out);
+  if (!size) wrap_long_caption(state.cue_text);
+  return true;
+}
+
 void translate_for_realtext(ConversionState& state) {
+  if (translate_for_realtext_in_one_pass(state)) return;
   Text& text = state.cue_text;
   // A step whose key the caption does not hold changes nothing and is
   // skipped; the keys held are looked for again after every change.
@@ -231,11 +330,11 @@ void translate_for_realtext(ConversionState& state) {
   }
 
   if (holds(kFontColour)) {
-    append_text(text, "<font color=white>");
+    append_text(text, kWhiteFontColour);
     changed();
   }
   if (holds(kFontSize)) {
-    append_text(text, "<font size=-1>");
+    append_text(text, kSmallerFontSize);
     changed();
   }
 
@@ -251,11 +350,7 @@ void translate_for_realtext(ConversionState& state) {
   }
 
   if (holds(kFontSize)) return;
-  const VisibleText visible = visible_text(text);
-  // A caption of exactly 95 visible characters counts as long as well.
-  const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
-                    visible.line_breaks >= 2;
-  if (wrap) text = join_text({"<font size=-2>", text, "<font size=-1>"});
+  wrap_long_caption(text);
 }
 
 // --------------------------------------------------------------------- SSA
