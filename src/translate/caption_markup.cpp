@@ -45,18 +45,25 @@ constexpr KeyRule value_key(std::string_view key, bool trim = true) {
 /// "  ": the first blank of the pair is the tag, so removing it leaves one.
 constexpr KeyRule kBlankPair{"  ", '\0', 1, false, true, {}};
 
+/// What the visible text tells of the breaks of a caption.
 struct VisibleText {
-  Text text;
   int line_breaks = 0;
   bool long_line = false;
 };
 
-/// The place of the first blank pair of `text`, or npos. A look at every
-/// byte: blanks stand between most words, so a library search for each one
-/// would cost more.
+/// The place of the first blank pair of `text`, or npos.
+///
+/// Of the two places of a pair one is odd, so only the odd places are
+/// looked at, each with the byte before it and then the one after it: the
+/// pair that begins at 2k - 1 or 2k is seen at 2k - 1 or 2k + 1, before any
+/// pair that begins later. (Blanks stand between most words, so a library
+/// search for each one would cost more.)
 std::size_t find_blank_pair(std::string_view text) {
-  for (std::size_t at = 1; at < text.size(); ++at) {
-    if (text[at] == ' ' && text[at - 1] == ' ') return at - 1;
+  const std::size_t size = text.size();
+  for (std::size_t at = 1; at < size; at += 2) {
+    if (text[at] != ' ') continue;
+    if (text[at - 1] == ' ') return at - 1;
+    if (at + 1 < size && text[at + 1] == ' ') return at;
   }
   return std::string_view::npos;
 }
@@ -82,17 +89,29 @@ void remove_blank_pairs(Text& text) {
   text.resize(text.find_last_not_of(' ') + 1);
 }
 
-/// The text without any tag and without blank pairs, with the number of
-/// "<br>" tags and whether any of them followed more than 49 characters.
+/// Sets `done` to the text without any tag and without blank pairs; gives
+/// the number of "<br>" tags and whether any of them followed more than 49
+/// characters. `pair_free`: the caller knows that `text` holds no blank pair.
 ///
 /// Removing the tags is the key "<" up to its ">" (an unclosed one reaches
 /// to the end), with the trim after each removal, done in one pass: the key
 /// is one character long, so a removal never makes a new one, and the text
 /// before a removed tag is final.
-VisibleText visible_text(std::string_view text) {
+///
+/// The visible text is pieces of `text` put together and trimmed, so it
+/// holds a blank pair only where a piece does or where a piece that begins
+/// with a blank is put after one that ends with a blank; when neither
+/// happens, looking for pairs is skipped.
+VisibleText visible_text(std::string_view text, Text& done, bool pair_free = false) {
   VisibleText visible;
-  Text& done = visible.text;  // before the rest of the text; holds no "<"
-  done.reserve(text.size());
+  done.clear();  // before the rest of the text; holds no "<"
+  bool may_hold_pair = !pair_free;
+  const auto put = [&done, &may_hold_pair](std::string_view piece) {
+    if (!piece.empty() && piece.front() == ' ' && !done.empty() && done.back() == ' ') {
+      may_hold_pair = true;
+    }
+    done.append(piece);
+  };
   std::size_t at = 0;            // the rest begins here ...
   std::size_t end = text.size();  // ... and ends here, once trimmed
   for (;;) {
@@ -104,7 +123,7 @@ VisibleText visible_text(std::string_view text) {
       ++visible.line_breaks;
       if (done.size() + (lt - at) > 49) visible.long_line = true;
     }
-    done.append(text.substr(at, lt - at));
+    put(text.substr(at, lt - at));
     const std::size_t close = from_key.find('>');
     at = close == std::string_view::npos ? end : lt + close + 1;
 
@@ -123,19 +142,28 @@ VisibleText visible_text(std::string_view text) {
       while (!done.empty() && done.back() == ' ') done.pop_back();
     }
   }
-  done.append(text.substr(at, end - at));
-  remove_blank_pairs(done);
+  put(text.substr(at, end - at));
+  if (may_hold_pair) remove_blank_pairs(done);
   return visible;
 }
 
-/// Sets `text` to `visible_text(text).text`. A text without "<" has no tag
-/// to remove, so only its blank pairs go, and that is done in place.
+/// The storage the translators build a new text in; swapped with the
+/// caption's, so that caption after caption nothing is allocated.
+Text& spare_text() {
+  thread_local Text text;
+  return text;
+}
+
+/// Sets `text` to its visible text. A text without "<" has no tag to
+/// remove, so only its blank pairs go, and that is done in place.
 void keep_visible_text(Text& text) {
   if (text.find('<') == Text::npos) {
     remove_blank_pairs(text);
     return;
   }
-  text = visible_text(text).text;
+  Text& visible = spare_text();
+  visible_text(text, visible);
+  text.swap(visible);
 }
 
 // ------------------------------------------------ captions of the usual shape
@@ -167,13 +195,6 @@ void trim_blanks(Text& text) {
   }
   text.erase(0, first);
   text.resize(text.find_last_not_of(' ') + 1);
-}
-
-/// The storage the one-pass translators build their text in; swapped with
-/// the caption's, so that caption after caption nothing is allocated.
-Text& one_pass_text() {
-  thread_local Text text;
-  return text;
 }
 
 /// Growth of a text by replacing `removed` bytes with `added`, when it grows.
@@ -213,11 +234,12 @@ constexpr std::string_view kWhiteFontColour = "<font color=white>";
 constexpr std::string_view kSmallerFontSize = "<font size=-1>";
 
 /// Sets a long or many-line caption that holds no "<font size=" in a
-/// smaller font.
+/// smaller font. The text holds no blank pair here: they went in the step before.
 void wrap_long_caption(Text& text) {
-  const VisibleText visible = visible_text(text);
+  Text& shown = spare_text();
+  const VisibleText visible = visible_text(text, shown, true);
   // A caption of exactly 95 visible characters counts as long as well.
-  const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
+  const bool wrap = shown.size() >= kLongCaption || visible.long_line ||
                     visible.line_breaks >= 2;
   if (wrap) text = join_text({"<font size=-2>", text, kSmallerFontSize});
 }
@@ -254,7 +276,7 @@ RealTextKey realtext_key_of(std::string_view tag) {
 ///   over the limit the caption takes the steps.
 bool translate_for_realtext_in_one_pass(ConversionState& state) {
   const std::string_view text = state.cue_text;
-  Text& out = one_pass_text();
+  Text& out = spare_text();
   out.clear();
   std::size_t longest = text.size();
   bool colour = false;
@@ -508,17 +530,26 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
   if (text.front() == ' ' || text.back() == ' ' || find_blank_pair(text) != std::string_view::npos) {
     return false;
   }
-  Text& out = one_pass_text();
+  Text& out = spare_text();
   out.clear();
   std::size_t longest = text.size();
   bool removed = false;
+  // Only a piece of the caption put after one that ends with a blank can
+  // make a blank pair: no replacement begins or ends with one.
+  bool may_hold_pair = false;
+  const auto put = [&out, &may_hold_pair](std::string_view piece) {
+    if (!piece.empty() && piece.front() == ' ' && !out.empty() && out.back() == ' ') {
+      may_hold_pair = true;
+    }
+    out.append(piece);
+  };
   std::size_t at = 0;
   for (;;) {
     const std::size_t lt = text.find('<', at);
     if (lt == std::string_view::npos) break;
     const std::size_t gt = tag_close(text, lt);
     if (gt == std::string_view::npos) return false;
-    out.append(text.substr(at, lt - at));
+    put(text.substr(at, lt - at));
     const std::string_view tag = text.substr(lt, gt + 1 - lt);
     if (const SsaKey* key = ssa_key_of(tag)) {
       const std::size_t before = out.size();
@@ -530,9 +561,9 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
     at = gt + 1;
   }
   if (longest > kMaxTextLength) return false;
-  out.append(text.substr(at));
+  put(text.substr(at));
   if (removed) trim_blanks(out);
-  remove_blank_pairs(out);
+  if (may_hold_pair) remove_blank_pairs(out);
   state.cue_text.swap(out);
   return true;
 }
