@@ -18,7 +18,9 @@
 // own key at or before the place it was found, so the next match lies
 // further right. Keys without a value remove at least one character each
 // time.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "common/number.h"
@@ -197,9 +199,24 @@ void trim_blanks(Text& text) {
   text.resize(text.find_last_not_of(' ') + 1);
 }
 
-/// Growth of a text by replacing `removed` bytes with `added`, when it grows.
-std::size_t growth(std::size_t removed, std::size_t added) {
-  return added > removed ? added - removed : 0;
+/// The changes of length one key pass makes, tag after tag in the order of
+/// the text: their sum so far, and the largest that sum has been.
+struct PassLength {
+  std::ptrdiff_t total = 0;
+  std::ptrdiff_t largest = 0;
+
+  void replace(std::size_t removed, std::size_t added) {
+    total += static_cast<std::ptrdiff_t>(added) - static_cast<std::ptrdiff_t>(removed);
+    largest = std::max(largest, total);
+  }
+};
+
+/// Adds the pass to `length`, the length of the text before it; false when
+/// the text would grow past the limit on the way (the pass fails there).
+bool within_limit(std::ptrdiff_t& length, const PassLength& pass) {
+  if (length + pass.largest > static_cast<std::ptrdiff_t>(kMaxTextLength)) return false;
+  length += pass.total;
+  return true;
 }
 
 Text converted_colour(ConversionState& state, std::string_view value) {
@@ -236,11 +253,16 @@ constexpr std::string_view kSmallerFontSize = "<font size=-1>";
 /// Sets a long or many-line caption that holds no "<font size=" in a
 /// smaller font. The text holds no blank pair here: they went in the step before.
 void wrap_long_caption(Text& text) {
-  Text& shown = spare_text();
-  const VisibleText visible = visible_text(text, shown, true);
   // A caption of exactly 95 visible characters counts as long as well.
-  const bool wrap = shown.size() >= kLongCaption || visible.long_line ||
-                    visible.line_breaks >= 2;
+  bool wrap = false;
+  if (text.find('<') == Text::npos) {
+    // No tag and no blank pair: the text is its own visible text.
+    wrap = text.size() >= kLongCaption;
+  } else {
+    Text& shown = spare_text();
+    const VisibleText visible = visible_text(text, shown, true);
+    wrap = shown.size() >= kLongCaption || visible.long_line || visible.line_breaks >= 2;
+  }
   if (wrap) text = join_text({"<font size=-2>", text, kSmallerFontSize});
 }
 
@@ -271,14 +293,16 @@ RealTextKey realtext_key_of(std::string_view tag) {
 /// - A removed tag begins and ends with a byte that is no blank, so it lies
 ///   inside the text's trimmed part and its removal commutes with the trim:
 ///   one trim after the last removal gives the same as a trim after each.
-/// - Each step checks the length after each change; none of those lengths
-///   exceeds the caption's length plus every growth, and when that sum is
-///   over the limit the caption takes the steps.
+/// - Each step checks the length after each change: the two colour passes
+///   go over the colour tags in the order of the text, the appends follow,
+///   and the removals only shorten it. Where any of those lengths is over
+///   the limit, the caption takes the steps, which fail there.
 bool translate_for_realtext_in_one_pass(ConversionState& state) {
   const std::string_view text = state.cue_text;
   Text& out = spare_text();
   out.clear();
-  std::size_t longest = text.size();
+  PassLength font_colour_pass;  // <font color=value> to <color=first>
+  PassLength colour_pass;       // <color=...> to <font color=...>
   bool colour = false;
   bool size = false;
   bool removed = false;
@@ -299,12 +323,13 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       // <color=first> and then <font color=second>.
       const Text first = converted_colour(state, value);
       const Text second = converted_colour(state, first);
-      longest += growth(tag.size(), first.size() + 8) + growth(first.size() + 8, second.size() + 13);
+      font_colour_pass.replace(tag.size(), first.size() + 8);
+      colour_pass.replace(first.size() + 8, second.size() + 13);
       out.append("<font color=").append(second).append(">");
       colour = true;
     } else if (key == kColour) {
       const Text converted = converted_colour(state, value);
-      longest += growth(tag.size(), converted.size() + 13);
+      colour_pass.replace(tag.size(), converted.size() + 13);
       out.append("<font color=").append(converted).append(">");
       colour = true;
     } else if (key >= kTableAlign && key <= kParagraphEnd) {
@@ -315,9 +340,14 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
     }
     at = gt + 1;
   }
-  if (colour) longest += kWhiteFontColour.size();
-  if (size) longest += kSmallerFontSize.size();
-  if (longest > kMaxTextLength) return false;
+  auto length = static_cast<std::ptrdiff_t>(text.size());
+  PassLength appends;
+  if (colour) appends.replace(0, kWhiteFontColour.size());
+  if (size) appends.replace(0, kSmallerFontSize.size());
+  if (!within_limit(length, font_colour_pass) || !within_limit(length, colour_pass) ||
+      !within_limit(length, appends)) {
+    return false;
+  }
   out.append(text.substr(at));
   if (colour) out.append(kWhiteFontColour);
   if (size) out.append(kSmallerFontSize);
@@ -516,9 +546,10 @@ const SsaKey* ssa_key_of(std::string_view tag) {
 /// - No replacement begins or ends with a blank or is empty, so the text
 ///   never holds a pair (the blank pass has nothing to do) nor a blank at
 ///   either end (the trims take nothing).
-/// - Each pass checks the length after each replacement; none of those
-///   lengths exceeds the caption's length plus every growth, and when that
-///   sum is over the limit the caption takes the passes.
+/// - Each pass checks the length after each replacement, going over its
+///   tags in the order of the text, one pass after the other. Where any of
+///   those lengths is over the limit, the caption takes the passes, which
+///   fail there.
 /// - The visible text then removes every tag left, each followed by the
 ///   trim. A tag begins and ends with a byte that is no blank, so it lies
 ///   inside the text's trimmed part, and removing it commutes with the trim:
@@ -532,7 +563,8 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
   }
   Text& out = spare_text();
   out.clear();
-  std::size_t longest = text.size();
+  std::array<PassLength, kSsaKeys.size()> passes{};
+  std::size_t grown = 0;  // every growth: the passes need no closer look while within the limit
   bool removed = false;
   // Only a piece of the caption put after one that ends with a blank can
   // make a blank pair: no replacement begins or ends with one.
@@ -554,13 +586,20 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
     if (const SsaKey* key = ssa_key_of(tag)) {
       const std::size_t before = out.size();
       append_ssa_replacement(state, *key, tag.substr(key->key.size(), tag.size() - 1 - key->key.size()), out);
-      longest += growth(tag.size(), out.size() - before);
+      const std::size_t added = out.size() - before;
+      passes[static_cast<std::size_t>(key - kSsaKeys.data())].replace(tag.size(), added);
+      if (added > tag.size()) grown += added - tag.size();
     } else {
       removed = true;
     }
     at = gt + 1;
   }
-  if (longest > kMaxTextLength) return false;
+  if (text.size() + grown > kMaxTextLength) {
+    auto length = static_cast<std::ptrdiff_t>(text.size());
+    for (const PassLength& pass : passes) {
+      if (!within_limit(length, pass)) return false;
+    }
+  }
   put(text.substr(at));
   if (removed) trim_blanks(out);
   if (may_hold_pair) remove_blank_pairs(out);

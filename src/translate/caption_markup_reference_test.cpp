@@ -351,6 +351,10 @@ TEST(CaptionMarkupReference, WorstShapesAgree) {
       repeated("<font face=Times New Roman>a  b</font><<p class=x>i>c", kMaxTextLength),
       repeated("<font face=<i>x</i>", 1500),
       repeated("<  <b>  b> <br><BR>", 1500),
+      // Closed tags whose passes grow the text past the limit on the way,
+      // although it would end within it.
+      repeated("<color=red>", 1500, "", "<color=" + std::string(16259, 'x') + ">"),
+      repeated("<i>", 3000, "", repeated("</font>", 3395)),
   };
   for (const std::string& caption : captions) {
     for (float target : kTargets) {
