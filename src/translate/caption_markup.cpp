@@ -20,6 +20,7 @@
 // time.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -269,10 +270,8 @@ void wrap_long_caption(Text& text) {
 /// The RealText key a tag of a caption of the usual shape begins with, or
 /// kRealTextKeyCount for none. No two of the keys begin the same tag.
 RealTextKey realtext_key_of(std::string_view tag) {
-  for (unsigned key = kFontColour; key < kBlanks; ++key) {
-    if (starts_with_lower(tag, kRealTextKeyNames[key])) return static_cast<RealTextKey>(key);
-  }
-  return kRealTextKeyCount;
+  const unsigned keys = kRealTextKeys.begun_by(tag);
+  return keys == 0 ? kRealTextKeyCount : static_cast<RealTextKey>(std::countr_zero(keys));
 }
 
 /// The RealText steps, the wrap included, in one pass over a caption of the
@@ -527,10 +526,8 @@ bool keeps_keys_out(std::string_view replacement) {
 
 /// The first SSA key that `tag` begins with, or nullptr.
 const SsaKey* ssa_key_of(std::string_view tag) {
-  for (const SsaKey& key : kSsaKeys) {
-    if (starts_with_lower(tag, key.key)) return &key;
-  }
-  return nullptr;
+  const unsigned keys = kSsaKeySet.begun_by(tag);
+  return keys == 0 ? nullptr : &kSsaKeys[static_cast<std::size_t>(std::countr_zero(keys))];
 }
 
 /// The SSA passes and then the visible text, in one pass over a caption of
