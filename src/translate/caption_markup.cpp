@@ -127,8 +127,10 @@ VisibleText visible_text(std::string_view text, Text& done, bool pair_free = fal
       if (done.size() + (lt - at) > 49) visible.long_line = true;
     }
     put(text.substr(at, lt - at));
-    const std::size_t close = from_key.find('>');
-    at = close == std::string_view::npos ? end : lt + close + 1;
+    // Tags are short: their ">" is looked for byte by byte.
+    at = lt + 1;
+    while (at < end && text[at] != '>') ++at;
+    if (at < end) ++at;
 
     // The trim: leading blanks, then trailing ones, of the whole text.
     if (done.empty() ? at < end && text[at] == ' ' : done.front() == ' ') {
@@ -292,6 +294,11 @@ RealTextKey realtext_key_of(std::string_view tag) {
 /// - A removed tag begins and ends with a byte that is no blank, so it lies
 ///   inside the text's trimmed part and its removal commutes with the trim:
 ///   one trim after the last removal gives the same as a trim after each.
+/// - The wrap needs no visible text for a caption shorter than 95 bytes
+///   with at most one "<br>" that has at most 49 bytes before it: the
+///   visible text is never longer than the caption, the caption's "<br>"
+///   tags are the ones copied here, and what stands before one in the
+///   visible text stands before it here too.
 /// - Each step checks the length after each change: the two colour passes
 ///   go over the colour tags in the order of the text, the appends follow,
 ///   and the removals only shorten it. Where any of those lengths is over
@@ -305,6 +312,8 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
   bool colour = false;
   bool size = false;
   bool removed = false;
+  int breaks = 0;
+  std::size_t first_break = 0;  // the place of the first "<br>" in the text built
   std::size_t at = 0;
   for (;;) {
     const std::size_t lt = text.find('<', at);
@@ -335,6 +344,7 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       removed = true;
     } else {
       if (key == kFontSize) size = true;
+      if (tag.size() == 4 && starts_with_lower(tag, "<br>") && breaks++ == 0) first_break = out.size();
       out.append(tag);
     }
     at = gt + 1;
@@ -353,7 +363,8 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
   if (removed) trim_blanks(out);
   remove_blank_pairs(out);
   state.cue_text.swap(out);
-  if (!size) wrap_long_caption(state.cue_text);
+  const bool surely_short = state.cue_text.size() < kLongCaption && breaks < 2 && first_break <= 49;
+  if (!size && !surely_short) wrap_long_caption(state.cue_text);
   return true;
 }
 
