@@ -463,9 +463,21 @@ constexpr std::array<SizeRow, 14> kSizeRows = {{
     {"5", 0, "18"}, {"6", 0, "24"}, {"7", 0, "36"},
 }};
 
+/// The patterns are signs and digits, which letter case does not touch: a
+/// value holds one in any letter case exactly when it holds it as it is.
+constexpr bool size_patterns_are_signs_and_digits() {
+  for (const SizeRow& row : kSizeRows) {
+    for (char c : row.pattern) {
+      if (c != '+' && c != '-' && (c < '0' || c > '9')) return false;
+    }
+  }
+  return true;
+}
+static_assert(size_patterns_are_signs_and_digits());
+
 Text ssa_font_size(const ConversionState& state, std::string_view value) {
   for (const SizeRow& row : kSizeRows) {
-    if (!contains_lower(value, row.pattern)) continue;
+    if (value.find(row.pattern) == std::string_view::npos) continue;
     if (!row.points.empty()) return Text(row.points);
     return number_text(state.font_size + row.points_added);
   }
