@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "translate/colour_table.h"
 #include "translate/translate.h"
 
 namespace qs {
@@ -173,6 +174,8 @@ Text ssa_byte_order(std::string_view value) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> colour_table_entries() { return kColourEntries; }
 
 void convert_colour(ConversionState& state) {
   // The value is cut as a view of the given text; each result below is
