@@ -203,21 +203,22 @@ void trim_blanks(Text& text) {
 }
 
 /// The changes of length one key pass makes, tag after tag in the order of
-/// the text: their sum so far, and the largest that sum has been.
+/// the text: their sum so far, and the largest that sum has been. (Captions
+/// and their growth are far within an int.) Made with `{}`: it starts at 0.
 struct PassLength {
-  std::ptrdiff_t total = 0;
-  std::ptrdiff_t largest = 0;
+  int total;
+  int largest;
 
   void replace(std::size_t removed, std::size_t added) {
-    total += static_cast<std::ptrdiff_t>(added) - static_cast<std::ptrdiff_t>(removed);
+    total += static_cast<int>(added) - static_cast<int>(removed);
     largest = std::max(largest, total);
   }
 };
 
 /// Adds the pass to `length`, the length of the text before it; false when
 /// the text would grow past the limit on the way (the pass fails there).
-bool within_limit(std::ptrdiff_t& length, const PassLength& pass) {
-  if (length + pass.largest > static_cast<std::ptrdiff_t>(kMaxTextLength)) return false;
+bool within_limit(int& length, const PassLength& pass) {
+  if (length + pass.largest > static_cast<int>(kMaxTextLength)) return false;
   length += pass.total;
   return true;
 }
@@ -307,8 +308,8 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
   const std::string_view text = state.cue_text;
   Text& out = spare_text();
   out.clear();
-  PassLength font_colour_pass;  // <font color=value> to <color=first>
-  PassLength colour_pass;       // <color=...> to <font color=...>
+  PassLength font_colour_pass{};  // <font color=value> to <color=first>
+  PassLength colour_pass{};       // <color=...> to <font color=...>
   bool colour = false;
   bool size = false;
   bool removed = false;
@@ -349,8 +350,8 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
     }
     at = gt + 1;
   }
-  auto length = static_cast<std::ptrdiff_t>(text.size());
-  PassLength appends;
+  auto length = static_cast<int>(text.size());
+  PassLength appends{};
   if (colour) appends.replace(0, kWhiteFontColour.size());
   if (size) appends.replace(0, kSmallerFontSize.size());
   if (!within_limit(length, font_colour_pass) || !within_limit(length, colour_pass) ||
@@ -583,8 +584,11 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
   }
   Text& out = spare_text();
   out.clear();
-  std::array<PassLength, kSsaKeys.size()> passes{};
-  std::size_t grown = 0;  // every growth: the passes need no closer look while within the limit
+  // The passes of the keys in `replaced`, each set up at its first tag, and
+  // every growth: the passes need no closer look while within the limit.
+  std::array<PassLength, kSsaKeys.size()> passes;
+  unsigned replaced = 0;
+  std::size_t grown = 0;
   bool removed = false;
   // Only a piece of the caption put after one that ends with a blank can
   // make a blank pair: no replacement begins or ends with one.
@@ -607,7 +611,12 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
       const std::size_t before = out.size();
       append_ssa_replacement(state, *key, tag.substr(key->key.size(), tag.size() - 1 - key->key.size()), out);
       const std::size_t added = out.size() - before;
-      passes[static_cast<std::size_t>(key - kSsaKeys.data())].replace(tag.size(), added);
+      const auto index = static_cast<std::size_t>(key - kSsaKeys.data());
+      if ((replaced & (1u << index)) == 0) {
+        replaced |= 1u << index;
+        passes[index] = PassLength{};  // the array is left unset: most keys have no tag
+      }
+      passes[index].replace(tag.size(), added);
       if (added > tag.size()) grown += added - tag.size();
     } else {
       removed = true;
@@ -615,9 +624,9 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
     at = gt + 1;
   }
   if (text.size() + grown > kMaxTextLength) {
-    auto length = static_cast<std::ptrdiff_t>(text.size());
-    for (const PassLength& pass : passes) {
-      if (!within_limit(length, pass)) return false;
+    auto length = static_cast<int>(text.size());
+    for (unsigned keys = replaced; keys != 0; keys &= keys - 1) {
+      if (!within_limit(length, passes[static_cast<std::size_t>(std::countr_zero(keys))])) return false;
     }
   }
   put(text.substr(at));
