@@ -56,19 +56,21 @@ struct VisibleText {
 
 /// The place of the first blank pair of `text`, or npos.
 ///
-/// Of the two places of a pair one is odd, so only the odd places are
-/// looked at, each with the byte before it and then the one after it: the
-/// pair that begins at 2k - 1 or 2k is seen at 2k - 1 or 2k + 1, before any
-/// pair that begins later. (Blanks stand between most words, so a library
-/// search for each one would cost more.)
+/// Pairs are rare while blanks come at no regular places, so a branch at
+/// each blank would mostly guess wrong: the whole text is first looked over
+/// without one (the compiler does many bytes at a time), and only a text
+/// that holds a pair is looked at again, byte by byte, for the first.
 std::size_t find_blank_pair(std::string_view text) {
+  const char* const data = text.data();
   const std::size_t size = text.size();
-  for (std::size_t at = 1; at < size; at += 2) {
-    if (text[at] != ' ') continue;
-    if (text[at - 1] == ' ') return at - 1;
-    if (at + 1 < size && text[at + 1] == ' ') return at;
+  unsigned char pairs = 0;
+  for (std::size_t at = 1; at < size; ++at) {
+    pairs |= static_cast<unsigned char>((data[at] == ' ') & (data[at - 1] == ' '));
   }
-  return std::string_view::npos;
+  if (pairs == 0) return std::string_view::npos;
+  std::size_t at = 1;
+  while (data[at] != ' ' || data[at - 1] != ' ') ++at;  // there is a pair
+  return at - 1;
 }
 
 /// Removes every blank pair as the key "  " would, in one pass: once the
