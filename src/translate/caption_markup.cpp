@@ -257,7 +257,8 @@ constexpr std::string_view kWhiteFontColour = "<font color=white>";
 constexpr std::string_view kSmallerFontSize = "<font size=-1>";
 
 /// Sets a long or many-line caption that holds no "<font size=" in a
-/// smaller font. The text holds no blank pair here: they went in the step before.
+/// smaller font. The text holds no blank pair here: they went in the step
+/// before.
 void wrap_long_caption(Text& text) {
   // A caption of exactly 95 visible characters counts as long as well.
   bool wrap = false;
@@ -347,7 +348,9 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       removed = true;
     } else {
       if (key == kFontSize) size = true;
-      if (tag.size() == 4 && starts_with_lower(tag, "<br>") && breaks++ == 0) first_break = out.size();
+      if (tag.size() == 4 && starts_with_lower(tag, "<br>") && breaks++ == 0) {
+        first_break = out.size();
+      }
       out.append(tag);
     }
     at = gt + 1;
@@ -581,9 +584,8 @@ const SsaKey* ssa_key_of(std::string_view tag) {
 bool translate_for_ssa_in_one_pass(ConversionState& state) {
   const std::string_view text = state.cue_text;
   if (text.empty()) return true;
-  if (text.front() == ' ' || text.back() == ' ' || find_blank_pair(text) != std::string_view::npos) {
-    return false;
-  }
+  const bool blank_at_an_end = text.front() == ' ' || text.back() == ' ';
+  if (blank_at_an_end || find_blank_pair(text) != std::string_view::npos) return false;
   Text& out = spare_text();
   out.clear();
   // The passes of the keys in `replaced`, each set up at its first tag, and
@@ -611,7 +613,8 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
     const std::string_view tag = text.substr(lt, gt + 1 - lt);
     if (const SsaKey* key = ssa_key_of(tag)) {
       const std::size_t before = out.size();
-      append_ssa_replacement(state, *key, tag.substr(key->key.size(), tag.size() - 1 - key->key.size()), out);
+      const std::size_t value_size = tag.size() - 1 - key->key.size();
+      append_ssa_replacement(state, *key, tag.substr(key->key.size(), value_size), out);
       const std::size_t added = out.size() - before;
       const auto index = static_cast<std::size_t>(key - kSsaKeys.data());
       if ((replaced & (1u << index)) == 0) {
@@ -628,7 +631,8 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
   if (text.size() + grown > kMaxTextLength) {
     auto length = static_cast<int>(text.size());
     for (unsigned keys = replaced; keys != 0; keys &= keys - 1) {
-      if (!within_limit(length, passes[static_cast<std::size_t>(std::countr_zero(keys))])) return false;
+      const auto index = static_cast<std::size_t>(std::countr_zero(keys));
+      if (!within_limit(length, passes[index])) return false;
     }
   }
   put(text.substr(at));

@@ -184,7 +184,8 @@ void convert_colour(ConversionState& state) {
   const bool ssa_form = state.output_format == format::kSsa;
 
   // Leading double quotes go, then everything from the next one on.
-  for (std::size_t quote = value.find('"'); quote != std::string_view::npos; quote = value.find('"')) {
+  for (std::size_t quote = value.find('"'); quote != std::string_view::npos;
+       quote = value.find('"')) {
     value = quote == 0 ? value.substr(1) : value.substr(0, quote);
   }
 
