@@ -10,7 +10,9 @@
 // the key in any letter case, take the tag up to the first ">" after it, put
 // the replacement in its place, and search again from the start of the text
 // until the key is gone. The keys of a list run one after the other, each to
-// completion.
+// completion. Captions of the usual shape, whose tags are all closed and do
+// not nest, are translated in one pass over their tags that gives the same
+// (below, with the reasons); the others take the key passes.
 //
 // Every key ends. A key that cuts out a value consumes one ">" per
 // replacement (a value never holds ">", nor does any replacement built from
