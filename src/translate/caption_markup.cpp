@@ -10,7 +10,9 @@
 // the key in any letter case, take the tag up to the first ">" after it, put
 // the replacement in its place, and search again from the start of the text
 // until the key is gone. The keys of a list run one after the other, each to
-// completion.
+// completion. Captions of the usual shape, whose tags are all closed and do
+// not nest, are translated in one pass over their tags that gives the same
+// (below, with the reasons); the others take the key passes.
 //
 // Every key ends. A key that cuts out a value consumes one ">" per
 // replacement (a value never holds ">", nor does any replacement built from
@@ -18,7 +20,10 @@
 // own key at or before the place it was found, so the next match lies
 // further right. Keys without a value remove at least one character each
 // time.
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <string_view>
 
 #include "common/number.h"
@@ -45,17 +50,36 @@ constexpr KeyRule value_key(std::string_view key, bool trim = true) {
 /// "  ": the first blank of the pair is the tag, so removing it leaves one.
 constexpr KeyRule kBlankPair{"  ", '\0', 1, false, true, {}};
 
+/// What the visible text tells of the breaks of a caption.
 struct VisibleText {
-  Text text;
   int line_breaks = 0;
   bool long_line = false;
 };
+
+/// The place of the first blank pair of `text`, or npos.
+///
+/// Pairs are rare while blanks come at no regular places, so a branch at
+/// each blank would mostly guess wrong: the whole text is first looked over
+/// without one (the compiler does many bytes at a time), and only a text
+/// that holds a pair is looked at again, byte by byte, for the first.
+std::size_t find_blank_pair(std::string_view text) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  unsigned char pairs = 0;
+  for (std::size_t at = 1; at < size; ++at) {
+    pairs |= static_cast<unsigned char>((data[at] == ' ') & (data[at - 1] == ' '));
+  }
+  if (pairs == 0) return std::string_view::npos;
+  std::size_t at = 1;
+  while (data[at] != ' ' || data[at - 1] != ' ') ++at;  // there is a pair
+  return at - 1;
+}
 
 /// Removes every blank pair as the key "  " would, in one pass: once the
 /// text holds a pair, every run of blanks inside it is left as one blank,
 /// and the trim after each removal takes the blanks at both ends.
 void remove_blank_pairs(Text& text) {
-  const std::size_t pair = text.find("  ");
+  const std::size_t pair = find_blank_pair(text);
   if (pair == Text::npos) return;
   std::size_t kept = pair + 1;  // the first blank of the first run stays
   for (std::size_t at = pair + 1; at < text.size(); ++at) {
@@ -72,17 +96,29 @@ void remove_blank_pairs(Text& text) {
   text.resize(text.find_last_not_of(' ') + 1);
 }
 
-/// The text without any tag and without blank pairs, with the number of
-/// "<br>" tags and whether any of them followed more than 49 characters.
+/// Sets `done` to the text without any tag and without blank pairs; gives
+/// the number of "<br>" tags and whether any of them followed more than 49
+/// characters. `pair_free`: the caller knows that `text` holds no blank pair.
 ///
 /// Removing the tags is the key "<" up to its ">" (an unclosed one reaches
 /// to the end), with the trim after each removal, done in one pass: the key
 /// is one character long, so a removal never makes a new one, and the text
 /// before a removed tag is final.
-VisibleText visible_text(std::string_view text) {
+///
+/// The visible text is pieces of `text` put together and trimmed, so it
+/// holds a blank pair only where a piece does or where a piece that begins
+/// with a blank is put after one that ends with a blank; when neither
+/// happens, looking for pairs is skipped.
+VisibleText visible_text(std::string_view text, Text& done, bool pair_free = false) {
   VisibleText visible;
-  Text& done = visible.text;  // before the rest of the text; holds no "<"
-  done.reserve(text.size());
+  done.clear();  // before the rest of the text; holds no "<"
+  bool may_hold_pair = !pair_free;
+  const auto put = [&done, &may_hold_pair](std::string_view piece) {
+    if (!piece.empty() && piece.front() == ' ' && !done.empty() && done.back() == ' ') {
+      may_hold_pair = true;
+    }
+    done.append(piece);
+  };
   std::size_t at = 0;            // the rest begins here ...
   std::size_t end = text.size();  // ... and ends here, once trimmed
   for (;;) {
@@ -94,9 +130,11 @@ VisibleText visible_text(std::string_view text) {
       ++visible.line_breaks;
       if (done.size() + (lt - at) > 49) visible.long_line = true;
     }
-    done.append(text.substr(at, lt - at));
-    const std::size_t close = from_key.find('>');
-    at = close == std::string_view::npos ? end : lt + close + 1;
+    put(text.substr(at, lt - at));
+    // Tags are short: their ">" is looked for byte by byte.
+    at = lt + 1;
+    while (at < end && text[at] != '>') ++at;
+    if (at < end) ++at;
 
     // The trim: leading blanks, then trailing ones, of the whole text.
     if (done.empty() ? at < end && text[at] == ' ' : done.front() == ' ') {
@@ -113,19 +151,80 @@ VisibleText visible_text(std::string_view text) {
       while (!done.empty() && done.back() == ' ') done.pop_back();
     }
   }
-  done.append(text.substr(at, end - at));
-  remove_blank_pairs(done);
+  put(text.substr(at, end - at));
+  if (may_hold_pair) remove_blank_pairs(done);
   return visible;
 }
 
-/// Sets `text` to `visible_text(text).text`. A text without "<" has no tag
-/// to remove, so only its blank pairs go, and that is done in place.
+/// The storage the translators build a new text in; swapped with the
+/// caption's, so that caption after caption nothing is allocated.
+Text& spare_text() {
+  thread_local Text text;
+  return text;
+}
+
+/// Sets `text` to its visible text. A text without "<" has no tag to
+/// remove, so only its blank pairs go, and that is done in place.
 void keep_visible_text(Text& text) {
   if (text.find('<') == Text::npos) {
     remove_blank_pairs(text);
     return;
   }
-  text = visible_text(text).text;
+  Text& visible = spare_text();
+  visible_text(text, visible);
+  text.swap(visible);
+}
+
+// ------------------------------------------------ captions of the usual shape
+//
+// Most captions hold only closed tags that do not nest: every "<" is
+// followed by a ">" before the next "<". In such a caption every key (each
+// begins with "<", except the blank pair) stands at the "<" of a tag, and
+// wholly inside that tag, since no key holds ">". The translators below go
+// over such a caption once, tag by tag, where the key passes search it again
+// and again; each says why the two agree, and the reference comparison
+// tests prove it on captions of this shape.
+
+/// The place of the ">" that closes the tag at `lt`, or npos when the text
+/// ends first or another "<" comes first.
+std::size_t tag_close(std::string_view text, std::size_t lt) {
+  for (std::size_t at = lt + 1; at < text.size(); ++at) {
+    if (text[at] == '>') return at;
+    if (text[at] == '<') return std::string_view::npos;
+  }
+  return std::string_view::npos;
+}
+
+/// Leading blanks go, then trailing ones.
+void trim_blanks(Text& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(0, first);
+  text.resize(text.find_last_not_of(' ') + 1);
+}
+
+/// The changes of length one key pass makes, tag after tag in the order of
+/// the text: their sum so far, and the largest that sum has been. (Captions
+/// and their growth are far within an int.) Made with `{}`: it starts at 0.
+struct PassLength {
+  int total;
+  int largest;
+
+  void replace(std::size_t removed, std::size_t added) {
+    total += static_cast<int>(added) - static_cast<int>(removed);
+    largest = std::max(largest, total);
+  }
+};
+
+/// Adds the pass to `length`, the length of the text before it; false when
+/// the text would grow past the limit on the way (the pass fails there).
+bool within_limit(int& length, const PassLength& pass) {
+  if (length + pass.largest > static_cast<int>(kMaxTextLength)) return false;
+  length += pass.total;
+  return true;
 }
 
 Text converted_colour(ConversionState& state, std::string_view value) {
@@ -155,7 +254,130 @@ constexpr std::array<std::string_view, kRealTextKeyCount> kRealTextKeyNames = {
 constexpr KeySet<kRealTextKeyCount> kRealTextKeys{kRealTextKeyNames};
 static_assert(kRealTextKeyNames[kBlanks] == kBlankPair.key);
 
+/// Appended after a caption that changed the colour or the size.
+constexpr std::string_view kWhiteFontColour = "<font color=white>";
+constexpr std::string_view kSmallerFontSize = "<font size=-1>";
+
+/// Sets a long or many-line caption that holds no "<font size=" in a
+/// smaller font. The text holds no blank pair here: they went in the step
+/// before.
+void wrap_long_caption(Text& text) {
+  // A caption of exactly 95 visible characters counts as long as well.
+  bool wrap = false;
+  if (text.find('<') == Text::npos) {
+    // No tag and no blank pair: the text is its own visible text.
+    wrap = text.size() >= kLongCaption;
+  } else {
+    Text& shown = spare_text();
+    const VisibleText visible = visible_text(text, shown, true);
+    wrap = shown.size() >= kLongCaption || visible.long_line || visible.line_breaks >= 2;
+  }
+  if (wrap) text = join_text({"<font size=-2>", text, kSmallerFontSize});
+}
+
+/// The RealText key a tag of a caption of the usual shape begins with, or
+/// kRealTextKeyCount for none. No two of the keys begin the same tag.
+RealTextKey realtext_key_of(std::string_view tag) {
+  const unsigned keys = kRealTextKeys.begun_by(tag);
+  return keys == 0 ? kRealTextKeyCount : static_cast<RealTextKey>(std::countr_zero(keys));
+}
+
+/// The RealText steps, the wrap included, in one pass over a caption of the
+/// usual shape; false, with the caption unchanged, for any other.
+///
+/// Why the steps give the same on such a caption:
+/// - The tags are disjoint, and no colour replacement holds "<" but at its
+///   start, nor ">" but at its end (a value holds neither, and a converted
+///   colour is a name or a value's part after "#"). So the first colour pass
+///   turns each <font color=value> into <color=colour>, which the second
+///   pass, finding it as it finds each <color=value>, turns into
+///   <font color=colour of colour>; no pass makes or breaks another key.
+/// - Afterwards "<font color=" is held exactly when a colour tag was
+///   replaced, and "<font size=" exactly when a tag began with it.
+/// - A removed tag leaves the text before it, whose last "<" is closed
+///   before it, against the text after it: no key but the blank pair can
+///   run across. The blank pairs go after the removals in both.
+/// - A removed tag begins and ends with a byte that is no blank, so it lies
+///   inside the text's trimmed part and its removal commutes with the trim:
+///   one trim after the last removal gives the same as a trim after each.
+/// - The wrap needs no visible text for a caption shorter than 95 bytes
+///   with at most one "<br>" that has at most 49 bytes before it: the
+///   visible text is never longer than the caption, the caption's "<br>"
+///   tags are the ones copied here, and what stands before one in the
+///   visible text stands before it here too.
+/// - Each step checks the length after each change: the two colour passes
+///   go over the colour tags in the order of the text, the appends follow,
+///   and the removals only shorten it. Where any of those lengths is over
+///   the limit, the caption takes the steps, which fail there.
+bool translate_for_realtext_in_one_pass(ConversionState& state) {
+  const std::string_view text = state.cue_text;
+  Text& out = spare_text();
+  out.clear();
+  PassLength font_colour_pass{};  // <font color=value> to <color=first>
+  PassLength colour_pass{};       // <color=...> to <font color=...>
+  bool colour = false;
+  bool size = false;
+  bool removed = false;
+  int breaks = 0;
+  std::size_t first_break = 0;  // the place of the first "<br>" in the text built
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t lt = text.find('<', at);
+    if (lt == std::string_view::npos) break;
+    const std::size_t gt = tag_close(text, lt);
+    if (gt == std::string_view::npos) return false;
+    out.append(text.substr(at, lt - at));
+    const std::string_view tag = text.substr(lt, gt + 1 - lt);
+    const RealTextKey key = realtext_key_of(tag);
+    const std::string_view value =
+        key <= kColour ? tag.substr(kRealTextKeyNames[key].size(),
+                                    tag.size() - 1 - kRealTextKeyNames[key].size())
+                       : std::string_view{};
+    if (key == kFontColour) {
+      // <color=first> and then <font color=second>.
+      const Text first = converted_colour(state, value);
+      const Text second = converted_colour(state, first);
+      font_colour_pass.replace(tag.size(), first.size() + 8);
+      colour_pass.replace(first.size() + 8, second.size() + 13);
+      out.append("<font color=").append(second).append(">");
+      colour = true;
+    } else if (key == kColour) {
+      const Text converted = converted_colour(state, value);
+      colour_pass.replace(tag.size(), converted.size() + 13);
+      out.append("<font color=").append(converted).append(">");
+      colour = true;
+    } else if (key >= kTableAlign && key <= kParagraphEnd) {
+      removed = true;
+    } else {
+      if (key == kFontSize) size = true;
+      if (tag.size() == 4 && starts_with_lower(tag, "<br>") && breaks++ == 0) {
+        first_break = out.size();
+      }
+      out.append(tag);
+    }
+    at = gt + 1;
+  }
+  auto length = static_cast<int>(text.size());
+  PassLength appends{};
+  if (colour) appends.replace(0, kWhiteFontColour.size());
+  if (size) appends.replace(0, kSmallerFontSize.size());
+  if (!within_limit(length, font_colour_pass) || !within_limit(length, colour_pass) ||
+      !within_limit(length, appends)) {
+    return false;
+  }
+  out.append(text.substr(at));
+  if (colour) out.append(kWhiteFontColour);
+  if (size) out.append(kSmallerFontSize);
+  if (removed) trim_blanks(out);
+  remove_blank_pairs(out);
+  state.cue_text.swap(out);
+  const bool surely_short = state.cue_text.size() < kLongCaption && breaks < 2 && first_break <= 49;
+  if (!size && !surely_short) wrap_long_caption(state.cue_text);
+  return true;
+}
+
 void translate_for_realtext(ConversionState& state) {
+  if (translate_for_realtext_in_one_pass(state)) return;
   Text& text = state.cue_text;
   // A step whose key the caption does not hold changes nothing and is
   // skipped; the keys held are looked for again after every change.
@@ -178,11 +400,11 @@ void translate_for_realtext(ConversionState& state) {
   }
 
   if (holds(kFontColour)) {
-    append_text(text, "<font color=white>");
+    append_text(text, kWhiteFontColour);
     changed();
   }
   if (holds(kFontSize)) {
-    append_text(text, "<font size=-1>");
+    append_text(text, kSmallerFontSize);
     changed();
   }
 
@@ -198,11 +420,7 @@ void translate_for_realtext(ConversionState& state) {
   }
 
   if (holds(kFontSize)) return;
-  const VisibleText visible = visible_text(text);
-  // A caption of exactly 95 visible characters counts as long as well.
-  const bool wrap = visible.text.size() >= kLongCaption || visible.long_line ||
-                    visible.line_breaks >= 2;
-  if (wrap) text = join_text({"<font size=-2>", text, "<font size=-1>"});
+  wrap_long_caption(text);
 }
 
 // --------------------------------------------------------------------- SSA
@@ -253,31 +471,47 @@ constexpr std::array<SizeRow, 14> kSizeRows = {{
     {"5", 0, "18"}, {"6", 0, "24"}, {"7", 0, "36"},
 }};
 
+/// The patterns are signs and digits, which letter case does not touch: a
+/// value holds one in any letter case exactly when it holds it as it is.
+constexpr bool size_patterns_are_signs_and_digits() {
+  for (const SizeRow& row : kSizeRows) {
+    for (char c : row.pattern) {
+      if (c != '+' && c != '-' && (c < '0' || c > '9')) return false;
+    }
+  }
+  return true;
+}
+static_assert(size_patterns_are_signs_and_digits());
+
 Text ssa_font_size(const ConversionState& state, std::string_view value) {
   for (const SizeRow& row : kSizeRows) {
-    if (!contains_lower(value, row.pattern)) continue;
+    if (value.find(row.pattern) == std::string_view::npos) continue;
     if (!row.points.empty()) return Text(row.points);
     return number_text(state.font_size + row.points_added);
   }
   return Text(value);
 }
 
-/// What a tag of `key` becomes.
-Text ssa_replacement(ConversionState& state, const SsaKey& key, const FoundTag& tag) {
+/// Appends what a tag of `key` with `value` becomes to `out`.
+void append_ssa_replacement(ConversionState& state, const SsaKey& key, std::string_view value,
+                            Text& out) {
   switch (key.rule) {
     case SsaRule::kBreak:
-      return "\\N";
+      out.append("\\N");
+      return;
     case SsaRule::kBlank:
-      return Text{};
+      return;
     case SsaRule::kColour:
       // compat: no closing "&" after the digits.
-      return join_text({key.prefix, converted_colour(state, tag.value), "}"});
+      out.append(key.prefix).append(converted_colour(state, value)).append("}");
+      return;
     case SsaRule::kSize:
-      return join_text({key.prefix, ssa_font_size(state, tag.value), "}"});
+      out.append(key.prefix).append(ssa_font_size(state, value)).append("}");
+      return;
     case SsaRule::kValue:
-      break;
+      out.append(key.prefix).append(value).append("}");
+      return;
   }
-  return join_text({key.prefix, tag.value, "}"});
 }
 
 /// The SSA keys, to find which of them a text holds.
@@ -321,7 +555,97 @@ bool keeps_keys_out(std::string_view replacement) {
   return true;
 }
 
+/// The first SSA key that `tag` begins with, or nullptr.
+const SsaKey* ssa_key_of(std::string_view tag) {
+  const unsigned keys = kSsaKeySet.begun_by(tag);
+  return keys == 0 ? nullptr : &kSsaKeys[static_cast<std::size_t>(std::countr_zero(keys))];
+}
+
+/// The SSA passes and then the visible text, in one pass over a caption of
+/// the usual shape that holds no blank pair and neither begins nor ends with
+/// a blank; false, with the caption unchanged, for any other.
+///
+/// Why the passes give the same on such a caption:
+/// - The tags are disjoint and a replacement holds no "<" (a value holds
+///   none), so no pass makes a key or changes another key's tag: the tag at
+///   each "<" becomes what the first key of the list that it begins with
+///   makes of it (the earlier key's pass takes it first), and tags no key
+///   takes are left for the visible text.
+/// - No replacement begins or ends with a blank or is empty, so the text
+///   never holds a pair (the blank pass has nothing to do) nor a blank at
+///   either end (the trims take nothing).
+/// - Each pass checks the length after each replacement, going over its
+///   tags in the order of the text, one pass after the other. Where any of
+///   those lengths is over the limit, the caption takes the passes, which
+///   fail there.
+/// - The visible text then removes every tag left, each followed by the
+///   trim. A tag begins and ends with a byte that is no blank, so it lies
+///   inside the text's trimmed part, and removing it commutes with the trim:
+///   one trim after the last removal gives the same. The blank pairs go last
+///   in both.
+bool translate_for_ssa_in_one_pass(ConversionState& state) {
+  const std::string_view text = state.cue_text;
+  if (text.empty()) return true;
+  const bool blank_at_an_end = text.front() == ' ' || text.back() == ' ';
+  if (blank_at_an_end || find_blank_pair(text) != std::string_view::npos) return false;
+  Text& out = spare_text();
+  out.clear();
+  // The passes of the keys in `replaced`, each set up at its first tag, and
+  // every growth: the passes need no closer look while within the limit.
+  std::array<PassLength, kSsaKeys.size()> passes;
+  unsigned replaced = 0;
+  std::size_t grown = 0;
+  bool removed = false;
+  // Only a piece of the caption put after one that ends with a blank can
+  // make a blank pair: no replacement begins or ends with one.
+  bool may_hold_pair = false;
+  const auto put = [&out, &may_hold_pair](std::string_view piece) {
+    if (!piece.empty() && piece.front() == ' ' && !out.empty() && out.back() == ' ') {
+      may_hold_pair = true;
+    }
+    out.append(piece);
+  };
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t lt = text.find('<', at);
+    if (lt == std::string_view::npos) break;
+    const std::size_t gt = tag_close(text, lt);
+    if (gt == std::string_view::npos) return false;
+    put(text.substr(at, lt - at));
+    const std::string_view tag = text.substr(lt, gt + 1 - lt);
+    if (const SsaKey* key = ssa_key_of(tag)) {
+      const std::size_t before = out.size();
+      const std::size_t value_size = tag.size() - 1 - key->key.size();
+      append_ssa_replacement(state, *key, tag.substr(key->key.size(), value_size), out);
+      const std::size_t added = out.size() - before;
+      const auto index = static_cast<std::size_t>(key - kSsaKeys.data());
+      if ((replaced & (1u << index)) == 0) {
+        replaced |= 1u << index;
+        passes[index] = PassLength{};  // the array is left unset: most keys have no tag
+      }
+      passes[index].replace(tag.size(), added);
+      if (added > tag.size()) grown += added - tag.size();
+    } else {
+      removed = true;
+    }
+    at = gt + 1;
+  }
+  if (text.size() + grown > kMaxTextLength) {
+    auto length = static_cast<int>(text.size());
+    for (unsigned keys = replaced; keys != 0; keys &= keys - 1) {
+      const auto index = static_cast<std::size_t>(std::countr_zero(keys));
+      if (!within_limit(length, passes[index])) return false;
+    }
+  }
+  put(text.substr(at));
+  if (removed) trim_blanks(out);
+  if (may_hold_pair) remove_blank_pairs(out);
+  state.cue_text.swap(out);
+  return true;
+}
+
 void translate_for_ssa(ConversionState& state) {
+  if (translate_for_ssa_in_one_pass(state)) return;
   Text& text = state.cue_text;
   // The passes of keys the text does not hold change nothing, so they are
   // skipped; the keys held are looked for again only after a replacement
@@ -339,10 +663,12 @@ void translate_for_ssa(ConversionState& state) {
       continue;
     }
     bool new_keys = false;
-    replace_key(text, rule, [&state, &key, &new_keys](const FoundTag& tag) -> Text {
-      Text replacement = ssa_replacement(state, key, tag);
+    Text replacement;
+    replace_key(text, rule, [&state, &key, &new_keys, &replacement](const FoundTag& tag) {
+      replacement.clear();
+      append_ssa_replacement(state, key, tag.value, replacement);
       if (!keeps_keys_out(replacement)) new_keys = true;
-      return replacement;
+      return std::string_view(replacement);
     });
     if (new_keys) held = kSsaKeySet.held(text);
   }

@@ -248,14 +248,82 @@ TEST(CaptionMarkupReference, RandomCaptionsAgreeForEveryTarget) {
   EXPECT_GT(failures_seen, 1000);
 }
 
+// Pieces of captions of the usual shape: closed tags that do not nest (of
+// every key in both letter cases, with values, and tags no key takes),
+// words, single blanks and a stray ">".
+const std::vector<std::string> kShapedPieces = {
+    "<i>", "</i>", "<I>", "</I >", "<b>", "</B>", "<big>", "<img src=x>", "<br>", "<BR>", "<br/>",
+    "<u>", "</u>", "<font color=red>", "<FONT COLOR=Red>", "<font color=\"#FF8000\">",
+    "<font color=#00ff00 size=2>", "<font color=nocolour>", "<font color=\"red\" size=+1>",
+    "<color=blue>", "<COLOR=#123>", "<font size=+1>", "<font size=7>", "<font size=x>",
+    "<font face=Times New Roman>", "<font charset=128>", "</font>", "<font>", "<p class=x>",
+    "</p>", "<P Class=ENUSCC>", "<table align=center>", "</table>", "</sync>", "<SYNC Start=1>",
+    "<span style=x>", "Hello", "x", "W", std::string(50, 'w'), ">", "&nbsp;", "{\\i1}", "\"",
+    " ", " ", " ", " ",
+};
+
+/// A caption of shaped pieces without blank pairs; most begin and end with
+/// a word or a tag.
+std::string shaped_caption(std::mt19937& random) {
+  std::uniform_int_distribution<std::size_t> count(0, 24);
+  std::uniform_int_distribution<std::size_t> pick(0, kShapedPieces.size() - 1);
+  std::string caption;
+  for (std::size_t n = count(random); n > 0; --n) {
+    const std::string& piece = kShapedPieces[pick(random)];
+    if (piece == " " && !caption.empty() && caption.back() == ' ') continue;
+    caption += piece;
+  }
+  if (random() % 4 != 0) {
+    while (!caption.empty() && caption.front() == ' ') caption.erase(0, 1);
+    while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+  }
+  return caption;
+}
+
+/// True for a caption whose every "<" is closed by a ">" before the next
+/// "<", without blank pairs and without a blank at either end.
+bool usual_shape(const std::string& caption) {
+  bool open = false;
+  for (char c : caption) {
+    if (c == '<') {
+      if (open) return false;
+      open = true;
+    } else if (c == '>') {
+      open = false;
+    }
+  }
+  return !open && caption.find("  ") == std::string::npos &&
+         (caption.empty() || (caption.front() != ' ' && caption.back() != ' '));
+}
+
+// Captions of the usual shape are translated in one pass over them; the
+// rest of the random captions are mostly of other shapes.
+TEST(CaptionMarkupReference, CaptionsOfTheUsualShapeAgreeForEveryTarget) {
+  std::mt19937 random(1223);
+  int usual = 0;
+  for (int i = 0; i < 15000; ++i) {
+    const std::string caption = shaped_caption(random);
+    if (usual_shape(caption)) ++usual;
+    for (float target : kTargets) {
+      ASSERT_EQ(reference(target, caption), translated(target, caption))
+          << "target " << target << ", caption " << caption;
+    }
+  }
+  EXPECT_GT(usual, 9000);
+}
+
 // Long captions near the limit of a text: growth past it is failure 5 in
 // both.
 TEST(CaptionMarkupReference, LongCaptionsAgree) {
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
-  for (int i = 0; i < 6; ++i) {
+  std::uniform_int_distribution<std::size_t> pick_shaped(0, kShapedPieces.size() - 1);
+  for (int i = 0; i < 12; ++i) {
+    // Half of them of the usual shape, up to the end they are cut at.
     std::string caption;
-    while (caption.size() < kMaxTextLength) caption += kPieces[pick(random)];
+    while (caption.size() < kMaxTextLength) {
+      caption += i % 2 == 0 ? kPieces[pick(random)] : kShapedPieces[pick_shaped(random)];
+    }
     caption.resize(kMaxTextLength - static_cast<std::size_t>(i) * 3);
     for (float target : kTargets) {
       ASSERT_EQ(reference(target, caption), translated(target, caption)) << "target " << target << ", caption " << i;
@@ -283,6 +351,10 @@ TEST(CaptionMarkupReference, WorstShapesAgree) {
       repeated("<font face=Times New Roman>a  b</font><<p class=x>i>c", kMaxTextLength),
       repeated("<font face=<i>x</i>", 1500),
       repeated("<  <b>  b> <br><BR>", 1500),
+      // Closed tags whose passes grow the text past the limit on the way,
+      // although it would end within it.
+      repeated("<color=red>", 1500, "", "<color=" + std::string(16259, 'x') + ">"),
+      repeated("<i>", 3000, "", repeated("</font>", 3395)),
   };
   for (const std::string& caption : captions) {
     for (float target : kTargets) {

@@ -5,9 +5,12 @@
 // value is looked up as the text "]value[" inside it, so a value hits an
 // entry when it equals the name or the digits exactly as stored: names match
 // in any letter case, digits only when they hold no letter.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
+#include "translate/colour_table.h"
 #include "translate/translate.h"
 
 namespace qs {
@@ -117,14 +120,42 @@ bool equals_lowered(std::string_view value, std::string_view field) {
   return true;
 }
 
+/// The entries that have a field beginning with each byte, in table order:
+/// those of byte b are kByFirstByte.entries[begin[b]] up to [begin[b + 1]].
+struct FirstByteIndex {
+  std::array<std::uint16_t, 257> begin{};
+  std::array<std::uint8_t, 2 * kColourEntries.size()> entries{};
+};
+constexpr FirstByteIndex kByFirstByte = [] {
+  FirstByteIndex index;
+  std::size_t count = 0;
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    index.begin[byte] = static_cast<std::uint16_t>(count);
+    for (std::size_t i = 0; i < kColourFields.size(); ++i) {
+      if (static_cast<unsigned char>(kColourFields[i].name.front()) == byte ||
+          static_cast<unsigned char>(kColourFields[i].hex.front()) == byte) {
+        index.entries[count++] = static_cast<std::uint8_t>(i);
+      }
+    }
+  }
+  index.begin[256] = static_cast<std::uint16_t>(count);
+  return index;
+}();
+static_assert(kColourEntries.size() <= 256);
+
 /// The first entry holding "]value[" (value lower-cased), or empty.
 ///
 /// The search text is all lower case while the field marks are upper case,
 /// so it can only stand between the brackets of a whole field: an entry is
 /// a hit exactly when the lower-cased value equals its name or its digits
-/// as stored. Comparing the fields finds the same entry.
+/// as stored. Comparing the fields finds the same entry; only the entries
+/// with a field that begins with the value's first byte lower-cased can be
+/// hits, and they are tried in table order.
 std::string_view find_entry(std::string_view value) {
-  for (std::size_t i = 0; i < kColourFields.size(); ++i) {
+  if (value.empty()) return {};  // no field is empty
+  const auto first = static_cast<unsigned char>(lower_byte(value.front()));
+  for (std::size_t k = kByFirstByte.begin[first]; k < kByFirstByte.begin[first + 1U]; ++k) {
+    const std::size_t i = kByFirstByte.entries[k];
     if (equals_lowered(value, kColourFields[i].name) ||
         equals_lowered(value, kColourFields[i].hex)) {
       return kColourEntries[i];
@@ -134,25 +165,33 @@ std::string_view find_entry(std::string_view value) {
 }
 
 /// RRGGBB to BBGGRR; for other lengths the same three pieces as far as
-/// they exist.
+/// they exist: the last two bytes, the two from the third on, the first two.
 Text ssa_byte_order(std::string_view value) {
-  return join_text({right_text(value, 2), mid_text(value, 3, 2), left_text(value, 2)});
+  Text order(value.substr(value.size() - std::min<std::size_t>(value.size(), 2)));
+  if (value.size() > 2) order.append(value.substr(2, 2));
+  order.append(value.substr(0, 2));
+  return order;
 }
 
 }  // namespace
 
+std::span<const std::string_view> colour_table_entries() { return kColourEntries; }
+
 void convert_colour(ConversionState& state) {
-  Text value = state.colour_value;
+  // The value is cut as a view of the given text; each result below is
+  // made before it replaces that text.
+  std::string_view value = state.colour_value;
   const bool ssa_form = state.output_format == format::kSsa;
 
   // Leading double quotes go, then everything from the next one on.
-  for (std::size_t quote = find_text(value, "\""); quote != 0; quote = find_text(value, "\"")) {
-    value = quote == 1 ? mid_text(value, 2) : left_text(value, static_cast<long>(quote) - 1);
+  for (std::size_t quote = value.find('"'); quote != std::string_view::npos;
+       quote = value.find('"')) {
+    value = quote == 0 ? value.substr(1) : value.substr(0, quote);
   }
 
   bool had_hash = false;
-  if (const std::size_t hash = find_text(value, "#"); hash != 0) {
-    value = mid_text(value, static_cast<long>(hash) + 1);
+  if (const std::size_t hash = value.find('#'); hash != std::string_view::npos) {
+    value.remove_prefix(hash + 1);
     if (ssa_form) {
       // Digits given with a "#" go straight into SSA order, unchecked.
       state.colour_value = ssa_byte_order(value);
@@ -167,7 +206,7 @@ void convert_colour(ConversionState& state) {
     // rather than byte-swapped.
     state.colour_value = entry.empty() ? Text("00FFFF") : ssa_byte_order(entry_hex(entry));
   } else if (!entry.empty()) {
-    state.colour_value = Text(entry_name(entry));
+    state.colour_value = entry_name(entry);
   } else if (had_hash) {
     state.colour_value = join_text({"#", value});
   } else {

@@ -1,4 +1,10 @@
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
 #include "support/testing.h"
+#include "translate/colour_table.h"
 #include "translate/translate.h"
 
 namespace qs {
@@ -86,6 +92,61 @@ TEST(convert_colour, converting_a_converted_name_keeps_it) {
     SCOPED_TRACE(value);
     const Text once = convert(format::kRealText, value);
     EXPECT_EQ(once, convert(format::kRealText, once.c_str()));
+  }
+}
+
+// The conversion as a plain version of its rule: the value cut with the
+// text operations, and looked up as the text "]value[" (lower-cased) in each
+// bracketed entry in turn.
+Text plain_conversion(float output_format, const std::string& given) {
+  Text value = given;
+  const bool ssa_form = output_format == format::kSsa;
+  for (std::size_t quote = find_text(value, "\""); quote != 0; quote = find_text(value, "\"")) {
+    value = quote == 1 ? mid_text(value, 2) : left_text(value, static_cast<long>(quote) - 1);
+  }
+  const auto ssa_order = [](std::string_view v) {
+    return join_text({right_text(v, 2), mid_text(v, 3, 2), left_text(v, 2)});
+  };
+  bool had_hash = false;
+  if (const std::size_t hash = find_text(value, "#"); hash != 0) {
+    value = mid_text(value, static_cast<long>(hash) + 1);
+    if (ssa_form) return ssa_order(value);
+    had_hash = true;
+  }
+  const std::string wanted = "]" + lower_case(value) + "[";
+  for (std::string_view entry : colour_table_entries()) {
+    if (find_text(entry, wanted) == 0) continue;
+    const std::size_t hex = entry.find("[HTML]");
+    if (ssa_form) return ssa_order(entry.substr(hex + 6, 6));
+    return Text(entry.substr(6, hex - 6));
+  }
+  if (ssa_form) return "00FFFF";
+  return had_hash ? join_text({"#", value}) : Text("yellow");
+}
+
+// Values made of the table's own names and digits in every letter case,
+// cut, joined and decorated with quotes, "#", blanks and brackets.
+TEST(convert_colour, agrees_with_a_plain_search_of_the_table) {
+  std::vector<std::string> pieces = {"\"", "#", " ", "[", "]", "x", "size=+1", ""};
+  for (std::string_view entry : colour_table_entries()) {
+    const std::size_t hex = entry.find("[HTML]");
+    pieces.emplace_back(entry.substr(6, hex - 6));
+    pieces.emplace_back(entry.substr(hex + 6, 6));
+  }
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> count(1, 4);
+  for (int round = 0; round < 20000; ++round) {
+    std::string value;
+    for (int n = count(random); n > 0; --n) value += pieces[pick(random)];
+    if (round % 3 == 0) {
+      for (char& c : value) c = static_cast<char>(random() % 2 == 0 ? std::toupper(c) : c);
+    }
+    if (round % 5 == 0 && !value.empty()) value.resize(random() % value.size());
+    for (float target : {format::kRealText, format::kSsa}) {
+      ASSERT_EQ(plain_conversion(target, value), convert(target, value.c_str()))
+          << "target " << target << ", value " << value;
+    }
   }
 }
 

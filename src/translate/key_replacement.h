@@ -125,6 +125,23 @@ class KeySet {
     return held;
   }
 
+  /// Bit i set when `text` begins with keys[i].
+  unsigned begun_by(std::string_view text) const {
+    if (text.empty()) return 0;
+    unsigned maybe = by_byte_[0][static_cast<unsigned char>(text.front())];
+    for (std::size_t k = 1; k < kBytes && maybe != 0; ++k) {
+      const unsigned char byte = k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+      maybe &= by_byte_[k][byte];
+    }
+    unsigned found = 0;
+    while (maybe != 0) {
+      const int i = std::countr_zero(maybe);
+      maybe &= maybe - 1;
+      if (starts_with_lower(text, keys_[static_cast<std::size_t>(i)])) found |= 1u << i;
+    }
+    return found;
+  }
+
  private:
   static constexpr std::size_t kBytes = 3;
   std::array<std::string_view, N> keys_;

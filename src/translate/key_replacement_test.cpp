@@ -115,7 +115,7 @@ TEST(replace_key, matches_the_plain_restarting_loop) {
   }
 }
 
-TEST(KeySet, holds_what_the_search_finds) {
+TEST(KeySet, holds_and_begins_with_what_the_search_finds) {
   constexpr std::array<std::string_view, 6> keys = {"<br", "<b", "  ", "{\\c&h", "\\n", "x"};
   constexpr KeySet<keys.size()> set{keys};
   const std::vector<std::string> fragments = {"<", "B", "b", "R", "r", " ", "{", "\\", "C",
@@ -131,6 +131,11 @@ TEST(KeySet, holds_what_the_search_finds) {
       if (holds_key(text, keys[i])) expected |= 1u << i;
     }
     ASSERT_EQ(expected, set.held(text)) << text;
+    unsigned begun = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (starts_with_lower(text, keys[i])) begun |= 1u << i;
+    }
+    ASSERT_EQ(begun, set.begun_by(text)) << text;
   }
 }
 
