@@ -168,10 +168,12 @@ void LineReader::rewind() {
   begin_ = end_ = lf_ = 0;
   after_cr_ = false;
   eof_ = false;
+  ++buffer_moves_;
 }
 
 bool LineReader::refill() {
   if (eof_) return false;
+  ++buffer_moves_;
   const std::size_t kept = end_ - begin_;
   const std::size_t front = (kReadAlignment - kept % kReadAlignment) % kReadAlignment;
   if (kept > 0 && begin_ != front) std::memmove(buffer_ + front, buffer_ + begin_, kept);
@@ -250,6 +252,14 @@ void LineReader::read_line(std::string_view& line) {
       return;
     }
   }
+}
+
+void LineByteSeeker::seek(const char* start) {
+  const char* const end = input_.read_end();
+  const void* at = std::memchr(start, byte_, static_cast<std::size_t>(end - start));
+  found_ = at == nullptr ? end : static_cast<const char*>(at);
+  searched_ = start;
+  moves_ = input_.buffer_moves();
 }
 
 // ---------------------------------------------------------------- writing

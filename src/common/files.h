@@ -10,6 +10,7 @@
 /// Every operating-system error becomes a Failure with its number.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -51,6 +52,14 @@ class LineReader {
   /// The same into `line`, which keeps its storage from line to line.
   void read_line(Text& line);
 
+  /// The end of the bytes read: a view handed out lies before it, and the
+  /// bytes between are the lines still to come. Valid as the view is.
+  const char* read_end() const { return buffer_ + end_; }
+  /// Counts the times the bytes in the buffer were moved or replaced (each
+  /// refill and rewind), so that a place found in them can be known to be
+  /// still valid.
+  std::uint64_t buffer_moves() const { return buffer_moves_; }
+
  private:
   /// Moves the unread bytes to the front of the buffer and reads more after
   /// them; false at the end of the file.
@@ -70,6 +79,39 @@ class LineReader {
   // comes first in the next block belongs to that line end.
   bool after_cr_ = false;
   bool eof_ = false;
+  std::uint64_t buffer_moves_ = 1;
+};
+
+/// Finds a byte in the lines a LineReader hands out as views. The search
+/// goes on past the line's end through the bytes read after it, and the
+/// place found is kept: no such byte lies between the place the search
+/// began and the place found, so a later look that begins in between needs
+/// no search. A byte that most lines hold once or not at all so costs one
+/// search each time it is found (and each block read), not one more for
+/// every line that ends without it.
+class LineByteSeeker {
+ public:
+  LineByteSeeker(const LineReader& input, char byte) : input_(input), byte_(byte) {}
+  /// `line.find(byte, from)`, where `line` is the view `input` handed out last.
+  std::size_t find(std::string_view line, std::size_t from) {
+    if (from >= line.size()) return std::string_view::npos;
+    const char* const start = line.data() + from;
+    if (moves_ != input_.buffer_moves() || start < searched_ || start > found_) seek(start);
+    return found_ < line.data() + line.size() ? static_cast<std::size_t>(found_ - line.data())
+                                              : std::string_view::npos;
+  }
+
+ private:
+  /// Searches from `start` to the end of the bytes read.
+  void seek(const char* start);
+
+  const LineReader& input_;
+  char byte_;
+  std::uint64_t moves_ = 0;  // input_.buffer_moves() at the last search
+  // That search began at searched_ and found the byte at found_, or none
+  // up to found_, the end of the bytes read then.
+  const char* searched_ = nullptr;
+  const char* found_ = nullptr;
 };
 
 /// An output file; every line ends with CR LF. A line is written in pieces,

@@ -177,6 +177,49 @@ TEST(LineReading, ViewsGiveTheSameLinesAsTheReference) {
   files.close_input();
 }
 
+TEST(LineReading, ByteSeekerFindsWhatTheLineHolds) {
+  // Lines of random length over a few bytes, the sought one among them
+  // (rare, common, or in long runs), across many blocks of the read buffer
+  // and a rewind; each line is looked at from several places, in order and
+  // out of it, as a plain search of the line would.
+  for (const int rarity : {1, 3, 300}) {
+    SCOPED_TRACE(rarity);
+    std::mt19937 random(static_cast<unsigned>(rarity));
+    std::string bytes;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    while (bytes.size() < 400000) {
+      const auto length = random() % 3 == 0 ? random() % 3000 : random() % 80;
+      for (unsigned long i = 0; i < length; ++i) {
+        bytes += random() % static_cast<unsigned>(rarity) == 0 ? '!' : "ab<"[random() % 3];
+      }
+      bytes += ends[random() % std::size(ends)];
+    }
+    TempDir dir;
+    write_file(dir / "in.txt", bytes);
+    Files files;
+    files.open_input(dir / "in.txt");
+    LineByteSeeker seeker(files.input(), '!');
+    for (int pass = 0; pass < 2; ++pass) {
+      files.rewind_input();
+      std::string_view line;
+      while (!files.input().at_end()) {
+        files.input().read_line(line);
+        std::size_t at = seeker.find(line, 0);
+        ASSERT_EQ(line.find('!'), at);
+        while (at != std::string_view::npos) {
+          const std::size_t next = seeker.find(line, at + 1);
+          ASSERT_EQ(line.find('!', at + 1), next);
+          at = next;
+        }
+        for (int n = 0; n < 3; ++n) {
+          const std::size_t from = random() % (line.size() + 2);
+          ASSERT_EQ(line.find('!', from), seeker.find(line, from)) << from;
+        }
+      }
+    }
+  }
+}
+
 TEST(FileNames, CaseVariantsAreFoundComponentByComponent) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "Subs" / "Deep");

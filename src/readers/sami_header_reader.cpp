@@ -171,8 +171,10 @@ void apply_style_defaults(ConversionState& state) {
 /// no letter, so letter case does not matter. Its "!" is sought rather than
 /// its "<": a caption line holds a "<" at every tag but seldom a "!", and as
 /// the key holds one "!", every place of the key has its "!" one byte in.
-bool holds_block_opening(std::string_view line) {
-  for (std::size_t at = line.find('!', 1); at != std::string_view::npos; at = line.find('!', at + 1)) {
+/// `bang` seeks the "!" on through the lines after this one, as most lines
+/// hold none.
+bool holds_block_opening(std::string_view line, LineByteSeeker& bang) {
+  for (std::size_t at = bang.find(line, 1); at != std::string_view::npos; at = bang.find(line, at + 1)) {
     if (line[at - 1] == '<' && at + 1 < line.size() && line[at + 1] == '-') return true;
   }
   return false;
@@ -183,10 +185,11 @@ bool holds_block_opening(std::string_view line) {
 void read_sami_header(ConversionState& state) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
+  LineByteSeeker bang(input, '!');
   while (!input.at_end()) {
     input.read_line(state.input_line);
     read_tag_lines(state);
-    if (holds_block_opening(state.input_line)) scan_style_block(state);
+    if (holds_block_opening(state.input_line, bang)) scan_style_block(state);
   }
 
   apply_style_defaults(state);
