@@ -165,7 +165,7 @@ LineReader::~LineReader() { close(fd_); }
 
 void LineReader::rewind() {
   if (lseek(fd_, 0, SEEK_SET) != 0) fail_errno(errno);
-  begin_ = end_ = lf_ = 0;
+  begin_ = end_ = lf_ = cr_ = 0;
   after_cr_ = false;
   eof_ = false;
   ++buffer_moves_;
@@ -178,6 +178,7 @@ bool LineReader::refill() {
   const std::size_t front = (kReadAlignment - kept % kReadAlignment) % kReadAlignment;
   if (kept > 0 && begin_ != front) std::memmove(buffer_ + front, buffer_ + begin_, kept);
   lf_ = (lf_ > begin_ ? lf_ : begin_) - begin_ + front;
+  cr_ = (cr_ > begin_ ? cr_ : begin_) - begin_ + front;
   begin_ = front;
   end_ = front + kept;
   for (;;) {
@@ -218,15 +219,20 @@ void LineReader::read_line(std::string_view& line) {
   if (at_end()) throw Failure{failure::kReadPastEnd};
   const char* const data = buffer_;
   for (;;) {
-    // The line end: the first LF, or a CR before it.
+    // The line end: the first LF, or a CR before it. Each is sought on to
+    // the end of the bytes read and its place kept, so that a file without
+    // CRs (or with lone CRs) searches for the byte it lacks once per block.
     if (lf_ < begin_) lf_ = begin_;
     if (lf_ < end_ && data[lf_] != '\n') {
       const void* lf = std::memchr(data + lf_, '\n', end_ - lf_);
       lf_ = lf == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
     }
-    const void* cr = std::memchr(data + begin_, '\r', lf_ - begin_);
-    const std::size_t stop =
-        cr == nullptr ? lf_ : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    if (cr_ < begin_) cr_ = begin_;
+    if (cr_ < lf_ && data[cr_] != '\r') {
+      const void* cr = std::memchr(data + cr_, '\r', end_ - cr_);
+      cr_ = cr == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    }
+    const std::size_t stop = cr_ < lf_ ? cr_ : lf_;
     const std::size_t length = stop - begin_;
     if (length > kMaxTextLength) throw Failure{failure::kBadArgument};
     if (stop < end_) {

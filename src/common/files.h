@@ -75,6 +75,9 @@ class LineReader {
   // that lines ended by lone CRs do not search the rest of the buffer over
   // and over.
   std::size_t lf_ = 0;
+  // No CR lies in [begin_, cr_), for the same reason: files with LF line
+  // ends search for a CR once per block.
+  std::size_t cr_ = 0;
   // The last line ended with a CR that was the last byte read: an LF that
   // comes first in the next block belongs to that line end.
   bool after_cr_ = false;

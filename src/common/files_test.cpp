@@ -134,6 +134,34 @@ TEST(LineReading, ReusedLineGivesTheSameLinesAsTheReference) {
   EXPECT_EQ(reference_lines(bytes), lines);
 }
 
+TEST(LineReading, FilesOfOneKindOfLineEndGiveTheSameLinesAsTheReference) {
+  // The byte a file lacks is sought once per block and its place kept:
+  // files of LF, CR or CR LF ends alone, with a line end of another kind
+  // now and then, read twice over (the kept places start anew).
+  TempDir dir;
+  Files files;
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(end);
+    std::mt19937 random(3U);
+    std::string bytes;
+    while (bytes.size() < 500000) {
+      const std::size_t length = random() % 100 == 0 ? 10000 + random() % 20000 : random() % 90;
+      bytes.append(length, static_cast<char>('a' + random() % 26));
+      bytes += random() % 500 == 0 ? "\r\n\r\n" : end;
+    }
+    write_file(dir / "in.txt", bytes);
+    const std::vector<std::string> expected = reference_lines(bytes);
+    files.open_input(dir / "in.txt");
+    for (int pass = 0; pass < 2; ++pass) {
+      files.rewind_input();
+      std::vector<std::string> lines;
+      while (!files.input().at_end()) lines.push_back(files.input().read_line());
+      EXPECT_EQ(expected, lines) << "pass " << pass;
+    }
+    files.close_input();
+  }
+}
+
 TEST(LineReading, ViewsGiveTheSameLinesAsTheReference) {
   // Lines of the longest length a text holds among short ones, at random
   // offsets, so that they begin anywhere in the read buffer and must be
