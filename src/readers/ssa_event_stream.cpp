@@ -172,20 +172,83 @@ std::size_t ssa_event_key(std::string_view line, std::size_t v4_key) {
 
 namespace {
 
+/// True when a time of the usual shape stands at `at` with a comma right
+/// after it. Such a time holds no comma, so that comma is the first one from
+/// `at` on.
+bool clock_field_at(std::string_view line, std::size_t at) {
+  return at < line.size() && line.size() - at > 10 && has_clock_shape(line.substr(at)) &&
+         line[at + 10] == ',';
+}
+
+/// The fields from Name to Effect as most event lines have them (no name,
+/// zero margins, no effect), in the v4 and the v4+ spelling, each beginning
+/// with the comma after Style, and the places of the five commas that
+/// follow that one within it.
+struct UsualMiddle {
+  std::string_view text;
+  std::size_t commas[5];
+};
+constexpr UsualMiddle kUsualMiddles[] = {
+    {",,0000,0000,0000,,", {1, 6, 11, 16, 17}},
+    {",,0,0,0,,", {1, 3, 5, 7, 8}},
+};
+
+/// True when `middle.commas` are exactly the places of the commas of
+/// `middle.text` after its first byte, a comma too.
+constexpr bool commas_listed(const UsualMiddle& middle) {
+  std::size_t listed = 0;
+  for (std::size_t i = 1; i < middle.text.size(); ++i) {
+    if (middle.text[i] != ',') continue;
+    if (listed == 5 || middle.commas[listed] != i) return false;
+    ++listed;
+  }
+  return middle.text[0] == ',' && listed == 5;
+}
+static_assert(commas_listed(kUsualMiddles[0]) && commas_listed(kUsualMiddles[1]));
+
 /// The fields of `cut_ssa_event_line`, the text only when `with_text`: the
 /// commas after the third are sought only for it.
 SsaEventFields cut_fields(std::string_view line, std::size_t key, bool with_text) {
   // 1-based positions of the commas from the key on.
   std::size_t commas[kTextComma] = {};
   int found = 0;
-  const int wanted = with_text ? kTextComma : 3;
-  for (std::size_t at = line.find(',', key - 1); at != std::string_view::npos && found < wanted;
-       at = line.find(',', at + 1)) {
-    commas[found++] = at + 1;
+  const auto add_comma = [&](std::size_t at) { commas[found++] = at + 1; };
+  // Seeks the commas after the last one found, up to the `up_to`th.
+  const auto seek_commas = [&](int up_to) {
+    while (found < up_to) {
+      const std::size_t at = line.find(',', commas[found - 1]);
+      if (at == std::string_view::npos) return;
+      add_comma(at);
+    }
+  };
+  if (const std::size_t first = line.find(',', key - 1); first != std::string_view::npos) {
+    add_comma(first);
+    // Start and End of the usual shape: their commas stand right after
+    // them, the first ones after the first comma as the times hold none.
+    if (clock_field_at(line, first + 1) && clock_field_at(line, first + 12)) {
+      add_comma(first + 11);
+      add_comma(first + 22);
+    }
+    seek_commas(3);
   }
   // compat: Start and End cannot be cut without their commas; the line
   // fails as a text operation out of range.
   if (found < 3) throw Failure{failure::kBadArgument};
+
+  if (with_text) {
+    seek_commas(4);
+    // After Style, the fields of most lines: where the line holds them as
+    // they stand, their commas are the next five.
+    if (found == 4) {
+      const std::string_view after_style = line.substr(commas[3] - 1);
+      for (const UsualMiddle& middle : kUsualMiddles) {
+        if (!after_style.starts_with(middle.text)) continue;
+        for (const std::size_t comma : middle.commas) commas[found++] = commas[3] + comma;
+        break;
+      }
+    }
+    seek_commas(kTextComma);
+  }
 
   // The commas are 1-based positions: the field between two of them starts
   // at the left one's 0-based position plus one.
@@ -222,10 +285,11 @@ void read_ssa_events(ConversionState& state, const Writer& writer) {
     if (key == 0) continue;
 
     const SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
-    state.ssa_start_text.assign(fields.start);
-    state.ssa_end_text.assign(fields.end);
+    // The times are read from the line itself: no writer looks at their
+    // texts.
+    state.cue_start = ssa_time(fields.start);
+    state.cue_end = ssa_time(fields.end);
     state.cue_text.assign(fields.text);
-    parse_ssa_times(state);
     writer.write_cue(state);
     state.cue_text.clear();
     state.cue_start = 0;
