@@ -56,6 +56,9 @@ struct SsaEventFields {
   std::string_view start;
   std::string_view end;
   std::string_view text;
+  /// True when Start and End are both times of the usual shape
+  /// (`is_clock_text`).
+  bool clock_times = false;
 };
 
 /// The Start, End and Text fields of the event line `line` whose key is at

@@ -61,9 +61,12 @@ int digits_at(std::string_view text, std::size_t i, std::size_t count) {
 /// character alone, the minutes, seconds and hundredths from the two
 /// characters after each separator. A missing separator (position 0) makes
 /// its cut start at the first character.
-float ssa_time(std::string_view text) {
+///
+/// `clock_shape`: the caller knows that `text` has the usual shape
+/// (`has_clock_shape`).
+float ssa_time(std::string_view text, bool clock_shape = false) {
   float h = 0, m = 0, s = 0, c = 0;
-  if (has_clock_shape(text)) {
+  if (clock_shape || has_clock_shape(text)) {
     // In this shape the separators the general rule seeks stand at 2, 5
     // and 8 (1-based), so its cuts are the digit pairs themselves (one
     // digit for the hours), and the number read from one or two digits
@@ -212,6 +215,9 @@ SsaEventFields cut_fields(std::string_view line, std::size_t key, bool with_text
   // 1-based positions of the commas from the key on.
   std::size_t commas[kTextComma] = {};
   int found = 0;
+  // Set where the times are of the usual shape, each a whole field: then
+  // they are cut at once.
+  bool clock_times = false;
   const auto add_comma = [&](std::size_t at) { commas[found++] = at + 1; };
   // Seeks the commas after the last one found, up to the `up_to`th.
   const auto seek_commas = [&](int up_to) {
@@ -225,7 +231,8 @@ SsaEventFields cut_fields(std::string_view line, std::size_t key, bool with_text
     add_comma(first);
     // Start and End of the usual shape: their commas stand right after
     // them, the first ones after the first comma as the times hold none.
-    if (clock_field_at(line, first + 1) && clock_field_at(line, first + 12)) {
+    clock_times = clock_field_at(line, first + 1) && clock_field_at(line, first + 12);
+    if (clock_times) {
       add_comma(first + 11);
       add_comma(first + 22);
     }
@@ -255,7 +262,8 @@ SsaEventFields cut_fields(std::string_view line, std::size_t key, bool with_text
   const auto between = [line](std::size_t left, std::size_t right) {
     return line.substr(left, right - left - 1);
   };
-  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), {}};
+  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), {},
+                        clock_times};
   // A line too short to reach the text field has none.
   if (found == kTextComma) fields.text = line.substr(commas[kTextComma - 1]);
   return fields;
@@ -287,8 +295,8 @@ void read_ssa_events(ConversionState& state, const Writer& writer) {
     const SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
     // The times are read from the line itself: no writer looks at their
     // texts.
-    state.cue_start = ssa_time(fields.start);
-    state.cue_end = ssa_time(fields.end);
+    state.cue_start = ssa_time(fields.start, fields.clock_times);
+    state.cue_end = ssa_time(fields.end, fields.clock_times);
     state.cue_text.assign(fields.text);
     writer.write_cue(state);
     state.cue_text.clear();

@@ -214,9 +214,12 @@ TEST(ssa_event_line, fields_as_the_plain_count_cuts_them) {
                 ASSERT_EQ(plain->start, fields.start) << line;
                 ASSERT_EQ(plain->end, fields.end) << line;
                 ASSERT_EQ(plain->text, fields.text) << line;
+                ASSERT_EQ(is_clock_text(plain->start) && is_clock_text(plain->end), fields.clock_times)
+                    << line;
                 const SsaEventFields cut_times = cut_ssa_event_times(line, 1);
                 ASSERT_EQ(plain->start, cut_times.start) << line;
                 ASSERT_EQ(plain->end, cut_times.end) << line;
+                ASSERT_EQ(fields.clock_times, cut_times.clock_times) << line;
               }
             }
           }

@@ -53,7 +53,7 @@ void read_header_keys(ConversionState& state, bool keep_end) {
   // were cut from.
   std::size_t skip_from = 0;
   std::size_t skip_to = 0;
-  if (event_key != 0 && is_clock_text(times.start) && is_clock_text(times.end)) {
+  if (event_key != 0 && times.clock_times) {
     skip_from = static_cast<std::size_t>(times.start.data() - line.data());
     skip_to = static_cast<std::size_t>(times.end.data() + times.end.size() - line.data());
   }
