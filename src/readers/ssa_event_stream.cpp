@@ -7,7 +7,6 @@
 // MarginR, MarginV, Effect, Text. A v4+ line begins with "Dialogue:" and has
 // Layer in place of Marked, the other nine fields in the same order. Both
 // are cut by counting commas from the key.
-#include <bitset>
 
 #include "common/failure.h"
 #include "common/number.h"
@@ -42,8 +41,9 @@ bool is_digit_at(std::string_view text, std::size_t i) {
 }
 
 /// True when `text` begins "d:dd:dd.dd", digits and separators where every
-/// script writer puts them.
-bool has_clock_shape(std::string_view text) {
+/// script writer puts them. Inline: it is tested twice in each pass for
+/// every event line.
+inline bool has_clock_shape(std::string_view text) {
   return text.size() >= 10 && text[1] == ':' && text[4] == ':' && text[7] == '.' &&
          is_digit_at(text, 0) && is_digit_at(text, 2) && is_digit_at(text, 3) &&
          is_digit_at(text, 5) && is_digit_at(text, 6) && is_digit_at(text, 8) &&
@@ -114,24 +114,17 @@ bool is_clock_text(std::string_view text) { return text.size() == 10 && has_cloc
 void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
                      std::span<std::size_t> places, std::size_t skip_from,
                      std::size_t skip_to) {
+  find_colon_keys(line, keys, bytes_before_colons(keys), places, skip_from, skip_to);
+}
+
+void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
+                     const BytesBeforeColons& key_before, std::span<std::size_t> places,
+                     std::size_t skip_from, std::size_t skip_to) {
   // Each key's first match is found as find_colon_key finds it: the colons
   // are tried in order, each only for the keys not found yet, and a colon
   // that stands before a key's own colon cannot be that key's.
   std::size_t missing = keys.size();
   for (std::size_t i = 0; i < keys.size(); ++i) places[i] = 0;
-
-  // The bytes that stand before some key's colon, in both letter cases. A
-  // key whose colon comes first can follow any byte.
-  std::bitset<256> key_before;
-  for (const ColonKey& key : keys) {
-    if (key.colon == 0) {
-      key_before.set();
-      break;
-    }
-    const char c = key.key[key.colon - 1];
-    key_before.set(static_cast<unsigned char>(c));
-    if (c >= 'a' && c <= 'z') key_before.set(static_cast<unsigned char>(c - 'a' + 'A'));
-  }
 
   const auto next_colon = [line, skip_from, skip_to](std::size_t from) {
     const std::size_t at = line.find(':', from);
@@ -142,7 +135,7 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
     // Most colons (those of the times) follow a byte that no key has
     // before its colon: one look at that byte turns them away, and each
     // key at a colon that passes it.
-    if (at > 0 && !key_before.test(static_cast<unsigned char>(line[at - 1]))) continue;
+    if (at > 0 && !key_before[static_cast<unsigned char>(line[at - 1])]) continue;
     const char before = at > 0 ? lower_byte(line[at - 1]) : '\0';
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::size_t colon = keys[i].colon;

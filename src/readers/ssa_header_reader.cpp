@@ -30,6 +30,8 @@ void read_header_keys(ConversionState& state, bool keep_end) {
   static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey,
                                        {kV4EventKey, kV4EventKeySpelt}};
   constexpr std::size_t kV4 = 3;
+  static constexpr BytesBeforeColons kBefore = bytes_before_colons(std::span(kKeys).first(kV4));
+  static constexpr BytesBeforeColons kBeforeWithV4 = bytes_before_colons(kKeys);
   std::size_t places[std::size(kKeys)] = {};
 
   // The event key where the start of the line tells it: a line that begins
@@ -57,8 +59,8 @@ void read_header_keys(ConversionState& state, bool keep_end) {
     skip_from = static_cast<std::size_t>(times.start.data() - line.data());
     skip_to = static_cast<std::size_t>(times.end.data() + times.end.size() - line.data());
   }
-  find_colon_keys(line, std::span(kKeys).first(v4_key_sought ? std::size(kKeys) : kV4), places,
-                  skip_from, skip_to);
+  find_colon_keys(line, std::span(kKeys).first(v4_key_sought ? std::size(kKeys) : kV4),
+                  v4_key_sought ? kBeforeWithV4 : kBefore, places, skip_from, skip_to);
 
   if (const std::size_t t = places[0]) {
     // The character after the colon is skipped unseen: it is normally the
