@@ -1,5 +1,6 @@
 #pragma once
 /// The event lines of an SSA script, as both SSA passes read them.
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -23,6 +24,29 @@ struct ColonKey {
   std::size_t colon;
   std::string_view spelt;
 };
+
+/// The bytes that may stand before the colon of one of `keys`, in both
+/// letter cases; every byte when a key's colon comes first.
+using BytesBeforeColons = std::array<bool, 256>;
+constexpr BytesBeforeColons bytes_before_colons(std::span<const ColonKey> keys) {
+  BytesBeforeColons before{};
+  for (const ColonKey& key : keys) {
+    if (key.colon == 0) {
+      before.fill(true);
+      break;
+    }
+    const char c = key.key[key.colon - 1];
+    before[static_cast<unsigned char>(c)] = true;
+    if (c >= 'a' && c <= 'z') before[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+  }
+  return before;
+}
+
+/// `find_colon_keys` for a caller that has set up `before`, which is
+/// `bytes_before_colons(keys)`, once for many lines.
+void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
+                     const BytesBeforeColons& before, std::span<std::size_t> places,
+                     std::size_t skip_from = 0, std::size_t skip_to = 0);
 
 /// `places[i] = find_colon_key(line, keys[i].key)` for every key, in one
 /// pass over the line's colons. The colons from `skip_from` up to before
@@ -56,6 +80,9 @@ struct SsaEventFields {
   std::string_view start;
   std::string_view end;
   std::string_view text;
+  /// True when Start and End are both times of the usual shape
+  /// (`is_clock_text`).
+  bool clock_times = false;
 };
 
 /// The Start, End and Text fields of the event line `line` whose key is at

@@ -7,7 +7,6 @@
 // MarginR, MarginV, Effect, Text. A v4+ line begins with "Dialogue:" and has
 // Layer in place of Marked, the other nine fields in the same order. Both
 // are cut by counting commas from the key.
-#include <bitset>
 
 #include "common/failure.h"
 #include "common/number.h"
@@ -42,8 +41,9 @@ bool is_digit_at(std::string_view text, std::size_t i) {
 }
 
 /// True when `text` begins "d:dd:dd.dd", digits and separators where every
-/// script writer puts them.
-bool has_clock_shape(std::string_view text) {
+/// script writer puts them. Inline: it is tested twice in each pass for
+/// every event line.
+inline bool has_clock_shape(std::string_view text) {
   return text.size() >= 10 && text[1] == ':' && text[4] == ':' && text[7] == '.' &&
          is_digit_at(text, 0) && is_digit_at(text, 2) && is_digit_at(text, 3) &&
          is_digit_at(text, 5) && is_digit_at(text, 6) && is_digit_at(text, 8) &&
@@ -61,9 +61,12 @@ int digits_at(std::string_view text, std::size_t i, std::size_t count) {
 /// character alone, the minutes, seconds and hundredths from the two
 /// characters after each separator. A missing separator (position 0) makes
 /// its cut start at the first character.
-float ssa_time(std::string_view text) {
+///
+/// `clock_shape`: the caller knows that `text` has the usual shape
+/// (`has_clock_shape`).
+float ssa_time(std::string_view text, bool clock_shape = false) {
   float h = 0, m = 0, s = 0, c = 0;
-  if (has_clock_shape(text)) {
+  if (clock_shape || has_clock_shape(text)) {
     // In this shape the separators the general rule seeks stand at 2, 5
     // and 8 (1-based), so its cuts are the digit pairs themselves (one
     // digit for the hours), and the number read from one or two digits
@@ -111,24 +114,17 @@ bool is_clock_text(std::string_view text) { return text.size() == 10 && has_cloc
 void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
                      std::span<std::size_t> places, std::size_t skip_from,
                      std::size_t skip_to) {
+  find_colon_keys(line, keys, bytes_before_colons(keys), places, skip_from, skip_to);
+}
+
+void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
+                     const BytesBeforeColons& key_before, std::span<std::size_t> places,
+                     std::size_t skip_from, std::size_t skip_to) {
   // Each key's first match is found as find_colon_key finds it: the colons
   // are tried in order, each only for the keys not found yet, and a colon
   // that stands before a key's own colon cannot be that key's.
   std::size_t missing = keys.size();
   for (std::size_t i = 0; i < keys.size(); ++i) places[i] = 0;
-
-  // The bytes that stand before some key's colon, in both letter cases. A
-  // key whose colon comes first can follow any byte.
-  std::bitset<256> key_before;
-  for (const ColonKey& key : keys) {
-    if (key.colon == 0) {
-      key_before.set();
-      break;
-    }
-    const char c = key.key[key.colon - 1];
-    key_before.set(static_cast<unsigned char>(c));
-    if (c >= 'a' && c <= 'z') key_before.set(static_cast<unsigned char>(c - 'a' + 'A'));
-  }
 
   const auto next_colon = [line, skip_from, skip_to](std::size_t from) {
     const std::size_t at = line.find(':', from);
@@ -139,7 +135,7 @@ void find_colon_keys(std::string_view line, std::span<const ColonKey> keys,
     // Most colons (those of the times) follow a byte that no key has
     // before its colon: one look at that byte turns them away, and each
     // key at a colon that passes it.
-    if (at > 0 && !key_before.test(static_cast<unsigned char>(line[at - 1]))) continue;
+    if (at > 0 && !key_before[static_cast<unsigned char>(line[at - 1])]) continue;
     const char before = at > 0 ? lower_byte(line[at - 1]) : '\0';
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::size_t colon = keys[i].colon;
@@ -172,27 +168,95 @@ std::size_t ssa_event_key(std::string_view line, std::size_t v4_key) {
 
 namespace {
 
+/// True when a time of the usual shape stands at `at` with a comma right
+/// after it. Such a time holds no comma, so that comma is the first one from
+/// `at` on.
+bool clock_field_at(std::string_view line, std::size_t at) {
+  return at < line.size() && line.size() - at > 10 && has_clock_shape(line.substr(at)) &&
+         line[at + 10] == ',';
+}
+
+/// The fields from Name to Effect as most event lines have them (no name,
+/// zero margins, no effect), in the v4 and the v4+ spelling, each beginning
+/// with the comma after Style, and the places of the five commas that
+/// follow that one within it.
+struct UsualMiddle {
+  std::string_view text;
+  std::size_t commas[5];
+};
+constexpr UsualMiddle kUsualMiddles[] = {
+    {",,0000,0000,0000,,", {1, 6, 11, 16, 17}},
+    {",,0,0,0,,", {1, 3, 5, 7, 8}},
+};
+
+/// True when `middle.commas` are exactly the places of the commas of
+/// `middle.text` after its first byte, a comma too.
+constexpr bool commas_listed(const UsualMiddle& middle) {
+  std::size_t listed = 0;
+  for (std::size_t i = 1; i < middle.text.size(); ++i) {
+    if (middle.text[i] != ',') continue;
+    if (listed == 5 || middle.commas[listed] != i) return false;
+    ++listed;
+  }
+  return middle.text[0] == ',' && listed == 5;
+}
+static_assert(commas_listed(kUsualMiddles[0]) && commas_listed(kUsualMiddles[1]));
+
 /// The fields of `cut_ssa_event_line`, the text only when `with_text`: the
 /// commas after the third are sought only for it.
 SsaEventFields cut_fields(std::string_view line, std::size_t key, bool with_text) {
   // 1-based positions of the commas from the key on.
   std::size_t commas[kTextComma] = {};
   int found = 0;
-  const int wanted = with_text ? kTextComma : 3;
-  for (std::size_t at = line.find(',', key - 1); at != std::string_view::npos && found < wanted;
-       at = line.find(',', at + 1)) {
-    commas[found++] = at + 1;
+  // Set where the times are of the usual shape, each a whole field: then
+  // they are cut at once.
+  bool clock_times = false;
+  const auto add_comma = [&](std::size_t at) { commas[found++] = at + 1; };
+  // Seeks the commas after the last one found, up to the `up_to`th.
+  const auto seek_commas = [&](int up_to) {
+    while (found < up_to) {
+      const std::size_t at = line.find(',', commas[found - 1]);
+      if (at == std::string_view::npos) return;
+      add_comma(at);
+    }
+  };
+  if (const std::size_t first = line.find(',', key - 1); first != std::string_view::npos) {
+    add_comma(first);
+    // Start and End of the usual shape: their commas stand right after
+    // them, the first ones after the first comma as the times hold none.
+    clock_times = clock_field_at(line, first + 1) && clock_field_at(line, first + 12);
+    if (clock_times) {
+      add_comma(first + 11);
+      add_comma(first + 22);
+    }
+    seek_commas(3);
   }
   // compat: Start and End cannot be cut without their commas; the line
   // fails as a text operation out of range.
   if (found < 3) throw Failure{failure::kBadArgument};
+
+  if (with_text) {
+    seek_commas(4);
+    // After Style, the fields of most lines: where the line holds them as
+    // they stand, their commas are the next five.
+    if (found == 4) {
+      const std::string_view after_style = line.substr(commas[3] - 1);
+      for (const UsualMiddle& middle : kUsualMiddles) {
+        if (!after_style.starts_with(middle.text)) continue;
+        for (const std::size_t comma : middle.commas) commas[found++] = commas[3] + comma;
+        break;
+      }
+    }
+    seek_commas(kTextComma);
+  }
 
   // The commas are 1-based positions: the field between two of them starts
   // at the left one's 0-based position plus one.
   const auto between = [line](std::size_t left, std::size_t right) {
     return line.substr(left, right - left - 1);
   };
-  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), {}};
+  SsaEventFields fields{between(commas[0], commas[1]), between(commas[1], commas[2]), {},
+                        clock_times};
   // A line too short to reach the text field has none.
   if (found == kTextComma) fields.text = line.substr(commas[kTextComma - 1]);
   return fields;
@@ -222,10 +286,11 @@ void read_ssa_events(ConversionState& state, const Writer& writer) {
     if (key == 0) continue;
 
     const SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
-    state.ssa_start_text.assign(fields.start);
-    state.ssa_end_text.assign(fields.end);
+    // The times are read from the line itself: no writer looks at their
+    // texts.
+    state.cue_start = ssa_time(fields.start, fields.clock_times);
+    state.cue_end = ssa_time(fields.end, fields.clock_times);
     state.cue_text.assign(fields.text);
-    parse_ssa_times(state);
     writer.write_cue(state);
     state.cue_text.clear();
     state.cue_start = 0;

@@ -1,8 +1,10 @@
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/number.h"
 #include "common/text.h"
 
@@ -165,6 +167,66 @@ TEST(ssa_event_line, keys_and_fields) {
   }
   testing::expect_failure(5, [] { cut_ssa_event_line("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
   testing::expect_failure(5, [] { cut_ssa_event_times("Dialogue: 0,0:00:01.00,0:00:02.00", 1); });
+}
+
+// The fields of an event line cut the plain way: every comma from the key
+// on, counted; nullopt where the line has fewer than three.
+std::optional<SsaEventFields> reference_fields(std::string_view line, std::size_t key) {
+  std::vector<std::size_t> commas;
+  for (std::size_t at = key - 1; at < line.size(); ++at) {
+    if (line[at] == ',') commas.push_back(at);
+  }
+  if (commas.size() < 3) return std::nullopt;
+  SsaEventFields fields{line.substr(commas[0] + 1, commas[1] - commas[0] - 1),
+                        line.substr(commas[1] + 1, commas[2] - commas[1] - 1), {}};
+  if (commas.size() >= 9) fields.text = line.substr(commas[8] + 1);
+  return fields;
+}
+
+// Times of the usual shape and near it, the usual fields after Style in
+// both spellings and near them, cut as the plain count cuts them, each line
+// also cut short at every length.
+TEST(ssa_event_line, fields_as_the_plain_count_cuts_them) {
+  const char* const keys[] = {"Dialogue: Marked=0,", "x,"};
+  const char* const times[] = {"0:00:01.00,", "9:59:59.99,", "0:00:01.0,", "0:00:01.000,",
+                               "0:00:01.0a,", "0:00:01,00,", "00:00:01.00,", ",", "0:00:0:.00,"};
+  const char* const styles[] = {"*Default", "a,b"};
+  const char* const middles[] = {",,0000,0000,0000,,", ",,0,0,0,,", ",,0,0,0,", ",,0000,0000,0000,",
+                                 ",,0,0,0,0,,", ",Jo,0,0,0,,", ",,0000,0000,0000,,,", ",,0,0,0,x,",
+                                 ",,0,0,0", ","};
+  const char* const texts[] = {"Hello, world", ","};
+  for (const char* key : keys) {
+    for (const char* start : times) {
+      for (const char* end : times) {
+        for (const char* style : styles) {
+          for (const char* middle : middles) {
+            for (const char* text : texts) {
+              const std::string whole = std::string(key) + start + end + style + middle + text;
+              for (std::size_t length = 0; length <= whole.size(); ++length) {
+                const std::string_view line = std::string_view(whole).substr(0, length);
+                const std::optional<SsaEventFields> plain = reference_fields(line, 1);
+                if (!plain) {
+                  ASSERT_THROW(cut_ssa_event_line(line, 1), Failure) << line;
+                  ASSERT_THROW(cut_ssa_event_times(line, 1), Failure) << line;
+                  continue;
+                }
+                const SsaEventFields fields = cut_ssa_event_line(line, 1);
+                ASSERT_EQ(plain->start, fields.start) << line;
+                ASSERT_EQ(plain->end, fields.end) << line;
+                ASSERT_EQ(plain->text, fields.text) << line;
+                ASSERT_EQ(is_clock_text(plain->start) && is_clock_text(plain->end), fields.clock_times)
+                    << line;
+                const SsaEventFields cut_times = cut_ssa_event_times(line, 1);
+                ASSERT_EQ(plain->start, cut_times.start) << line;
+                ASSERT_EQ(plain->end, cut_times.end) << line;
+                ASSERT_EQ(fields.clock_times, cut_times.clock_times) << line;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 // The event key's place as the stream defines it, the plain way: the first

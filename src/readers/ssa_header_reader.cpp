@@ -21,36 +21,46 @@ constexpr std::string_view kTitleKey = "title:";
 constexpr std::string_view kAuthorKey = "original script:";
 constexpr std::string_view kTimerKey = "timer:";
 
-void read_header_keys(ConversionState& state) {
+/// Reads the keys of the line last read; `keep_end`: the End field of an
+/// event line is kept as the last event's.
+void read_header_keys(ConversionState& state, bool keep_end) {
   const std::string_view line = state.input_line;
   // compat: the keys count wherever they stand, so a dialogue text such as
   // "Subtitle: none" sets the title too.
   static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey,
                                        {kV4EventKey, kV4EventKeySpelt}};
   constexpr std::size_t kV4 = 3;
+  static constexpr BytesBeforeColons kBefore = bytes_before_colons(std::span(kKeys).first(kV4));
+  static constexpr BytesBeforeColons kBeforeWithV4 = bytes_before_colons(kKeys);
   std::size_t places[std::size(kKeys)] = {};
 
-  // Where the start of the line tells the event key, the times are cut
-  // before the other keys are looked for: a line that begins with the v4
-  // key holds it first there, and one without an "=" cannot hold it.
-  const bool begins_with_v4_key = line.starts_with(kV4EventKeySpelt);
-  const bool may_hold_v4_key = line.find('=') != std::string_view::npos;
-  const bool key_known = begins_with_v4_key || !may_hold_v4_key;
-  if (begins_with_v4_key) places[kV4] = 1;
-  std::size_t event_key = key_known ? ssa_event_key(line, places[kV4]) : 0;
+  // The event key where the start of the line tells it: a line that begins
+  // with the v4 key holds it first there, and one that begins with
+  // "dialogue:" has its key there unless it holds the v4 key further on,
+  // which is then looked for with the other keys. A line without an "="
+  // cannot hold the v4 key.
+  bool v4_key_sought = false;
+  std::size_t event_key = 1;
+  if (!line.starts_with(kV4EventKeySpelt)) {
+    event_key = ssa_event_key(line, 0);
+    v4_key_sought = line.find('=') != std::string_view::npos;
+  }
+  // A line too short for its times fails here even when the v4 key stands
+  // later in it: fewer commas follow that place still.
   SsaEventFields times{};
   if (event_key != 0) times = cut_ssa_event_times(line, event_key);
 
   // The colons of times of the usual shape follow digits, which no key has
-  // before its colon: the search passes over them.
+  // before its colon: the search passes over them, whichever key the times
+  // were cut from.
   std::size_t skip_from = 0;
   std::size_t skip_to = 0;
-  if (event_key != 0 && is_clock_text(times.start) && is_clock_text(times.end)) {
+  if (event_key != 0 && times.clock_times) {
     skip_from = static_cast<std::size_t>(times.start.data() - line.data());
     skip_to = static_cast<std::size_t>(times.end.data() + times.end.size() - line.data());
   }
-  find_colon_keys(line, std::span(kKeys).first(key_known ? kV4 : std::size(kKeys)), places,
-                  skip_from, skip_to);
+  find_colon_keys(line, std::span(kKeys).first(v4_key_sought ? std::size(kKeys) : kV4),
+                  v4_key_sought ? kBeforeWithV4 : kBefore, places, skip_from, skip_to);
 
   if (const std::size_t t = places[0]) {
     // The character after the colon is skipped unseen: it is normally the
@@ -66,14 +76,12 @@ void read_header_keys(ConversionState& state) {
     state.ssa_timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
     state.ssa_timer_from_input = true;
   }
-  if (!key_known) {
-    event_key = ssa_event_key(line, places[kV4]);
-    if (event_key != 0) times = cut_ssa_event_times(line, event_key);
+  if (places[kV4] != 0 && places[kV4] != event_key) {
+    event_key = places[kV4];
+    times = cut_ssa_event_times(line, event_key);
   }
-  if (event_key != 0) {
-    state.ssa_start_text.assign(times.start);
-    state.ssa_end_text.assign(times.end);
-  }
+  // Only a RealText output uses the times of the last event, its end alone.
+  if (event_key != 0 && keep_end) state.ssa_end_text.assign(times.end);
 }
 
 /// The length of the presentation in seconds: the end of the last event,
@@ -91,9 +99,10 @@ void set_realtext_duration(ConversionState& state) {
 void read_ssa_header(ConversionState& state) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
+  const bool keep_end = state.output_format == format::kRealText;
   while (!input.at_end()) {
     input.read_line(state.input_line);
-    read_header_keys(state);
+    read_header_keys(state, keep_end);
   }
 
   state.copyright = join_text({"(c) ", today_text()});

@@ -147,12 +147,13 @@ std::optional<PlainHeader> plain_header(const std::string& line) {
 // usual shape and others, and lines that fail.
 TEST(read_ssa_header, each_line_as_the_plain_reading_gives_it) {
   const char* const starts[] = {"Dialogue: 0,", "Dialogue: Marked=0,", "DIALOGUE: marked=1,",
-                                "Comment: 0,", "x Dialogue: Marked=0,", "Title: a,"};
+                                "Comment: 0,", "x Dialogue: Marked=0,", "Title: a,", "dialogue:1,"};
   const char* const first_times[] = {"0:00:01.00", "title:x", "0:0t:01.00", "1:00:00.0 ", ""};
   const char* const second_times[] = {"0:00:02.50", "1:23:45.67", "timer: 50", "0:00:02.5",
                                       "Dialogue: Marked=0"};
   const char* const rests[] = {",Default,,0,0,0,,Hi", ",x,,0,0,0,,Subtitle: none",
-                               ",Original Script: Jo,,0,0,0,,x", "", ",a,b,c,d,e,f,Timer: 20"};
+                               ",Original Script: Jo,,0,0,0,,x", "", ",a,b,c,d,e,f,Timer: 20",
+                               ",a=b,,0,0,0,,x Dialogue: Marked=2,0:00:03.00,0:00:04.00,"};
   for (const char* start : starts) {
     for (const char* first : first_times) {
       for (const char* second : second_times) {

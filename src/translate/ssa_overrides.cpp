@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -217,11 +218,24 @@ bool holds_no_code_byte(std::string_view text) {
 /// kPasses.size() for none. Every brace code is "{", a backslash and at
 /// least one more character, so the third byte turns most codes away.
 std::size_t brace_pass(std::string_view block) {
+  // For each byte, the brace passes whose code has it third: the passes
+  // tried for a block, in pass order as the bits are taken from the lowest.
+  static constexpr std::array<std::uint16_t, 256> kPassesByThird = [] {
+    std::array<std::uint16_t, 256> passes{};
+    for (std::size_t i = 0; i < kPasses.size(); ++i) {
+      if (kPasses[i].rule.closing != '}') continue;
+      const auto third = static_cast<unsigned char>(kPasses[i].rule.key[2]);
+      passes[third] = static_cast<std::uint16_t>(passes[third] | (1u << i));
+    }
+    return passes;
+  }();
+  static_assert(kPasses.size() <= 16);
+
   if (block.size() < 3 || block[1] != '\\') return kPasses.size();
-  const char third = lower_byte(block[2]);
-  for (std::size_t i = 0; i < kPasses.size(); ++i) {
-    const std::string_view key = kPasses[i].rule.key;
-    if (kPasses[i].rule.closing == '}' && key[2] == third && starts_with_lower(block, key)) return i;
+  const auto third = static_cast<unsigned char>(lower_byte(block[2]));
+  for (unsigned passes = kPassesByThird[third]; passes != 0; passes &= passes - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(passes));
+    if (starts_with_lower(block, kPasses[i].rule.key)) return i;
   }
   return kPasses.size();
 }
@@ -280,7 +294,8 @@ bool translate_in_one_pass(ConversionState& state) {
   Text& out = one_pass_text();
   out.clear();
   unsigned replaced_passes = 0;  // bit i set when pass i replaces a code
-  std::size_t replaced[kPasses.size()] = {};
+  // Counts of a small type: the array is cleared for every caption.
+  std::uint32_t replaced[kPasses.size()] = {};
   std::size_t longest = 0;  // of any text the passes make, without the appended texts
   // Set while the text so far ends with a break's "<br>" followed only by
   // blocks removed without trace.
