@@ -11,168 +11,18 @@
 
 #include "common/failure.h"
 #include "common/number.h"
+#include "support/markup_reference.h"
 #include "support/testing.h"
 #include "translate/translate.h"
 
 namespace qs {
 namespace {
 
-enum class Kind { kTag, kValue, kBlankPair };
-
-// ------------------------------------------------------------ the reference
-
-// Leading blanks go, then trailing ones.
-void trim(std::string& text) {
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-}
-
-std::string lowered(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-// Replaces `key` until the text holds it no more; `make` gets the tag's
-// value and the text and 0-based position of the tag.
-template <typename Make>
-void replace_all(std::string& text, const std::string& key, Kind kind, bool trimmed, Make make) {
-  for (;;) {
-    const std::size_t p = lowered(text).find(key);
-    if (p == std::string::npos) return;
-    std::size_t q = p;
-    if (kind != Kind::kBlankPair) {
-      q = text.find('>', p);
-      if (q == std::string::npos) {
-        if (kind == Kind::kValue) throw Failure{failure::kBadArgument};
-        q = text.size() - 1;  // an unclosed tag reaches the end
-      }
-    }
-    const std::string value =
-        kind == Kind::kValue ? text.substr(p + key.size(), q - p - key.size()) : "";
-    const std::string replacement = make(value, text, p);
-    const std::string rewritten = text.substr(0, p) + replacement + text.substr(q + 1);
-    if (rewritten.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
-    text = rewritten;
-    if (trimmed) trim(text);
-  }
-}
-
-struct Visible {
-  std::string text;
-  int breaks = 0;
-  bool long_line = false;
-};
-
-Visible visible(std::string text) {
-  Visible v;
-  replace_all(text, "<", Kind::kTag, true, [&v](const std::string&, const std::string& t, std::size_t p) {
-    if (lowered(t.substr(p, 4)) == "<br>") {
-      ++v.breaks;
-      if (p > 49) v.long_line = true;
-    }
-    return std::string();
-  });
-  replace_all(text, "  ", Kind::kBlankPair, true,
-              [](const std::string&, const std::string&, std::size_t) { return std::string(); });
-  v.text = text;
-  return v;
-}
-
-std::string colour(ConversionState& state, const std::string& value) {
-  state.colour_value = value;
-  convert_colour(state);
-  return state.colour_value;
-}
-
-void append(std::string& text, const std::string& piece) {
-  if (text.size() + piece.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
-  text += piece;
-}
-
-std::string realtext(ConversionState& state, std::string text) {
-  replace_all(text, "<font color=", Kind::kValue, false,
-              [&](const std::string& v, const std::string&, std::size_t) {
-                return "<color=" + colour(state, v) + ">";
-              });
-  replace_all(text, "<color=", Kind::kValue, false,
-              [&](const std::string& v, const std::string&, std::size_t) {
-                return "<font color=" + colour(state, v) + ">";
-              });
-  if (lowered(text).find("<font color=") != std::string::npos) append(text, "<font color=white>");
-  if (lowered(text).find("<font size=") != std::string::npos) append(text, "<font size=-1>");
-  for (const char* key : {"<table align=", "</sync", "<p class=", "</table", "</p"}) {
-    replace_all(text, key, Kind::kTag, true,
-                [](const std::string&, const std::string&, std::size_t) { return std::string(); });
-  }
-  replace_all(text, "  ", Kind::kBlankPair, true,
-              [](const std::string&, const std::string&, std::size_t) { return std::string(); });
-  if (lowered(text).find("<font size=") != std::string::npos) return text;
-  const Visible v = visible(text);
-  const std::size_t length = v.text.size();
-  // A visible text of exactly 95 characters counts as long.
-  if (length >= 95 || v.long_line || v.breaks >= 2) {
-    const std::string wrapped = "<font size=-2>" + text + "<font size=-1>";
-    if (wrapped.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
-    text = wrapped;
-  }
-  return text;
-}
-
-std::string ssa_size(const ConversionState& state, const std::string& value) {
-  const std::string low = lowered(value);
-  const std::pair<const char*, float> relative[] = {{"-2", -2}, {"-1", 0}, {"+0", 2}, {"+1", 4},
-                                                    {"+2", 8},  {"+3", 16}, {"+4", 32}};
-  for (const auto& [pattern, added] : relative) {
-    if (low.find(pattern) != std::string::npos) return number_text(state.font_size + added);
-  }
-  const std::pair<const char*, const char*> absolute[] = {{"1", "8"},  {"2", "10"}, {"3", "12"},
-                                                          {"4", "14"}, {"5", "18"}, {"6", "24"},
-                                                          {"7", "36"}};
-  for (const auto& [pattern, points] : absolute) {
-    if (low.find(pattern) != std::string::npos) return points;
-  }
-  return value;
-}
-
-std::string ssa(ConversionState& state, std::string text) {
-  using Make = std::function<std::string(const std::string&)>;
-  const std::vector<std::tuple<std::string, Kind, Make>> keys = {
-      {"<br", Kind::kTag, [](const std::string&) { return std::string("\\N"); }},
-      {"<font color=", Kind::kValue,
-       [&](const std::string& v) { return "{\\c&H" + colour(state, v) + "}"; }},
-      {"<font size=", Kind::kValue, [&](const std::string& v) { return "{\\fs" + ssa_size(state, v) + "}"; }},
-      {"<font face=", Kind::kValue, [](const std::string& v) { return "{\\fn" + v + "}"; }},
-      {"<font charset=", Kind::kValue, [](const std::string& v) { return "{\\fe" + v + "}"; }},
-      {"  ", Kind::kBlankPair, [](const std::string&) { return std::string(); }},
-      {"<i", Kind::kValue, [](const std::string& v) { return "{\\i1" + v + "}"; }},
-      {"</i", Kind::kValue, [](const std::string& v) { return "{\\i0" + v + "}"; }},
-      {"<b", Kind::kValue, [](const std::string& v) { return "{\\b1" + v + "}"; }},
-      {"</b", Kind::kValue, [](const std::string& v) { return "{\\b0" + v + "}"; }},
-      {"</font", Kind::kValue, [](const std::string& v) { return "{\\r" + v + "}"; }},
-  };
-  for (const auto& key : keys) {
-    const Make& make = std::get<2>(key);
-    replace_all(text, std::get<0>(key), std::get<1>(key), true,
-                [&make](const std::string& v, const std::string&, std::size_t) { return make(v); });
-  }
-  return visible(text).text;
-}
-
 /// The reference's result, or nullopt when it fails with number 5.
 std::optional<std::string> reference(float output_format, const std::string& caption) {
   testing::StateFixture fx;
   fx.state.output_format = output_format;
-  try {
-    if (output_format == format::kRealText) return realtext(fx.state, caption);
-    if (output_format == format::kSsa) return ssa(fx.state, caption);
-    return visible(caption).text;
-  } catch (const Failure& f) {
-    EXPECT_EQ(failure::kBadArgument, f.number());
-    return std::nullopt;
-  }
+  return reference::caption_markup(fx.state, caption);
 }
 
 /// The translator's result, or nullopt when it fails with number 5.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/number.h"
+#include "support/markup_reference.h"
 #include "support/testing.h"
 #include "translate/translate.h"
 
@@ -120,91 +121,11 @@ TEST(translate_ssa_overrides, long_captions) {
   testing::expect_failure(5, [&] { translate(format::kSami, too_many); });
 }
 
-// ---------------------------------------------------------------- reference
+// The override translation against its plain version (support/markup_reference.h).
+using Style = reference::OverrideStyle;
 
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-std::string trimmed(std::string text) {
-  if (!text.empty() && text.front() == ' ') text.erase(0, text.find_first_not_of(' '));
-  if (text.find_first_not_of(' ') == std::string::npos) return "";
-  if (text.back() == ' ') text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-std::string piece(const std::string& text, std::size_t from, std::size_t length) {
-  return from < text.size() ? text.substr(from, length) : "";
-}
-
-/// The style texts the translation appends.
-struct Style {
-  std::string font_family = "arial";
-  std::string text_color = "white";
-  std::string html_font_size = "-1";
-};
-
-/// The override translation done the plain way: every search starts again
-/// at the first character of the rewritten text.
-std::string plain_overrides(float output_format, std::string text, const Style& style = {}) {
-  enum Special { kNone, kFontFace, kColour, kSize };
-  struct Pass {
-    const char* code;
-    bool brace;
-    const char* inserted;
-    Special special;  // an inserted text built by a rule below
-  };
-  const Pass passes[] = {
-      {"{\\k", true, "", kNone},        {"{\\r", true, "</font>", kNone},
-      {"{\\a", true, "", kNone},        {"{\\fe", true, "", kNone},
-      {"{\\fn", true, "", kFontFace},   {"{\\i1", true, "<i>", kNone},
-      {"{\\i0", true, "</i>", kNone},   {"{\\b1", true, "<b>", kNone},
-      {"{\\b0", true, "</b>", kNone},   {"\\n", false, "<br>", kNone},
-      {"<br><br>", false, "<br>", kNone}, {"{\\c&h", true, "", kColour},
-      {"{\\fs", true, "", kSize},
-  };
-  for (const Pass& pass : passes) {
-    const std::string code = pass.code;
-    for (;;) {
-      const std::size_t p = lower(text).find(code);
-      if (p == std::string::npos) break;
-      std::size_t end = p + code.size();
-      std::string value;
-      if (pass.brace) {
-        const std::size_t q = text.find('}', p);
-        const std::size_t value_end = q == std::string::npos ? text.size() : q;
-        end = q == std::string::npos ? text.size() : q + 1;
-        value = text.substr(p + code.size(), value_end - (p + code.size()));
-      }
-      std::string inserted = pass.inserted;
-      std::string appended;
-      if (pass.special == kFontFace) {
-        inserted = "<font face=\"" + value + "\">";
-        appended = "<font face=\"" + style.font_family + "\">";
-      } else if (pass.special == kColour) {
-        const std::string digits = piece(text, p + code.size(), 6);
-        inserted = "<font color=#" + piece(digits, 4, 2) + piece(digits, 2, 2) + piece(digits, 0, 2) + ">";
-        if (output_format == format::kRealText) appended = "<font color=" + style.text_color + ">";
-      } else if (pass.special == kSize) {
-        const float v = read_number(value);
-        std::string relative = value;
-        if (v <= 12) relative = "-2";
-        if (v >= 13 && v <= 15) relative = "-1";
-        if (v >= 16 && v <= 19) relative = "+0";
-        if (v >= 20 && v <= 23) relative = "+1";
-        if (v >= 24 && v <= 35) relative = "+2";
-        if (v >= 36 && v <= 47) relative = "+3";
-        if (v >= 43) relative = "+4";
-        inserted = "<font size=" + relative + ">";
-        appended = "<font size=" + style.html_font_size + ">";
-      }
-      text = trimmed(text.substr(0, p) + inserted + text.substr(end) + appended);
-    }
-  }
-  return text;
+std::string plain_overrides(float output_format, const std::string& text, const Style& style = {}) {
+  return reference::ssa_overrides(output_format, text, style);
 }
 
 TEST(translate_ssa_overrides, matches_the_plain_restarting_loop) {
