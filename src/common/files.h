@@ -92,6 +92,18 @@ class OutputFile {
     }
     write_beyond_buffer(piece);
   }
+  /// Room at the end of what is written for a piece of at most `most` bytes
+  /// (at most 4 KiB), which the caller writes there and then counts with
+  /// wrote(): pieces made in place, without a copy.
+  char* room(std::size_t most) {
+    if (most > kBufferSize - used_) flush_buffer();
+    return buffer_.get() + used_;
+  }
+  /// Counts `size` bytes written at room() as written.
+  void wrote(std::size_t size) {
+    used_ += size;
+    column_ += size;
+  }
   /// Writes `line` followed by CR LF.
   void write_line(std::string_view line) {
     write(line);

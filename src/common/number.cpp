@@ -311,6 +311,47 @@ SevenDigits round_first_eight(std::uint64_t first, int exponent) {
   return seven;
 }
 
+// The number text of a whole number below 2^32, written at `size` in `out`
+// (after any sign); returns the size after it.
+//
+// Up to seven digits the text is the digits. From 10^7 on it is the
+// exponent form: the whole number's first eight digits are the number itself
+// or it without its last one or two digits, so the seven digits rounded
+// half-up on the eighth are floor((whole + 5 * 10^(e - 7)) / 10^(e - 6)) for
+// e, the exponent, from 7 to 9 (floor((floor(whole / 10^j) + 5) / 10) equals
+// floor((whole + 5 * 10^j) / 10^(j + 1))). The first digit, the point and
+// the six others, their trailing zeros dropped (and the point with them
+// when all six are), then the exponent of two digits.
+std::size_t put_whole_number(char* out, std::size_t size, std::uint32_t whole) {
+  if (whole < 10000000) return put_digits(out, size, whole, digit_count(whole));
+  std::uint64_t seven = 0;
+  int exponent = 0;
+  if (whole < 100000000) {
+    seven = (std::uint64_t{whole} + 5) / 10;
+    exponent = 7;
+  } else if (whole < 1000000000) {
+    seven = (std::uint64_t{whole} + 50) / 100;
+    exponent = 8;
+  } else {
+    seven = (std::uint64_t{whole} + 500) / 1000;
+    exponent = 9;
+  }
+  if (seven == 10000000) {
+    seven = 1000000;
+    ++exponent;
+  }
+  out[size++] = static_cast<char>('0' + seven / 1000000);
+  out[size++] = '.';
+  size = put_digits(out, size, static_cast<std::uint32_t>(seven % 1000000), 6);
+  while (out[size - 1] == '0') --size;
+  if (out[size - 1] == '.') --size;
+  out[size++] = 'E';
+  out[size++] = '+';
+  out[size++] = static_cast<char>('0' + exponent / 10);
+  out[size++] = static_cast<char>('0' + exponent % 10);
+  return size;
+}
+
 }  // namespace
 
 SevenDigits seven_digits_exact(float magnitude) {
@@ -376,31 +417,15 @@ std::size_t number_text_into(float value, char* out) {
   }
   const bool negative = std::signbit(value);
 
-  // Whole values of up to seven digits, the most common numbers of all
-  // (milliseconds, sizes, margins): their number text is their digits.
-  if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
+  // Whole values below 2^32, the most common numbers of all (milliseconds,
+  // sizes, margins): integer arithmetic alone.
+  if (std::fabs(value) < 4294967296.0F && value == std::trunc(value)) {
     const auto whole = static_cast<std::uint32_t>(std::fabs(value));
-    const std::size_t size = negative ? 1 : 0;
     out[0] = '-';
-    return put_digits(out, size, whole, digit_count(whole));
+    return put_whole_number(out, negative ? 1 : 0, whole);
   }
 
-  SevenDigits seven;
-  if (std::fabs(value) < 4294967296.0F && value == std::trunc(value)) {
-    // Whole values from 10^7 to 2^32, such as the milliseconds of long
-    // recordings: their first eight digits are the whole number itself or
-    // it without its last one or two digits, exact integer arithmetic.
-    const auto whole = static_cast<std::uint32_t>(std::fabs(value));
-    if (whole < 100000000) {
-      seven = round_first_eight(whole, 7);
-    } else if (whole < 1000000000) {
-      seven = round_first_eight(whole / 10, 8);
-    } else {
-      seven = round_first_eight(whole / 100, 9);
-    }
-  } else {
-    seven = seven_digits(std::fabs(value));
-  }
+  const SevenDigits seven = seven_digits(std::fabs(value));
   const int exponent = seven.exponent;
   std::uint32_t kept = seven.digits;
 

@@ -218,6 +218,30 @@ TEST(NumberText, MatchesReferenceOnWholeValuesAndSeconds) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Whole values of eight to ten digits around the places where their number
+// text changes: the exponent, and the rounding of the eighth digit that
+// carries into it. Every whole float of each run, both signs.
+TEST(NumberText, MatchesReferenceOnLongWholeValues) {
+  int mismatches = 0;
+  for (const float centre : {1e7F, 99999995.0F, 1e8F, 999999950.0F, 1e9F, 4294967296.0F,
+                             12345678.0F, 12345650.0F, 123456750.0F}) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
+    for (std::uint32_t step = 0; step < 20000; ++step) {
+      const float f = std::bit_cast<float>(bits - 10000U + step);
+      if (f != std::trunc(f)) continue;
+      for (const float value : {f, -f}) {
+        const std::string expected = reference_text(value);
+        const std::string actual = number_text(value);
+        if (actual != expected && ++mismatches <= 10) {
+          ADD_FAILURE() << "value " << static_cast<double>(value) << ": got " << actual
+                        << ", reference " << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // The double-arithmetic digits against the exact ones, wherever the fast
 // path takes a value: every float of the binades that hold the writers'
 // times past 2.3 hours (seconds from 8192, milliseconds from 2^24), every
