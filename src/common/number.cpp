@@ -404,6 +404,35 @@ bool seven_digits_fast(float magnitude, SevenDigits& out) {
 }
 
 SevenDigits seven_digits(float magnitude) {
+  if (magnitude >= 8192.0F && magnitude < 1e7F) {
+    // The seconds of long recordings, by integer arithmetic. There a float
+    // is mantissa / 2^k (the mantissa of 24 bits, k from 0 to 10) and its
+    // first digit stands at 10^e, e from 3 to 6. The seven digits rounded
+    // half-up on the exact value are floor(magnitude * 10^(6 - e) + 1/2) =
+    // floor((2 * mantissa * 10^(6 - e) + 2^k) / 2^(k + 1)), exact in 64
+    // bits; where that reaches 10^7 they are 10^6 at the next exponent.
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const std::uint64_t mantissa = (bits & 0x7FFFFFU) | 0x800000U;
+    const int k = 150 - static_cast<int>(bits >> 23);
+    int exponent = 6;
+    if (magnitude < 1e4F) {
+      exponent = 3;
+    } else if (magnitude < 1e5F) {
+      exponent = 4;
+    } else if (magnitude < 1e6F) {
+      exponent = 5;
+    }
+    const std::uint64_t scale = kPowersOfTen[6 - exponent];
+    SevenDigits seven;
+    seven.digits =
+        static_cast<std::uint32_t>((2 * mantissa * scale + (std::uint64_t{1} << k)) >> (k + 1));
+    seven.exponent = exponent;
+    if (seven.digits == 10000000) {
+      seven.digits = 1000000;
+      ++seven.exponent;
+    }
+    return seven;
+  }
   SevenDigits seven;
   if (!seven_digits_fast(magnitude, seven)) seven = seven_digits_exact(magnitude);
   return seven;
