@@ -132,7 +132,9 @@ class OutputFile {
   /// write() of a piece that does not fit in the rest of the buffer.
   void write_beyond_buffer(std::string_view piece);
 
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  // Each hand-over costs the kernel a call's work besides the copy; at 256
+  // KiB that is a few dozen calls for a film's captions.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   std::FILE* file_;
   Text path_;
