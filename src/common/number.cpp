@@ -104,6 +104,12 @@ std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int cou
   return end;
 }
 
+// Writes the two digits of `value` (0 to 99) at `out`.
+void put_pair(char* out, std::uint32_t value) {
+  out[0] = kDigitPairs[2 * value];
+  out[1] = kDigitPairs[2 * value + 1];
+}
+
 int digit_count(std::uint64_t n) {
   int count = 1;
   while (count < 20 && n >= kPowersOfTen[count]) ++count;
@@ -340,9 +346,13 @@ std::size_t put_whole_number(char* out, std::size_t size, std::uint32_t whole) {
     seven = 1000000;
     ++exponent;
   }
+  const auto six = static_cast<std::uint32_t>(seven % 1000000);
   out[size++] = static_cast<char>('0' + seven / 1000000);
   out[size++] = '.';
-  size = put_digits(out, size, static_cast<std::uint32_t>(seven % 1000000), 6);
+  put_pair(out + size, six / 10000);
+  put_pair(out + size + 2, six / 100 % 100);
+  put_pair(out + size + 4, six % 100);
+  size += 6;
   while (out[size - 1] == '0') --size;
   if (out[size - 1] == '.') --size;
   out[size++] = 'E';
