@@ -83,13 +83,6 @@ constexpr std::uint64_t kPowersOfTen[] = {
     100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL,
 };
 
-// The two digits of every number 0 to 99, so that digits are written two
-// to a division.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Writes the `count` last decimal digits of `value` (leading zeros
 // included) at `size` in `out`; returns the size after them.
 std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int count) {
@@ -104,10 +97,10 @@ std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int cou
   return end;
 }
 
-// Writes the two digits of `value` (0 to 99) at `out`.
-void put_pair(char* out, std::uint32_t value) {
-  out[0] = kDigitPairs[2 * value];
-  out[1] = kDigitPairs[2 * value + 1];
+// The count of digits of a number below 10^7, by halving the range.
+int short_digit_count(std::uint32_t n) {
+  if (n < 10000) return n < 100 ? (n < 10 ? 1 : 2) : (n < 1000 ? 3 : 4);
+  return n < 1000000 ? (n < 100000 ? 5 : 6) : 7;
 }
 
 int digit_count(std::uint64_t n) {
@@ -329,7 +322,7 @@ SevenDigits round_first_eight(std::uint64_t first, int exponent) {
 // the six others, their trailing zeros dropped (and the point with them
 // when all six are), then the exponent of two digits.
 std::size_t put_whole_number(char* out, std::size_t size, std::uint32_t whole) {
-  if (whole < 10000000) return put_digits(out, size, whole, digit_count(whole));
+  if (whole < 10000000) return put_digits(out, size, whole, short_digit_count(whole));
   std::uint64_t seven = 0;
   int exponent = 0;
   if (whole < 100000000) {
@@ -349,9 +342,9 @@ std::size_t put_whole_number(char* out, std::size_t size, std::uint32_t whole) {
   const auto six = static_cast<std::uint32_t>(seven % 1000000);
   out[size++] = static_cast<char>('0' + seven / 1000000);
   out[size++] = '.';
-  put_pair(out + size, six / 10000);
-  put_pair(out + size + 2, six / 100 % 100);
-  put_pair(out + size + 4, six % 100);
+  put_digit_pair(out + size, six / 10000);
+  put_digit_pair(out + size + 2, six / 100 % 100);
+  put_digit_pair(out + size + 4, six % 100);
   size += 6;
   while (out[size - 1] == '0') --size;
   if (out[size - 1] == '.') --size;
@@ -527,7 +520,7 @@ std::size_t thousandths_text_into(std::uint32_t ms, char* out) {
   std::size_t size = 0;
   const std::uint32_t whole = ms / 1000;
   std::uint32_t fraction = ms % 1000;
-  if (whole > 0) size = put_digits(out, 0, whole, digit_count(whole));
+  if (whole > 0) size = put_digits(out, 0, whole, short_digit_count(whole));
   if (fraction == 0) return size;
   int fraction_length = 3;
   while (fraction % 10 == 0) {

@@ -46,8 +46,8 @@ std::size_t put_clock(char* out, std::uint32_t hours, std::uint32_t minutes,
                       std::uint32_t seconds, std::uint32_t hundredths) {
   char* end = out;
   const auto two = [&end](std::uint32_t value) {
-    *end++ = static_cast<char>('0' + value / 10);
-    *end++ = static_cast<char>('0' + value % 10);
+    put_digit_pair(end, value);
+    end += 2;
   };
   if (hours < 10) {
     *end++ = static_cast<char>('0' + hours);
