@@ -519,16 +519,17 @@ std::size_t thousandths_text_into(std::uint32_t ms, char* out) {
   }
   std::size_t size = 0;
   const std::uint32_t whole = ms / 1000;
-  std::uint32_t fraction = ms % 1000;
+  const std::uint32_t fraction = ms % 1000;
   if (whole > 0) size = put_digits(out, 0, whole, short_digit_count(whole));
   if (fraction == 0) return size;
-  int fraction_length = 3;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --fraction_length;
-  }
-  out[size++] = '.';
-  return put_digits(out, size, fraction, fraction_length);
+  // The point and the three digits of the fraction, its trailing zeros
+  // dropped (one digit at least is not a zero).
+  out[size] = '.';
+  out[size + 1] = static_cast<char>('0' + fraction / 100);
+  put_digit_pair(out + size + 2, fraction % 100);
+  size += 4;
+  while (out[size - 1] == '0') --size;
+  return size;
 }
 
 Text number_text(float value) {
