@@ -127,26 +127,12 @@ void format_time_text(ConversionState& state) {
   state.time_text.assign(out, size);
 }
 
-std::size_t clock_text_into(float ms, char* out) {
-  // compat: the time is divided as a 32-bit float, so past 10,000 seconds the
-  // seven-digit number text and the float itself decide the last digits
-  // (12,345,996 ms gives 3:25:45.00, 32,768,999 ms gives 9:06:09.00), as in
-  // the scripts the program has always written.
-  const float s = ms / 1000.0f;
-  if (ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
-    return put_whole_milliseconds(out, static_cast<std::uint32_t>(ms));
-  }
+namespace {
 
-  // Times before zero (and values that are not numbers at all) have no
-  // clock text of their own; they are written as the start of the clip.
-  if (!std::isfinite(s) || s < 0) {
-    constexpr std::string_view kStart = "0:00:00.00";
-    std::memcpy(out, kStart.data(), kStart.size());
-    return kStart.size();
-  }
-
-  if (s >= 10000 && s < 9999999) return put_long_time(out, s);
-
+/// The clock text of `s` seconds, finite and not below zero, by the general
+/// rule; kept apart from the common times so that they need none of its
+/// room.
+[[gnu::noinline]] std::size_t clock_text_by_rule(float s, char* out) {
   // Hundredths: the two characters after the first "." of the number text,
   // with the milliseconds below a hundredth dropped rather than carried.
   char t[kNumberTextRoom];
@@ -193,6 +179,30 @@ std::size_t clock_text_into(float ms, char* out) {
   std::memcpy(end, hundredths, hundredths_size);
   end += hundredths_size;
   return static_cast<std::size_t>(end - out);
+}
+
+}  // namespace
+
+std::size_t clock_text_into(float ms, char* out) {
+  // compat: the time is divided as a 32-bit float, so past 10,000 seconds the
+  // seven-digit number text and the float itself decide the last digits
+  // (12,345,996 ms gives 3:25:45.00, 32,768,999 ms gives 9:06:09.00), as in
+  // the scripts the program has always written.
+  const float s = ms / 1000.0f;
+  if (ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
+    return put_whole_milliseconds(out, static_cast<std::uint32_t>(ms));
+  }
+
+  // Times before zero (and values that are not numbers at all) have no
+  // clock text of their own; they are written as the start of the clip.
+  if (!std::isfinite(s) || s < 0) {
+    constexpr std::string_view kStart = "0:00:00.00";
+    std::memcpy(out, kStart.data(), kStart.size());
+    return kStart.size();
+  }
+
+  if (s >= 10000 && s < 9999999) return put_long_time(out, s);
+  return clock_text_by_rule(s, out);
 }
 
 }  // namespace qs
