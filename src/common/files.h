@@ -137,6 +137,18 @@ class OutputFile {
     }
     write_beyond_buffer(piece);
   }
+  /// Room at the end of what is written for a piece of at most `most` bytes
+  /// (at most 4 KiB), which the caller writes there and then counts with
+  /// wrote(): pieces made in place, without a copy.
+  char* room(std::size_t most) {
+    if (most > kBufferSize - used_) flush_buffer();
+    return buffer_.get() + used_;
+  }
+  /// Counts `size` bytes written at room() as written.
+  void wrote(std::size_t size) {
+    used_ += size;
+    column_ += size;
+  }
   /// Writes `line` followed by CR LF.
   void write_line(std::string_view line) {
     write(line);
@@ -165,7 +177,9 @@ class OutputFile {
   /// write() of a piece that does not fit in the rest of the buffer.
   void write_beyond_buffer(std::string_view piece);
 
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  // Each hand-over costs the kernel a call's work besides the copy; at 256
+  // KiB that is a few dozen calls for a film's captions.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   std::FILE* file_;
   Text path_;

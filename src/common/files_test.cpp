@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstring>
 #include <random>
 
 #include "common/failure.h"
@@ -318,6 +319,29 @@ TEST(Outputs, LinesAreWrittenInPiecesAndEndWithCrLf) {
                 "abcdefghijklmy\r\n" + std::string(14, ' ') + "z\r\n<time begin=\"1\"><clear/>" +
                 caption + "\r\n",
             read_file(dir / "out.sm0"));
+}
+
+// Pieces made in the output's room count as written, the print zones
+// included, whether the room is found in the buffer or after handing it to
+// the file.
+TEST(Outputs, PiecesMadeInPlaceAreWrittenInTurn) {
+  TempDir dir;
+  Files files;
+  files.create_output(channel::kOutput, dir / "out.sm0");
+  OutputFile& out = files.output(channel::kOutput);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string piece = std::to_string(i);
+    out.write("<");
+    char* room = out.room(24);
+    std::memcpy(room, piece.data(), piece.size());
+    out.wrote(piece.size());
+    out.next_print_zone();
+    out.write_line(">");
+    expected += "<" + piece + std::string(14 - (piece.size() + 1) % 14, ' ') + ">\r\n";
+  }
+  files.close_output(channel::kOutput);
+  EXPECT_EQ(expected, read_file(dir / "out.sm0"));
 }
 
 TEST(Outputs, AnExistingNameIsNeverWrittenInto) {

@@ -83,13 +83,6 @@ constexpr std::uint64_t kPowersOfTen[] = {
     100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL,
 };
 
-// The two digits of every number 0 to 99, so that digits are written two
-// to a division.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Writes the `count` last decimal digits of `value` (leading zeros
 // included) at `size` in `out`; returns the size after them.
 std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int count) {
@@ -102,6 +95,12 @@ std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int cou
   }
   if (at > size) out[--at] = static_cast<char>('0' + value % 10);
   return end;
+}
+
+// The count of digits of a number below 10^7, by halving the range.
+int short_digit_count(std::uint32_t n) {
+  if (n < 10000) return n < 100 ? (n < 10 ? 1 : 2) : (n < 1000 ? 3 : 4);
+  return n < 1000000 ? (n < 100000 ? 5 : 6) : 7;
 }
 
 int digit_count(std::uint64_t n) {
@@ -311,6 +310,51 @@ SevenDigits round_first_eight(std::uint64_t first, int exponent) {
   return seven;
 }
 
+// The number text of a whole number below 2^32, written at `size` in `out`
+// (after any sign); returns the size after it.
+//
+// Up to seven digits the text is the digits. From 10^7 on it is the
+// exponent form: the whole number's first eight digits are the number itself
+// or it without its last one or two digits, so the seven digits rounded
+// half-up on the eighth are floor((whole + 5 * 10^(e - 7)) / 10^(e - 6)) for
+// e, the exponent, from 7 to 9 (floor((floor(whole / 10^j) + 5) / 10) equals
+// floor((whole + 5 * 10^j) / 10^(j + 1))). The first digit, the point and
+// the six others, their trailing zeros dropped (and the point with them
+// when all six are), then the exponent of two digits.
+std::size_t put_whole_number(char* out, std::size_t size, std::uint32_t whole) {
+  if (whole < 10000000) return put_digits(out, size, whole, short_digit_count(whole));
+  std::uint64_t seven = 0;
+  int exponent = 0;
+  if (whole < 100000000) {
+    seven = (std::uint64_t{whole} + 5) / 10;
+    exponent = 7;
+  } else if (whole < 1000000000) {
+    seven = (std::uint64_t{whole} + 50) / 100;
+    exponent = 8;
+  } else {
+    seven = (std::uint64_t{whole} + 500) / 1000;
+    exponent = 9;
+  }
+  if (seven == 10000000) {
+    seven = 1000000;
+    ++exponent;
+  }
+  const auto six = static_cast<std::uint32_t>(seven % 1000000);
+  out[size++] = static_cast<char>('0' + seven / 1000000);
+  out[size++] = '.';
+  put_digit_pair(out + size, six / 10000);
+  put_digit_pair(out + size + 2, six / 100 % 100);
+  put_digit_pair(out + size + 4, six % 100);
+  size += 6;
+  while (out[size - 1] == '0') --size;
+  if (out[size - 1] == '.') --size;
+  out[size++] = 'E';
+  out[size++] = '+';
+  out[size++] = static_cast<char>('0' + exponent / 10);
+  out[size++] = static_cast<char>('0' + exponent % 10);
+  return size;
+}
+
 }  // namespace
 
 SevenDigits seven_digits_exact(float magnitude) {
@@ -363,6 +407,35 @@ bool seven_digits_fast(float magnitude, SevenDigits& out) {
 }
 
 SevenDigits seven_digits(float magnitude) {
+  if (magnitude >= 8192.0F && magnitude < 1e7F) {
+    // The seconds of long recordings, by integer arithmetic. There a float
+    // is mantissa / 2^k (the mantissa of 24 bits, k from 0 to 10) and its
+    // first digit stands at 10^e, e from 3 to 6. The seven digits rounded
+    // half-up on the exact value are floor(magnitude * 10^(6 - e) + 1/2) =
+    // floor((2 * mantissa * 10^(6 - e) + 2^k) / 2^(k + 1)), exact in 64
+    // bits; where that reaches 10^7 they are 10^6 at the next exponent.
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const std::uint64_t mantissa = (bits & 0x7FFFFFU) | 0x800000U;
+    const int k = 150 - static_cast<int>(bits >> 23);
+    int exponent = 6;
+    if (magnitude < 1e4F) {
+      exponent = 3;
+    } else if (magnitude < 1e5F) {
+      exponent = 4;
+    } else if (magnitude < 1e6F) {
+      exponent = 5;
+    }
+    const std::uint64_t scale = kPowersOfTen[6 - exponent];
+    SevenDigits seven;
+    seven.digits =
+        static_cast<std::uint32_t>((2 * mantissa * scale + (std::uint64_t{1} << k)) >> (k + 1));
+    seven.exponent = exponent;
+    if (seven.digits == 10000000) {
+      seven.digits = 1000000;
+      ++seven.exponent;
+    }
+    return seven;
+  }
   SevenDigits seven;
   if (!seven_digits_fast(magnitude, seven)) seven = seven_digits_exact(magnitude);
   return seven;
@@ -376,31 +449,15 @@ std::size_t number_text_into(float value, char* out) {
   }
   const bool negative = std::signbit(value);
 
-  // Whole values of up to seven digits, the most common numbers of all
-  // (milliseconds, sizes, margins): their number text is their digits.
-  if (std::fabs(value) < 1e7F && value == std::trunc(value)) {
+  // Whole values below 2^32, the most common numbers of all (milliseconds,
+  // sizes, margins): integer arithmetic alone.
+  if (std::fabs(value) < 4294967296.0F && value == std::trunc(value)) {
     const auto whole = static_cast<std::uint32_t>(std::fabs(value));
-    const std::size_t size = negative ? 1 : 0;
     out[0] = '-';
-    return put_digits(out, size, whole, digit_count(whole));
+    return put_whole_number(out, negative ? 1 : 0, whole);
   }
 
-  SevenDigits seven;
-  if (std::fabs(value) < 4294967296.0F && value == std::trunc(value)) {
-    // Whole values from 10^7 to 2^32, such as the milliseconds of long
-    // recordings: their first eight digits are the whole number itself or
-    // it without its last one or two digits, exact integer arithmetic.
-    const auto whole = static_cast<std::uint32_t>(std::fabs(value));
-    if (whole < 100000000) {
-      seven = round_first_eight(whole, 7);
-    } else if (whole < 1000000000) {
-      seven = round_first_eight(whole / 10, 8);
-    } else {
-      seven = round_first_eight(whole / 100, 9);
-    }
-  } else {
-    seven = seven_digits(std::fabs(value));
-  }
+  const SevenDigits seven = seven_digits(std::fabs(value));
   const int exponent = seven.exponent;
   std::uint32_t kept = seven.digits;
 
@@ -462,16 +519,17 @@ std::size_t thousandths_text_into(std::uint32_t ms, char* out) {
   }
   std::size_t size = 0;
   const std::uint32_t whole = ms / 1000;
-  std::uint32_t fraction = ms % 1000;
-  if (whole > 0) size = put_digits(out, 0, whole, digit_count(whole));
+  const std::uint32_t fraction = ms % 1000;
+  if (whole > 0) size = put_digits(out, 0, whole, short_digit_count(whole));
   if (fraction == 0) return size;
-  int fraction_length = 3;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --fraction_length;
-  }
-  out[size++] = '.';
-  return put_digits(out, size, fraction, fraction_length);
+  // The point and the three digits of the fraction, its trailing zeros
+  // dropped (one digit at least is not a zero).
+  out[size] = '.';
+  out[size + 1] = static_cast<char>('0' + fraction / 100);
+  put_digit_pair(out + size + 2, fraction % 100);
+  size += 4;
+  while (out[size - 1] == '0') --size;
+  return size;
 }
 
 Text number_text(float value) {

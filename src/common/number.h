@@ -24,6 +24,17 @@ std::size_t number_text_into(float value, char* out);
 /// milliseconds below 10^7 given as an integer: the seconds written out from
 /// the digits of `ms` (no float arithmetic), into `out` as number_text_into.
 std::size_t thousandths_text_into(std::uint32_t ms, char* out);
+/// The two digits of every number 0 to 99, so that digits are written two
+/// to a division.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+/// Writes the two digits of `value` (0 to 99) at `out`.
+inline void put_digit_pair(char* out, std::uint32_t value) {
+  out[0] = kDigitPairs[2 * value];
+  out[1] = kDigitPairs[2 * value + 1];
+}
 /// The bare conversion: one blank before a value of 0 or more.
 Text number_text_bare(float value);
 

@@ -218,6 +218,30 @@ TEST(NumberText, MatchesReferenceOnWholeValuesAndSeconds) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Whole values of eight to ten digits around the places where their number
+// text changes: the exponent, and the rounding of the eighth digit that
+// carries into it. Every whole float of each run, both signs.
+TEST(NumberText, MatchesReferenceOnLongWholeValues) {
+  int mismatches = 0;
+  for (const float centre : {1e7F, 99999995.0F, 1e8F, 999999950.0F, 1e9F, 4294967296.0F,
+                             12345678.0F, 12345650.0F, 123456750.0F}) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
+    for (std::uint32_t step = 0; step < 20000; ++step) {
+      const float f = std::bit_cast<float>(bits - 10000U + step);
+      if (f != std::trunc(f)) continue;
+      for (const float value : {f, -f}) {
+        const std::string expected = reference_text(value);
+        const std::string actual = number_text(value);
+        if (actual != expected && ++mismatches <= 10) {
+          ADD_FAILURE() << "value " << static_cast<double>(value) << ": got " << actual
+                        << ", reference " << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // The double-arithmetic digits against the exact ones, wherever the fast
 // path takes a value: every float of the binades that hold the writers'
 // times past 2.3 hours (seconds from 8192, milliseconds from 2^24), every
@@ -268,6 +292,30 @@ TEST(NumberText, FastDigitsEqualTheExactOnesWhereverTaken) {
 
 // Milliseconds as seconds from their digits, against the number text of
 // the float itself, for every whole millisecond it takes.
+// The integer digits of the seconds of long recordings, 8,192 to 10^7,
+// against the exact ones: every float of the range, and every float
+// around each power of ten in it, where the exponent changes.
+TEST(NumberText, DigitsOfLongSecondsEqualTheExactOnes) {
+  int mismatches = 0;
+  const auto check = [&mismatches](float f) {
+    const SevenDigits got = seven_digits(f);
+    const SevenDigits exact = seven_digits_exact(f);
+    if ((got.digits != exact.digits || got.exponent != exact.exponent) && ++mismatches <= 10) {
+      ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(f) << std::dec << " ("
+                    << static_cast<double>(f) << "): " << got.digits << "E" << got.exponent
+                    << ", exact " << exact.digits << "E" << exact.exponent;
+    }
+  };
+  const std::uint32_t first = std::bit_cast<std::uint32_t>(8192.0F);
+  const std::uint32_t last = std::bit_cast<std::uint32_t>(1e7F);
+  for (std::uint32_t bits = first; bits < last; ++bits) check(std::bit_cast<float>(bits));
+  for (const float centre : {8192.0F, 1e4F, 1e5F, 1e6F, 1e7F}) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(centre);
+    for (std::uint32_t step = 0; step < 20000; ++step) check(std::bit_cast<float>(bits - 10000U + step));
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NumberText, ThousandthsEqualTheNumberTextOfTheSeconds) {
   int mismatches = 0;
   for (std::uint32_t ms = 0; ms < 10000000; ++ms) {

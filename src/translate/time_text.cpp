@@ -8,6 +8,7 @@
 //
 // The writers ask for two clock texts per caption, so the text is built in
 // a buffer, without a text for each piece.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -45,8 +46,8 @@ std::size_t put_clock(char* out, std::uint32_t hours, std::uint32_t minutes,
                       std::uint32_t seconds, std::uint32_t hundredths) {
   char* end = out;
   const auto two = [&end](std::uint32_t value) {
-    *end++ = static_cast<char>('0' + value / 10);
-    *end++ = static_cast<char>('0' + value % 10);
+    put_digit_pair(end, value);
+    end += 2;
   };
   if (hours < 10) {
     *end++ = static_cast<char>('0' + hours);
@@ -87,19 +88,33 @@ std::size_t put_whole_milliseconds(char* out, std::uint32_t ms) {
 /// days), the times of long recordings.
 ///
 /// There the number text of `s` is in the plain form with its first digit at
-/// 10^4 to 10^6: the seven digits stand for digits * 10^(exponent - 6), and
+/// 10^4 to 10^6: its seven digits stand for digits * 10^(exponent - 6), and
 /// those after the point, 6 - exponent of them (2, 1 or none), are the
 /// fraction. The two characters after the point are the first two of them,
 /// a "0" standing for each that is missing or was dropped as a trailing
-/// zero: the fraction digits times 10^(exponent - 4). The whole seconds are
-/// below 2^24, so the parts come from integer arithmetic as in the general
-/// rule below.
+/// zero: the seven digits modulo 100 (below 10^5), their last digit and a
+/// "0" (below 10^6), or "00".
+///
+/// The seven digits come from integer arithmetic on the float itself. From
+/// 2^13 to 2^24 a float is `mantissa` / 2^k, its mantissa of 24 bits and k
+/// from 0 to 10, and the seven digits are s * 10^(6 - exponent) rounded
+/// half-up on the exact value (as number text rounds): floor(s * scale +
+/// 1/2) = floor((2 * mantissa * scale + 2^k) / 2^(k + 1)), exact in 64 bits.
+/// Where that rounding reaches 10^7, number text takes 1,000,000 at the next
+/// exponent, whose hundredths are "00", as 10^7 modulo 100 and modulo 10
+/// give too. The whole seconds, the mantissa shifted by k, are below 2^24,
+/// so the parts come from integer arithmetic as in the general rule below.
 std::size_t put_long_time(char* out, float s) {
-  const SevenDigits seven = seven_digits(s);
+  const auto bits = std::bit_cast<std::uint32_t>(s);
+  const std::uint64_t mantissa = (bits & 0x7FFFFFU) | 0x800000U;
+  const int k = 150 - static_cast<int>(bits >> 23);
   std::uint32_t hundredths = 0;
-  if (seven.exponent == 4) hundredths = seven.digits % 100;
-  if (seven.exponent == 5) hundredths = seven.digits % 10 * 10;
-  const auto whole = static_cast<std::uint32_t>(s);
+  if (s < 1e6f) {
+    const std::uint64_t scale = s < 1e5f ? 100 : 10;
+    const std::uint64_t digits = (2 * mantissa * scale + (std::uint64_t{1} << k)) >> (k + 1);
+    hundredths = static_cast<std::uint32_t>(scale == 100 ? digits % 100 : digits % 10 * 10);
+  }
+  const auto whole = static_cast<std::uint32_t>(mantissa >> k);
   return put_clock(out, whole / 3600, whole / 60 % 60, whole % 60, hundredths);
 }
 
@@ -112,26 +127,12 @@ void format_time_text(ConversionState& state) {
   state.time_text.assign(out, size);
 }
 
-std::size_t clock_text_into(float ms, char* out) {
-  // compat: the time is divided as a 32-bit float, so past 10,000 seconds the
-  // seven-digit number text and the float itself decide the last digits
-  // (12,345,996 ms gives 3:25:45.00, 32,768,999 ms gives 9:06:09.00), as in
-  // the scripts the program has always written.
-  const float s = ms / 1000.0f;
-  if (ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
-    return put_whole_milliseconds(out, static_cast<std::uint32_t>(ms));
-  }
+namespace {
 
-  // Times before zero (and values that are not numbers at all) have no
-  // clock text of their own; they are written as the start of the clip.
-  if (!std::isfinite(s) || s < 0) {
-    constexpr std::string_view kStart = "0:00:00.00";
-    std::memcpy(out, kStart.data(), kStart.size());
-    return kStart.size();
-  }
-
-  if (s >= 10000 && s < 9999999) return put_long_time(out, s);
-
+/// The clock text of `s` seconds, finite and not below zero, by the general
+/// rule; kept apart from the common times so that they need none of its
+/// room.
+[[gnu::noinline]] std::size_t clock_text_by_rule(float s, char* out) {
   // Hundredths: the two characters after the first "." of the number text,
   // with the milliseconds below a hundredth dropped rather than carried.
   char t[kNumberTextRoom];
@@ -178,6 +179,30 @@ std::size_t clock_text_into(float ms, char* out) {
   std::memcpy(end, hundredths, hundredths_size);
   end += hundredths_size;
   return static_cast<std::size_t>(end - out);
+}
+
+}  // namespace
+
+std::size_t clock_text_into(float ms, char* out) {
+  // compat: the time is divided as a 32-bit float, so past 10,000 seconds the
+  // seven-digit number text and the float itself decide the last digits
+  // (12,345,996 ms gives 3:25:45.00, 32,768,999 ms gives 9:06:09.00), as in
+  // the scripts the program has always written.
+  const float s = ms / 1000.0f;
+  if (ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
+    return put_whole_milliseconds(out, static_cast<std::uint32_t>(ms));
+  }
+
+  // Times before zero (and values that are not numbers at all) have no
+  // clock text of their own; they are written as the start of the clip.
+  if (!std::isfinite(s) || s < 0) {
+    constexpr std::string_view kStart = "0:00:00.00";
+    std::memcpy(out, kStart.data(), kStart.size());
+    return kStart.size();
+  }
+
+  if (s >= 10000 && s < 9999999) return put_long_time(out, s);
+  return clock_text_by_rule(s, out);
 }
 
 }  // namespace qs

@@ -2,6 +2,8 @@
 #include <cfloat>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <limits>
 #include <vector>
 #include <regex>
@@ -123,6 +125,42 @@ TEST(format_time_text, equals_the_rule_over_a_sweep) {
     if (fx.state.time_text != expected && ++mismatches <= 10) {
       ADD_FAILURE() << "ms " << ms << ": got " << fx.state.time_text << ", rule " << expected;
     }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The clock text of long recordings from the seven digits of the exact
+// decimal expansion, as the number text of the seconds gives them.
+std::string long_clock_text(float ms) {
+  const float s = ms / 1000.0f;
+  const SevenDigits seven = seven_digits_exact(s);
+  std::uint32_t hundredths = 0;
+  if (seven.exponent == 4) hundredths = seven.digits % 100;
+  if (seven.exponent == 5) hundredths = seven.digits % 10 * 10;
+  const auto whole = static_cast<std::uint32_t>(s);
+  char text[64];
+  const int size = std::snprintf(text, sizeof text, "%u:%02u:%02u.%02u", whole / 3600,
+                                 whole / 60 % 60, whole % 60, hundredths);
+  return std::string(text, static_cast<std::size_t>(size));
+}
+
+// Every whole millisecond from 10,000 seconds to 2^24, and every 61st float
+// from there to the last time below 9,999,999 seconds.
+TEST(clock_text_into, long_times_equal_the_exact_digits) {
+  int mismatches = 0;
+  const auto check = [&mismatches](float ms) {
+    char out[kClockTextRoom];
+    const std::string got(out, clock_text_into(ms, out));
+    const std::string expected = long_clock_text(ms);
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "ms " << ms << ": got " << got << ", exact " << expected;
+    }
+  };
+  for (float ms = 1e7f; ms < 16777216.0f; ++ms) check(ms);
+  const float last = std::nextafter(9999999e3f, 0.0f);
+  for (auto bits = std::bit_cast<std::uint32_t>(16777216.0f); bits <= std::bit_cast<std::uint32_t>(last);
+       bits += 61) {
+    check(std::bit_cast<float>(bits));
   }
   EXPECT_EQ(mismatches, 0);
 }

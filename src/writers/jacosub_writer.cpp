@@ -100,12 +100,17 @@ void write_jacosub_header(ConversionState& state) {
 void write_jacosub_cue(ConversionState& state) {
   if (!prepare_timed_cue(state)) return;
   // The shift is a directive for the reader; the times are written unshifted.
-  char start_room[kEventTimeRoom];
-  char end_room[kEventTimeRoom];
-  const std::string_view start = jacosub_time(start_room, state.cue_start, state.jacosub_time_res);
-  const std::string_view end = jacosub_time(end_room, state.cue_end, state.jacosub_time_res);
+  // The two times and the fields between them are made in the output's own
+  // buffer.
   OutputFile& out = state.files.output(channel::kOutput);
-  out.write_line({start, " ", end, " D0 {} ", state.cue_text});
+  char* const room = out.room(2 * kEventTimeRoom + 8);
+  char* at = room + jacosub_time(room, state.cue_start, state.jacosub_time_res).size();
+  *at++ = ' ';
+  at += jacosub_time(at, state.cue_end, state.jacosub_time_res).size();
+  constexpr std::string_view kFields = " D0 {} ";
+  std::memcpy(at, kFields.data(), kFields.size());
+  out.wrote(static_cast<std::size_t>(at + kFields.size() - room));
+  out.write_line(state.cue_text);
   state.cue_start = 0;
   state.cue_end = 0;
 }

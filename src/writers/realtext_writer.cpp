@@ -3,6 +3,8 @@
 // then one time line per caption, each clearing the window before its text.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "common/number.h"
 #include "translate/translate.h"
@@ -69,18 +71,23 @@ void write_realtext_cue(ConversionState& state) {
   if (state.cue_start < 0) return;
   if (state.cue_end != 0) state.cue_end = state.cue_end / 1000 + state.offset_seconds;
 
+  // The time tag is made in the output's own buffer.
   OutputFile& out = state.files.output(channel::kRealText);
-  char begin[kNumberTextRoom];
-  const std::string_view begin_text =
-      seconds_text(begin, start_ms, state.cue_start, state.offset_seconds);
+  char* const room = out.room(2 * kNumberTextRoom + 40);
+  char* at = room;
+  const auto put = [&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  put("<time begin=\"");
+  at += seconds_text(at, start_ms, state.cue_start, state.offset_seconds).size();
   if (state.cue_end != 0) {
-    char end[kNumberTextRoom];
-    out.write_line({"<time begin=\"", begin_text, "\" end=\"",
-                    seconds_text(end, end_ms, state.cue_end, state.offset_seconds), "\"><clear/>",
-                    state.cue_text});
-  } else {
-    out.write_line({"<time begin=\"", begin_text, "\"><clear/>", state.cue_text});
+    put("\" end=\"");
+    at += seconds_text(at, end_ms, state.cue_end, state.offset_seconds).size();
   }
+  put("\"><clear/>");
+  out.wrote(static_cast<std::size_t>(at - room));
+  out.write_line(state.cue_text);
 }
 
 void write_realtext_trailer(ConversionState& state) {

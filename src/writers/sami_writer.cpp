@@ -19,9 +19,8 @@ float shift_milliseconds(float ms, float offset_seconds) {
 
 void write_sync_line(ConversionState& state, float start, std::string_view text) {
   OutputFile& out = state.files.output(channel::kOutput);
-  char start_text[kNumberTextRoom];
   out.write("<SYNC Start=");
-  out.write({start_text, number_text_into(start, start_text)});
+  out.wrote(number_text_into(start, out.room(kNumberTextRoom)));
   out.write("><P Class=");
   out.write(state.caption_class);
   out.write(">");

@@ -2,6 +2,8 @@
 // header with one Default style, then one Dialogue line per caption.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "common/number.h"
 #include "translate/translate.h"
@@ -74,12 +76,21 @@ void write_ssa_header(ConversionState& state) {
 
 void write_ssa_cue(ConversionState& state) {
   if (!prepare_timed_cue(state)) return;
-  char start[kClockTextRoom];
-  char end[kClockTextRoom];
+  // The fields up to the text are made in the output's own buffer.
+  constexpr std::string_view kHead = "Dialogue: Marked=0,";
+  constexpr std::string_view kFields = ",*Default,,0000,0000,0000,,";
   OutputFile& out = state.files.output(channel::kOutput);
-  out.write_line({"Dialogue: Marked=0,", {start, clock_text_into(state.cue_start, start)}, ",",
-                  {end, clock_text_into(state.cue_end, end)}, ",*Default,,0000,0000,0000,,",
-                  state.cue_text});
+  char* const room = out.room(kHead.size() + 2 * kClockTextRoom + 1 + kFields.size());
+  char* at = room;
+  std::memcpy(at, kHead.data(), kHead.size());
+  at += kHead.size();
+  at += clock_text_into(state.cue_start, at);
+  *at++ = ',';
+  at += clock_text_into(state.cue_end, at);
+  std::memcpy(at, kFields.data(), kFields.size());
+  at += kFields.size();
+  out.wrote(static_cast<std::size_t>(at - room));
+  out.write_line(state.cue_text);
   state.cue_start = 0;
   state.cue_end = 0;
 }
