@@ -320,13 +320,18 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
   bool removed = false;
   int breaks = 0;
   std::size_t first_break = 0;  // the place of the first "<br>" in the text built
+  // The text from `copied` on is not in `out` yet: a tag kept as it stands
+  // is copied with the text around it, at the next change or at the end.
+  std::size_t copied = 0;
+  const auto copy_to = [&out, &text, &copied](std::size_t place) {
+    out.append(text.substr(copied, place - copied));
+  };
   std::size_t at = 0;
   for (;;) {
     const std::size_t lt = text.find('<', at);
     if (lt == std::string_view::npos) break;
     const std::size_t gt = tag_close(text, lt);
     if (gt == std::string_view::npos) return false;
-    out.append(text.substr(at, lt - at));
     const std::string_view tag = text.substr(lt, gt + 1 - lt);
     const RealTextKey key = realtext_key_of(tag);
     const std::string_view value =
@@ -339,21 +344,26 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       const Text second = converted_colour(state, first);
       font_colour_pass.replace(tag.size(), first.size() + 8);
       colour_pass.replace(first.size() + 8, second.size() + 13);
+      copy_to(lt);
       out.append("<font color=").append(second).append(">");
+      copied = gt + 1;
       colour = true;
     } else if (key == kColour) {
       const Text converted = converted_colour(state, value);
       colour_pass.replace(tag.size(), converted.size() + 13);
+      copy_to(lt);
       out.append("<font color=").append(converted).append(">");
+      copied = gt + 1;
       colour = true;
     } else if (key >= kTableAlign && key <= kParagraphEnd) {
+      copy_to(lt);
+      copied = gt + 1;
       removed = true;
     } else {
       if (key == kFontSize) size = true;
       if (tag.size() == 4 && starts_with_lower(tag, "<br>") && breaks++ == 0) {
-        first_break = out.size();
+        first_break = out.size() + (lt - copied);
       }
-      out.append(tag);
     }
     at = gt + 1;
   }
@@ -365,7 +375,7 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       !within_limit(length, appends)) {
     return false;
   }
-  out.append(text.substr(at));
+  copy_to(text.size());
   if (colour) out.append(kWhiteFontColour);
   if (size) out.append(kSmallerFontSize);
   if (removed) trim_blanks(out);
