@@ -24,6 +24,8 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/number.h"
@@ -56,20 +58,57 @@ struct VisibleText {
   bool long_line = false;
 };
 
+/// Eight bytes of `data` as one number. The machine's byte order does not
+/// matter below: every byte is tested on its own, and the byte at the same
+/// place of two such numbers is the byte at the same distance from their
+/// starts.
+std::uint64_t eight_bytes(const char* data) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, data, sizeof bytes);
+  return bytes;
+}
+
+/// The high bit of each byte set where that byte of `bytes` is no blank, the
+/// other bits clear. A byte is a blank exactly when it is 0 after the xor;
+/// adding 0x7f to its low seven bits carries into its high bit exactly when
+/// one of them is set (and never into the next byte), and the high bit of
+/// the byte itself is taken by the "|".
+std::uint64_t non_blank_bytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kLowBits = 0x7f7f7f7f7f7f7f7f;
+  const std::uint64_t differs = bytes ^ 0x2020202020202020;
+  return (((differs & kLowBits) + kLowBits) | differs) & ~kLowBits;
+}
+
+/// True when a blank pair begins at one of the eight places from `data`
+/// (which holds nine bytes): at a place where the byte and the one after it
+/// are both blanks, neither number sets the high bit.
+bool eight_places_hold_blank_pair(const char* data) {
+  return (non_blank_bytes(eight_bytes(data)) | non_blank_bytes(eight_bytes(data + 1))) !=
+         ~std::uint64_t{0x7f7f7f7f7f7f7f7f};
+}
+
 /// The place of the first blank pair of `text`, or npos.
 ///
 /// Pairs are rare while blanks come at no regular places, so a branch at
 /// each blank would mostly guess wrong: the whole text is first looked over
-/// without one (the compiler does many bytes at a time), and only a text
-/// that holds a pair is looked at again, byte by byte, for the first.
+/// eight places at a time without one, the last eight ending at the text's
+/// end (they may overlap the ones before), and only a text that holds a pair
+/// is looked at again, byte by byte, for the first.
 std::size_t find_blank_pair(std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
-  unsigned char pairs = 0;
-  for (std::size_t at = 1; at < size; ++at) {
-    pairs |= static_cast<unsigned char>((data[at] == ' ') & (data[at - 1] == ' '));
+  bool pairs = false;
+  if (size > 8) {
+    for (std::size_t place = 0; place + 9 < size; place += 8) {
+      pairs |= eight_places_hold_blank_pair(data + place);
+    }
+    pairs |= eight_places_hold_blank_pair(data + size - 9);
+  } else {
+    for (std::size_t at = 1; at < size; ++at) {
+      pairs |= data[at] == ' ' && data[at - 1] == ' ';
+    }
   }
-  if (pairs == 0) return std::string_view::npos;
+  if (!pairs) return std::string_view::npos;
   std::size_t at = 1;
   while (data[at] != ' ' || data[at - 1] != ' ') ++at;  // there is a pair
   return at - 1;

@@ -364,5 +364,30 @@ TEST(CaptionMarkupReference, WorstShapesAgree) {
   }
 }
 
+// Blank pairs are looked for many bytes at a time: a caption of single
+// blanks between letters, of every length up to a few looks, without a pair
+// and with one pair at every place, with and without a tag before it.
+TEST(CaptionMarkupReference, BlankPairsAtEveryPlaceAgree) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string letters_and_blanks;
+    for (std::size_t i = 0; i < size; ++i) letters_and_blanks += i % 2 == 0 ? 'a' : ' ';
+    std::vector<std::string> captions = {letters_and_blanks};
+    for (std::size_t place = 0; place + 1 < size; ++place) {
+      std::string caption = letters_and_blanks;
+      caption[place] = ' ';
+      caption[place + 1] = ' ';
+      captions.push_back(caption);
+    }
+    for (const std::string& caption : captions) {
+      for (const std::string before : {"", "<i>", "<P Class=x>"}) {
+        for (float target : kTargets) {
+          ASSERT_EQ(reference(target, before + caption), translated(target, before + caption))
+              << "target " << target << ", caption \"" << before + caption << "\"";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs
