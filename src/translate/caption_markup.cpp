@@ -202,18 +202,6 @@ Text& spare_text() {
   return text;
 }
 
-/// Sets `text` to its visible text. A text without "<" has no tag to
-/// remove, so only its blank pairs go, and that is done in place.
-void keep_visible_text(Text& text) {
-  if (text.find('<') == Text::npos) {
-    remove_blank_pairs(text);
-    return;
-  }
-  Text& visible = spare_text();
-  visible_text(text, visible);
-  text.swap(visible);
-}
-
 // ------------------------------------------------ captions of the usual shape
 //
 // Most captions hold only closed tags that do not nest: every "<" is
@@ -243,6 +231,43 @@ void trim_blanks(Text& text) {
   }
   text.erase(0, first);
   text.resize(text.find_last_not_of(' ') + 1);
+}
+
+/// Sets `done` to the visible text of `text`, a caption of the usual shape
+/// whose first "<" is at `lt`, in one pass over its tags; false for a
+/// caption of any other shape.
+///
+/// Why this gives what visible_text gives: a removed tag begins and ends
+/// with a byte that is no blank, so it lies inside the text's trimmed part
+/// and its removal commutes with the trim: one trim after the last removal
+/// gives the same as a trim after each. The blank pairs go last in both.
+bool visible_text_in_one_pass(std::string_view text, std::size_t lt, Text& done) {
+  done.clear();
+  std::size_t at = 0;
+  do {
+    const std::size_t gt = tag_close(text, lt);
+    if (gt == std::string_view::npos) return false;
+    done.append(text.substr(at, lt - at));
+    at = gt + 1;
+    lt = text.find('<', at);
+  } while (lt != std::string_view::npos);
+  done.append(text.substr(at));
+  trim_blanks(done);
+  remove_blank_pairs(done);
+  return true;
+}
+
+/// Sets `text` to its visible text. A text without "<" has no tag to
+/// remove, so only its blank pairs go, and that is done in place.
+void keep_visible_text(Text& text) {
+  const std::size_t lt = text.find('<');
+  if (lt == Text::npos) {
+    remove_blank_pairs(text);
+    return;
+  }
+  Text& visible = spare_text();
+  if (!visible_text_in_one_pass(text, lt, visible)) visible_text(text, visible);
+  text.swap(visible);
 }
 
 /// The changes of length one key pass makes, tag after tag in the order of

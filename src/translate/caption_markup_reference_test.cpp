@@ -225,7 +225,10 @@ TEST(CaptionMarkupReference, KnownCasesAgree) {
     EXPECT_EQ(text, translated(format::kRealText, caption));
   }
   for (float target : kTargets) {
-    for (const std::string caption : {"<<i>i>x", "<<br>br>x", "<   <b>  b>", "<font color=<font color=x>>y"}) {
+    for (const std::string caption :
+         {"<<i>i>x", "<<br>br>x", "<   <b>  b>", "<font color=<font color=x>>y",
+          // Closed tags between blanks: removing them joins blanks into pairs.
+          "a <i> b", " <b> x </b> ", "<i>  </i>", "x <br> <br>  y", "<u> </u> <u> </u>"}) {
       SCOPED_TRACE(caption);
       EXPECT_EQ(reference(target, caption), translated(target, caption)) << "target " << target;
     }
