@@ -511,6 +511,8 @@ struct SsaKey {
   std::string_view key;
   SsaRule rule;
   std::string_view prefix;
+  /// kValue: what a tag with an empty value becomes, the prefix closed.
+  std::string_view closed_prefix = {};
 };
 
 // A key matches the start of a tag, so a longer tag name that begins with
@@ -520,15 +522,28 @@ constexpr std::array<SsaKey, 11> kSsaKeys = {{
     {"<br", SsaRule::kBreak, ""},
     {"<font color=", SsaRule::kColour, "{\\c&H"},
     {"<font size=", SsaRule::kSize, "{\\fs"},
-    {"<font face=", SsaRule::kValue, "{\\fn"},
-    {"<font charset=", SsaRule::kValue, "{\\fe"},
+    {"<font face=", SsaRule::kValue, "{\\fn", "{\\fn}"},
+    {"<font charset=", SsaRule::kValue, "{\\fe", "{\\fe}"},
     {"  ", SsaRule::kBlank, ""},
-    {"<i", SsaRule::kValue, "{\\i1"},
-    {"</i", SsaRule::kValue, "{\\i0"},
-    {"<b", SsaRule::kValue, "{\\b1"},
-    {"</b", SsaRule::kValue, "{\\b0"},
-    {"</font", SsaRule::kValue, "{\\r"},
+    {"<i", SsaRule::kValue, "{\\i1", "{\\i1}"},
+    {"</i", SsaRule::kValue, "{\\i0", "{\\i0}"},
+    {"<b", SsaRule::kValue, "{\\b1", "{\\b1}"},
+    {"</b", SsaRule::kValue, "{\\b0", "{\\b0}"},
+    {"</font", SsaRule::kValue, "{\\r", "{\\r}"},
 }};
+
+constexpr bool closed_prefixes_close_the_prefixes() {
+  for (const SsaKey& key : kSsaKeys) {
+    if (key.rule != SsaRule::kValue) continue;
+    const std::string_view closed = key.closed_prefix;
+    if (closed.size() != key.prefix.size() + 1 || !closed.starts_with(key.prefix) ||
+        closed.back() != '}') {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(closed_prefixes_close_the_prefixes());
 
 struct SizeRow {
   std::string_view pattern;
@@ -583,7 +598,12 @@ void append_ssa_replacement(ConversionState& state, const SsaKey& key, std::stri
       out.append(key.prefix).append(ssa_font_size(state, value)).append("}");
       return;
     case SsaRule::kValue:
-      out.append(key.prefix).append(value).append("}");
+      // Most tags of these keys have no value: <i>, </b>, </font>.
+      if (value.empty()) {
+        out.append(key.closed_prefix);
+      } else {
+        out.append(key.prefix).append(value).append("}");
+      }
       return;
   }
 }
