@@ -247,7 +247,7 @@ bool visible_text_in_one_pass(std::string_view text, std::size_t lt, Text& done)
   do {
     const std::size_t gt = tag_close(text, lt);
     if (gt == std::string_view::npos) return false;
-    done.append(text.substr(at, lt - at));
+    if (lt > at) done.append(text.substr(at, lt - at));  // tags often follow each other
     at = gt + 1;
     lt = text.find('<', at);
   } while (lt != std::string_view::npos);
@@ -388,7 +388,7 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
   // is copied with the text around it, at the next change or at the end.
   std::size_t copied = 0;
   const auto copy_to = [&out, &text, &copied](std::size_t place) {
-    out.append(text.substr(copied, place - copied));
+    if (place > copied) out.append(text.substr(copied, place - copied));
   };
   std::size_t at = 0;
   for (;;) {
@@ -694,9 +694,8 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
   // make a blank pair: no replacement begins or ends with one.
   bool may_hold_pair = false;
   const auto put = [&out, &may_hold_pair](std::string_view piece) {
-    if (!piece.empty() && piece.front() == ' ' && !out.empty() && out.back() == ' ') {
-      may_hold_pair = true;
-    }
+    if (piece.empty()) return;  // tags often follow each other
+    if (piece.front() == ' ' && !out.empty() && out.back() == ' ') may_hold_pair = true;
     out.append(piece);
   };
   std::size_t at = 0;
