@@ -94,10 +94,10 @@ class KeySet {
   explicit constexpr KeySet(const std::array<std::string_view, N>& keys) : keys_(keys) {
     for (std::size_t i = 0; i < N; ++i) {
       for (char c : keys[i]) {
-        // A set made as a constant does not compile with such a key.
-        if (c == '\0' || (c >= 'A' && c <= 'Z')) {
-          throw std::invalid_argument("a key is lower case, without 0 bytes");
-        }
+        // The tables take a key's letters in either case, as the comparison
+        // of lower-cased text does only for a lower-case key. A set made as
+        // a constant does not compile with any other.
+        if (c >= 'A' && c <= 'Z') throw std::invalid_argument("a key is lower case");
       }
       for (std::size_t k = 0; k < kBytes; ++k) {
         const unsigned bit = 1u << i;
@@ -155,13 +155,16 @@ class KeySet {
   /// True when `text`, whose first bytes the tables matched to keys[i],
   /// begins with it. The tables matched the first three bytes of the key (or
   /// all of a shorter one) in any letter case, so only the bytes after them
-  /// are compared. A text shorter than three bytes was matched as if it went
-  /// on with 0 bytes, which no key holds, so it matched no key longer than
-  /// itself and the key's bytes after the third are cut from within it.
+  /// are compared.
   bool rest_matches(std::string_view text, std::size_t i) const {
     const std::string_view key = keys_[i];
-    return key.size() <= kBytes || starts_with_lower(text.substr(kBytes), key.substr(kBytes));
+    if (key.size() > text.size()) return false;
+    for (std::size_t k = kBytes; k < key.size(); ++k) {
+      if (lower_byte(text[k]) != key[k]) return false;
+    }
+    return true;
   }
+
   std::array<std::string_view, N> keys_;
   std::array<std::array<unsigned, 256>, kBytes> by_byte_{};
 };
