@@ -24,6 +24,8 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/number.h"
@@ -56,20 +58,57 @@ struct VisibleText {
   bool long_line = false;
 };
 
+/// Eight bytes of `data` as one number. The machine's byte order does not
+/// matter below: every byte is tested on its own, and the byte at the same
+/// place of two such numbers is the byte at the same distance from their
+/// starts.
+std::uint64_t eight_bytes(const char* data) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, data, sizeof bytes);
+  return bytes;
+}
+
+/// The high bit of each byte set where that byte of `bytes` is no blank, the
+/// other bits clear. A byte is a blank exactly when it is 0 after the xor;
+/// adding 0x7f to its low seven bits carries into its high bit exactly when
+/// one of them is set (and never into the next byte), and the high bit of
+/// the byte itself is taken by the "|".
+std::uint64_t non_blank_bytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kLowBits = 0x7f7f7f7f7f7f7f7f;
+  const std::uint64_t differs = bytes ^ 0x2020202020202020;
+  return (((differs & kLowBits) + kLowBits) | differs) & ~kLowBits;
+}
+
+/// True when a blank pair begins at one of the eight places from `data`
+/// (which holds nine bytes): at a place where the byte and the one after it
+/// are both blanks, neither number sets the high bit.
+bool eight_places_hold_blank_pair(const char* data) {
+  return (non_blank_bytes(eight_bytes(data)) | non_blank_bytes(eight_bytes(data + 1))) !=
+         ~std::uint64_t{0x7f7f7f7f7f7f7f7f};
+}
+
 /// The place of the first blank pair of `text`, or npos.
 ///
 /// Pairs are rare while blanks come at no regular places, so a branch at
 /// each blank would mostly guess wrong: the whole text is first looked over
-/// without one (the compiler does many bytes at a time), and only a text
-/// that holds a pair is looked at again, byte by byte, for the first.
+/// eight places at a time without one, the last eight ending at the text's
+/// end (they may overlap the ones before), and only a text that holds a pair
+/// is looked at again, byte by byte, for the first.
 std::size_t find_blank_pair(std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
-  unsigned char pairs = 0;
-  for (std::size_t at = 1; at < size; ++at) {
-    pairs |= static_cast<unsigned char>((data[at] == ' ') & (data[at - 1] == ' '));
+  bool pairs = false;
+  if (size > 8) {
+    for (std::size_t place = 0; place + 9 < size; place += 8) {
+      pairs |= eight_places_hold_blank_pair(data + place);
+    }
+    pairs |= eight_places_hold_blank_pair(data + size - 9);
+  } else {
+    for (std::size_t at = 1; at < size; ++at) {
+      pairs |= data[at] == ' ' && data[at - 1] == ' ';
+    }
   }
-  if (pairs == 0) return std::string_view::npos;
+  if (!pairs) return std::string_view::npos;
   std::size_t at = 1;
   while (data[at] != ' ' || data[at - 1] != ' ') ++at;  // there is a pair
   return at - 1;
@@ -163,18 +202,6 @@ Text& spare_text() {
   return text;
 }
 
-/// Sets `text` to its visible text. A text without "<" has no tag to
-/// remove, so only its blank pairs go, and that is done in place.
-void keep_visible_text(Text& text) {
-  if (text.find('<') == Text::npos) {
-    remove_blank_pairs(text);
-    return;
-  }
-  Text& visible = spare_text();
-  visible_text(text, visible);
-  text.swap(visible);
-}
-
 // ------------------------------------------------ captions of the usual shape
 //
 // Most captions hold only closed tags that do not nest: every "<" is
@@ -204,6 +231,43 @@ void trim_blanks(Text& text) {
   }
   text.erase(0, first);
   text.resize(text.find_last_not_of(' ') + 1);
+}
+
+/// Sets `done` to the visible text of `text`, a caption of the usual shape
+/// whose first "<" is at `lt`, in one pass over its tags; false for a
+/// caption of any other shape.
+///
+/// Why this gives what visible_text gives: a removed tag begins and ends
+/// with a byte that is no blank, so it lies inside the text's trimmed part
+/// and its removal commutes with the trim: one trim after the last removal
+/// gives the same as a trim after each. The blank pairs go last in both.
+bool visible_text_in_one_pass(std::string_view text, std::size_t lt, Text& done) {
+  done.clear();
+  std::size_t at = 0;
+  do {
+    const std::size_t gt = tag_close(text, lt);
+    if (gt == std::string_view::npos) return false;
+    if (lt > at) done.append(text.substr(at, lt - at));  // tags often follow each other
+    at = gt + 1;
+    lt = text.find('<', at);
+  } while (lt != std::string_view::npos);
+  done.append(text.substr(at));
+  trim_blanks(done);
+  remove_blank_pairs(done);
+  return true;
+}
+
+/// Sets `text` to its visible text. A text without "<" has no tag to
+/// remove, so only its blank pairs go, and that is done in place.
+void keep_visible_text(Text& text) {
+  const std::size_t lt = text.find('<');
+  if (lt == Text::npos) {
+    remove_blank_pairs(text);
+    return;
+  }
+  Text& visible = spare_text();
+  if (!visible_text_in_one_pass(text, lt, visible)) visible_text(text, visible);
+  text.swap(visible);
 }
 
 /// The changes of length one key pass makes, tag after tag in the order of
@@ -320,13 +384,18 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
   bool removed = false;
   int breaks = 0;
   std::size_t first_break = 0;  // the place of the first "<br>" in the text built
+  // The text from `copied` on is not in `out` yet: a tag kept as it stands
+  // is copied with the text around it, at the next change or at the end.
+  std::size_t copied = 0;
+  const auto copy_to = [&out, &text, &copied](std::size_t place) {
+    if (place > copied) out.append(text.substr(copied, place - copied));
+  };
   std::size_t at = 0;
   for (;;) {
     const std::size_t lt = text.find('<', at);
     if (lt == std::string_view::npos) break;
     const std::size_t gt = tag_close(text, lt);
     if (gt == std::string_view::npos) return false;
-    out.append(text.substr(at, lt - at));
     const std::string_view tag = text.substr(lt, gt + 1 - lt);
     const RealTextKey key = realtext_key_of(tag);
     const std::string_view value =
@@ -339,21 +408,26 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       const Text second = converted_colour(state, first);
       font_colour_pass.replace(tag.size(), first.size() + 8);
       colour_pass.replace(first.size() + 8, second.size() + 13);
+      copy_to(lt);
       out.append("<font color=").append(second).append(">");
+      copied = gt + 1;
       colour = true;
     } else if (key == kColour) {
       const Text converted = converted_colour(state, value);
       colour_pass.replace(tag.size(), converted.size() + 13);
+      copy_to(lt);
       out.append("<font color=").append(converted).append(">");
+      copied = gt + 1;
       colour = true;
     } else if (key >= kTableAlign && key <= kParagraphEnd) {
+      copy_to(lt);
+      copied = gt + 1;
       removed = true;
     } else {
       if (key == kFontSize) size = true;
       if (tag.size() == 4 && starts_with_lower(tag, "<br>") && breaks++ == 0) {
-        first_break = out.size();
+        first_break = out.size() + (lt - copied);
       }
-      out.append(tag);
     }
     at = gt + 1;
   }
@@ -365,7 +439,7 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       !within_limit(length, appends)) {
     return false;
   }
-  out.append(text.substr(at));
+  copy_to(text.size());
   if (colour) out.append(kWhiteFontColour);
   if (size) out.append(kSmallerFontSize);
   if (removed) trim_blanks(out);
@@ -437,6 +511,8 @@ struct SsaKey {
   std::string_view key;
   SsaRule rule;
   std::string_view prefix;
+  /// kValue: what a tag with an empty value becomes, the prefix closed.
+  std::string_view closed_prefix = {};
 };
 
 // A key matches the start of a tag, so a longer tag name that begins with
@@ -446,15 +522,28 @@ constexpr std::array<SsaKey, 11> kSsaKeys = {{
     {"<br", SsaRule::kBreak, ""},
     {"<font color=", SsaRule::kColour, "{\\c&H"},
     {"<font size=", SsaRule::kSize, "{\\fs"},
-    {"<font face=", SsaRule::kValue, "{\\fn"},
-    {"<font charset=", SsaRule::kValue, "{\\fe"},
+    {"<font face=", SsaRule::kValue, "{\\fn", "{\\fn}"},
+    {"<font charset=", SsaRule::kValue, "{\\fe", "{\\fe}"},
     {"  ", SsaRule::kBlank, ""},
-    {"<i", SsaRule::kValue, "{\\i1"},
-    {"</i", SsaRule::kValue, "{\\i0"},
-    {"<b", SsaRule::kValue, "{\\b1"},
-    {"</b", SsaRule::kValue, "{\\b0"},
-    {"</font", SsaRule::kValue, "{\\r"},
+    {"<i", SsaRule::kValue, "{\\i1", "{\\i1}"},
+    {"</i", SsaRule::kValue, "{\\i0", "{\\i0}"},
+    {"<b", SsaRule::kValue, "{\\b1", "{\\b1}"},
+    {"</b", SsaRule::kValue, "{\\b0", "{\\b0}"},
+    {"</font", SsaRule::kValue, "{\\r", "{\\r}"},
 }};
+
+constexpr bool closed_prefixes_close_the_prefixes() {
+  for (const SsaKey& key : kSsaKeys) {
+    if (key.rule != SsaRule::kValue) continue;
+    const std::string_view closed = key.closed_prefix;
+    if (closed.size() != key.prefix.size() + 1 || !closed.starts_with(key.prefix) ||
+        closed.back() != '}') {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(closed_prefixes_close_the_prefixes());
 
 struct SizeRow {
   std::string_view pattern;
@@ -509,7 +598,12 @@ void append_ssa_replacement(ConversionState& state, const SsaKey& key, std::stri
       out.append(key.prefix).append(ssa_font_size(state, value)).append("}");
       return;
     case SsaRule::kValue:
-      out.append(key.prefix).append(value).append("}");
+      // Most tags of these keys have no value: <i>, </b>, </font>.
+      if (value.empty()) {
+        out.append(key.closed_prefix);
+      } else {
+        out.append(key.prefix).append(value).append("}");
+      }
       return;
   }
 }
@@ -600,9 +694,8 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
   // make a blank pair: no replacement begins or ends with one.
   bool may_hold_pair = false;
   const auto put = [&out, &may_hold_pair](std::string_view piece) {
-    if (!piece.empty() && piece.front() == ' ' && !out.empty() && out.back() == ' ') {
-      may_hold_pair = true;
-    }
+    if (piece.empty()) return;  // tags often follow each other
+    if (piece.front() == ' ' && !out.empty() && out.back() == ' ') may_hold_pair = true;
     out.append(piece);
   };
   std::size_t at = 0;

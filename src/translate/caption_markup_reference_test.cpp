@@ -75,7 +75,10 @@ TEST(CaptionMarkupReference, KnownCasesAgree) {
     EXPECT_EQ(text, translated(format::kRealText, caption));
   }
   for (float target : kTargets) {
-    for (const std::string caption : {"<<i>i>x", "<<br>br>x", "<   <b>  b>", "<font color=<font color=x>>y"}) {
+    for (const std::string caption :
+         {"<<i>i>x", "<<br>br>x", "<   <b>  b>", "<font color=<font color=x>>y",
+          // Closed tags between blanks: removing them joins blanks into pairs.
+          "a <i> b", " <b> x </b> ", "<i>  </i>", "x <br> <br>  y", "<u> </u> <u> </u>"}) {
       SCOPED_TRACE(caption);
       EXPECT_EQ(reference(target, caption), translated(target, caption)) << "target " << target;
     }
@@ -210,6 +213,31 @@ TEST(CaptionMarkupReference, WorstShapesAgree) {
     for (float target : kTargets) {
       ASSERT_EQ(reference(target, caption), translated(target, caption))
           << "target " << target << ", caption beginning " << caption.substr(0, 60);
+    }
+  }
+}
+
+// Blank pairs are looked for many bytes at a time: a caption of single
+// blanks between letters, of every length up to a few looks, without a pair
+// and with one pair at every place, with and without a tag before it.
+TEST(CaptionMarkupReference, BlankPairsAtEveryPlaceAgree) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string letters_and_blanks;
+    for (std::size_t i = 0; i < size; ++i) letters_and_blanks += i % 2 == 0 ? 'a' : ' ';
+    std::vector<std::string> captions = {letters_and_blanks};
+    for (std::size_t place = 0; place + 1 < size; ++place) {
+      std::string caption = letters_and_blanks;
+      caption[place] = ' ';
+      caption[place + 1] = ' ';
+      captions.push_back(caption);
+    }
+    for (const std::string& caption : captions) {
+      for (const std::string before : {"", "<i>", "<P Class=x>"}) {
+        for (float target : kTargets) {
+          ASSERT_EQ(reference(target, before + caption), translated(target, before + caption))
+              << "target " << target << ", caption \"" << before + caption << "\"";
+        }
+      }
     }
   }
 }

@@ -12,6 +12,7 @@
 /// rewritten text, until the key no longer occurs.
 #include <array>
 #include <bit>
+#include <stdexcept>
 #include <string_view>
 
 #include "common/text.h"
@@ -92,6 +93,12 @@ class KeySet {
  public:
   explicit constexpr KeySet(const std::array<std::string_view, N>& keys) : keys_(keys) {
     for (std::size_t i = 0; i < N; ++i) {
+      for (char c : keys[i]) {
+        // The tables take a key's letters in either case, as the comparison
+        // of lower-cased text does only for a lower-case key. A set made as
+        // a constant does not compile with any other.
+        if (c >= 'A' && c <= 'Z') throw std::invalid_argument("a key is lower case");
+      }
       for (std::size_t k = 0; k < kBytes; ++k) {
         const unsigned bit = 1u << i;
         if (k >= keys[i].size()) {
@@ -119,7 +126,7 @@ class KeySet {
       while (maybe != 0) {
         const int i = std::countr_zero(maybe);
         maybe &= maybe - 1;
-        if (starts_with_lower(text.substr(at), keys_[static_cast<std::size_t>(i)])) held |= 1u << i;
+        if (rest_matches(text.substr(at), static_cast<std::size_t>(i))) held |= 1u << i;
       }
     }
     return held;
@@ -137,13 +144,27 @@ class KeySet {
     while (maybe != 0) {
       const int i = std::countr_zero(maybe);
       maybe &= maybe - 1;
-      if (starts_with_lower(text, keys_[static_cast<std::size_t>(i)])) found |= 1u << i;
+      if (rest_matches(text, static_cast<std::size_t>(i))) found |= 1u << i;
     }
     return found;
   }
 
  private:
   static constexpr std::size_t kBytes = 3;
+
+  /// True when `text`, whose first bytes the tables matched to keys[i],
+  /// begins with it. The tables matched the first three bytes of the key (or
+  /// all of a shorter one) in any letter case, so only the bytes after them
+  /// are compared.
+  bool rest_matches(std::string_view text, std::size_t i) const {
+    const std::string_view key = keys_[i];
+    if (key.size() > text.size()) return false;
+    for (std::size_t k = kBytes; k < key.size(); ++k) {
+      if (lower_byte(text[k]) != key[k]) return false;
+    }
+    return true;
+  }
+
   std::array<std::string_view, N> keys_;
   std::array<std::array<unsigned, 256>, kBytes> by_byte_{};
 };

@@ -119,7 +119,8 @@ TEST(KeySet, holds_and_begins_with_what_the_search_finds) {
   constexpr std::array<std::string_view, 6> keys = {"<br", "<b", "  ", "{\\c&h", "\\n", "x"};
   constexpr KeySet<keys.size()> set{keys};
   const std::vector<std::string> fragments = {"<", "B", "b", "R", "r", " ", "{", "\\", "C",
-                                              "&", "H", "h", "N", "X", "<br", "{\\c&H", "a"};
+                                              "&", "H", "h", "N", "X", "<br", "{\\c&H", "a",
+                                              std::string(1, '\0')};
   std::mt19937 random(11);
   std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
   std::uniform_int_distribution<int> count(0, 12);
