@@ -665,9 +665,10 @@ const SsaKey* ssa_key_of(std::string_view tag) {
 ///   each "<" becomes what the first key of the list that it begins with
 ///   makes of it (the earlier key's pass takes it first), and tags no key
 ///   takes are left for the visible text.
-/// - No replacement begins or ends with a blank or is empty, so the text
-///   never holds a pair (the blank pass has nothing to do) nor a blank at
-///   either end (the trims take nothing).
+/// - No replacement begins or ends with a blank or is empty, and none but
+///   a colour can hold a blank pair (a caption whose colour does takes the
+///   passes), so the text never holds a pair (the blank pass has nothing to
+///   do) nor a blank at either end (the trims take nothing).
 /// - Each pass checks the length after each replacement, going over its
 ///   tags in the order of the text, one pass after the other. Where any of
 ///   those lengths is over the limit, the caption takes the passes, which
@@ -710,6 +711,14 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
       const std::size_t before = out.size();
       const std::size_t value_size = tag.size() - 1 - key->key.size();
       append_ssa_replacement(state, *key, tag.substr(key->key.size(), value_size), out);
+      // A colour is the one replacement that can hold a blank pair: the
+      // conversion pads a short value with blanks ("# " gives "  "). The
+      // blank pass, which comes after the colour pass, takes such a pair
+      // and trims after it, so such a caption takes the passes.
+      if (key->rule == SsaRule::kColour &&
+          find_blank_pair(std::string_view(out).substr(before)) != std::string_view::npos) {
+        return false;
+      }
       const std::size_t added = out.size() - before;
       const auto index = static_cast<std::size_t>(key - kSsaKeys.data());
       if ((replaced & (1u << index)) == 0) {

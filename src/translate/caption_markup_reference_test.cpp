@@ -78,7 +78,9 @@ TEST(CaptionMarkupReference, KnownCasesAgree) {
     for (const std::string caption :
          {"<<i>i>x", "<<br>br>x", "<   <b>  b>", "<font color=<font color=x>>y",
           // Closed tags between blanks: removing them joins blanks into pairs.
-          "a <i> b", " <b> x </b> ", "<i>  </i>", "x <br> <br>  y", "<u> </u> <u> </u>"}) {
+          "a <i> b", " <b> x </b> ", "<i>  </i>", "x <br> <br>  y", "<u> </u> <u> </u>",
+          // Found by the fuzzer.
+          "do.<br> !\x82" "i <font color=\"# ><\xff\x90" "e><tr>be1+be1+0\"></fon>t>."}) {
       SCOPED_TRACE(caption);
       EXPECT_EQ(reference(target, caption), translated(target, caption)) << "target " << target;
     }
