@@ -114,6 +114,17 @@ std::size_t find_blank_pair(std::string_view text) {
   return at - 1;
 }
 
+/// Leading blanks go, then trailing ones.
+void trim_blanks(Text& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(0, first);
+  text.resize(text.find_last_not_of(' ') + 1);
+}
+
 /// Removes every blank pair as the key "  " would, in one pass: once the
 /// text holds a pair, every run of blanks inside it is left as one blank,
 /// and the trim after each removal takes the blanks at both ends.
@@ -126,13 +137,7 @@ void remove_blank_pairs(Text& text) {
     text[kept++] = text[at];
   }
   text.resize(kept);
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == Text::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(0, first);
-  text.resize(text.find_last_not_of(' ') + 1);
+  trim_blanks(text);
 }
 
 /// Sets `done` to the text without any tag and without blank pairs; gives
@@ -220,17 +225,6 @@ std::size_t tag_close(std::string_view text, std::size_t lt) {
     if (text[at] == '<') return std::string_view::npos;
   }
   return std::string_view::npos;
-}
-
-/// Leading blanks go, then trailing ones.
-void trim_blanks(Text& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == Text::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(0, first);
-  text.resize(text.find_last_not_of(' ') + 1);
 }
 
 /// Sets `done` to the visible text of `text`, a caption of the usual shape
