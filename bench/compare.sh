@@ -82,6 +82,9 @@ for kind in worst-k20 worst-breaks; do
 done
 make_input ordinary-sami sami big.smi --bytes "$worst_bytes"
 make_input ordinary-ssa ssa-v4 big.ssa --bytes "$worst_bytes"
+# The inputs just written (some 250 MB) are handed to the disk before any
+# timing, so that their write-back does not run beside the first paths timed.
+sync
 
 # ------------------------------------------------------------ the helpers
 output_names=(big.sm0 big-1.smi big-1.ssa big.rt big.smil big.js big.smi big.ssa big.srt)

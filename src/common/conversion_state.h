@@ -101,6 +101,12 @@ struct ConversionState {
   /// `kSyncNotSought` when no one has, and whoever needs it looks.
   static constexpr std::size_t kSyncNotSought = static_cast<std::size_t>(-1);
   std::size_t input_line_sync = kSyncNotSought;
+  /// Set, with the value in `input_line_sync_start`, when a writer has read
+  /// the start value of that key (the end of the cue the line ends): the
+  /// caption stream takes it as the next caption's start instead of reading
+  /// the same text again.
+  bool input_line_sync_read = false;
+  float input_line_sync_start = 0;
   /// The lower-cased copy of a line where a rule reads the line that way.
   Text lowered_line;
   Text cue_text;
