@@ -16,7 +16,7 @@
 # v4+ event lines) into SAMI (1), RealText (2), SSA (3) and JACOsub (4). A
 # path the program refuses as not yet available is reported as such.
 #
-# Environment: QS_BENCH_RUNS (timed runs per command, default 7),
+# Environment: QS_BENCH_RUNS (timed runs per command, default 15),
 # QS_BENCH_DIR (work directory, default build-bench/bench-work),
 # QS_BENCH_CAPTIONS (captions of the big inputs, default 100000),
 # QS_BENCH_QUILLSHIFT (a quillshift binary to time instead of the one built,
@@ -25,7 +25,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 work="${QS_BENCH_DIR:-$build/bench-work}"
-runs="${QS_BENCH_RUNS:-7}"
+runs="${QS_BENCH_RUNS:-15}"
 captions="${QS_BENCH_CAPTIONS:-100000}"
 
 # ---------------------------------------------------------------- tools
