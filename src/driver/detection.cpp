@@ -10,9 +10,6 @@ namespace qs {
 
 namespace {
 
-/// The known extensions, in the order in which they are looked for.
-constexpr std::string_view kExtensions[] = {".smi", ".rt", ".ssa", ".js"};
-
 /// 1-based position where the last component of `path` begins: after its
 /// last "/" or "\".
 std::size_t last_component_start(std::string_view path) {
@@ -78,7 +75,7 @@ void detect_input(ConversionState& state) {
   // "old.smi.bak" and "my.rtf" are names with another extension, and a
   // directory such as "my.dir/" or "../" supplies none.
   const std::size_t component = last_component_start(state.target_name);
-  for (const std::string_view extension : kExtensions) {
+  for (const std::string_view extension : kKnownExtensions) {
     const std::size_t p = ending_extension(state.target_name, extension, component);
     if (p == 0) continue;
     state.input_stem = left_text(state.target_name, static_cast<long>(p) - 1);

@@ -23,6 +23,10 @@ inline constexpr std::string_view kTimeRes = "TimeRes (default is 100): ";
 inline constexpr std::string_view kShift = "Shift (default is 0): ";
 }  // namespace prompt
 
+/// The known extensions of scripts, in the order in which a name is tried
+/// with them and in which they are looked for at its end.
+inline constexpr std::string_view kKnownExtensions[] = {".smi", ".rt", ".ssa", ".js"};
+
 /// Runs one whole conversion for the command-line text (the arguments joined
 /// by single blanks); returns the process exit status. After a failure
 /// message of the trap, one more line on standard error names the file and

@@ -10,9 +10,6 @@ namespace qs {
 
 namespace {
 
-/// The candidate extensions, tried in this order after the name as given.
-constexpr std::string_view kCandidateExtensions[] = {".smi", ".rt", ".ssa", ".js"};
-
 /// What a failure number means, in plain words.
 std::string_view failure_words(int number) {
   switch (number) {
@@ -54,7 +51,7 @@ bool retry_candidate(ConversionState& state, const Failure& failure) {
   if (failure.number() != failure::kFileNotFound) return false;
   if (state.open_attempt < 1 || state.open_attempt > 4) return false;
   const auto index = static_cast<std::size_t>(state.open_attempt) - 1;
-  state.probe_path = join_text({state.target_name, kCandidateExtensions[index]});
+  state.probe_path = join_text({state.target_name, kKnownExtensions[index]});
   state.open_attempt = state.open_attempt + 1;
   return true;
 }

@@ -20,7 +20,6 @@ constexpr int kStatusStopped = 1;
 /// The failure number of a standard exception: they all end the run like a
 /// failure of the program's own.
 int failure_for_exception(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return failure::kOutOfMemory;
   if (dynamic_cast<const std::length_error*>(&error) != nullptr) return failure::kOutOfTextStorage;
   if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
     const std::error_category& category = system->code().category();

@@ -105,7 +105,7 @@ std::string refuse_value(const Setting& setting, std::string_view value) {
   if (value.find_first_of("\r\n") != std::string_view::npos) return "it holds a line end";
   if (value.size() > kMaxTextLength) return "it is too long";
   if (setting.numeric && !is_number_answer(value)) return "not a number";
-  if (!setting.numeric && contains(lower_case(value), ".")) {
+  if (!setting.numeric && value.find('.') != std::string_view::npos) {
     return "give the extension without the period (.)";
   }
   return {};
@@ -342,13 +342,10 @@ Text version_text() { return "quillshift 1.30\n"; }
 
 int run_command_line(const CommandLine& command_line) {
   switch (command_line.action) {
-    case CommandLine::Action::kHelp: {
-      const Text text = usage_text();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    case CommandLine::Action::kHelp:
     case CommandLine::Action::kVersion: {
-      const Text text = version_text();
+      const Text text =
+          command_line.action == CommandLine::Action::kHelp ? usage_text() : version_text();
       std::fwrite(text.data(), 1, text.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }

@@ -81,7 +81,7 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
   state.input_line_sync = ConversionState::kSyncNotSought;  // nothing left from a run before
-  state.input_line_sync_read = false;
+  state.input_line_sync_start.reset();
 
   // Seek the first caption; the header and anything before it are skipped.
   // The place of the SYNC key on the line that opens the caption, found by
@@ -99,9 +99,9 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
     const SamiSyncTag tag = sami_sync_tag(opening, sync);
     // The value a timed writer read as the end of the cue before is this
     // caption's start: the same text read the same way.
-    state.cue_start = state.input_line_sync_read ? state.input_line_sync_start
-                                                 : read_number(tag.value_text);
-    state.input_line_sync_read = false;
+    state.cue_start = state.input_line_sync_start ? *state.input_line_sync_start
+                                                  : read_number(tag.value_text);
+    state.input_line_sync_start.reset();
 
     // The caption is its lines joined, less the leading SYNC tag and the
     // paragraph tag: the bytes up to the first ">" at or after the first

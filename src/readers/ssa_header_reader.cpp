@@ -106,8 +106,11 @@ void read_ssa_header(ConversionState& state) {
   }
 
   state.copyright = join_text({"(c) ", today_text()});
-  parse_ssa_times(state);
-  if (state.output_format == format::kRealText) set_realtext_duration(state);
+  // Only RealText output keeps the last event's times: its duration.
+  if (keep_end) {
+    parse_ssa_times(state);
+    set_realtext_duration(state);
+  }
 
   state.ssa_end_text.clear();
   state.ssa_start_text.clear();

@@ -49,9 +49,6 @@ constexpr KeyRule value_key(std::string_view key, bool trim = true) {
   return KeyRule{key, '>', 0, true, trim, {}};
 }
 
-/// "  ": the first blank of the pair is the tag, so removing it leaves one.
-constexpr KeyRule kBlankPair{"  ", '\0', 1, false, true, {}};
-
 /// What the visible text tells of the breaks of a caption.
 struct VisibleText {
   int line_breaks = 0;
@@ -310,7 +307,7 @@ constexpr std::array<std::string_view, kRealTextKeyCount> kRealTextKeyNames = {
     "</p", "  ",
 };
 constexpr KeySet<kRealTextKeyCount> kRealTextKeys{kRealTextKeyNames};
-static_assert(kRealTextKeyNames[kBlanks] == kBlankPair.key);
+static_assert(kRealTextKeyNames[kBlanks] == "  ");
 
 /// Appended after a caption that changed the colour or the size.
 constexpr std::string_view kWhiteFontColour = "<font color=white>";
@@ -750,14 +747,12 @@ void translate_for_ssa(ConversionState& state) {
   for (std::size_t i = 0; i < kSsaKeys.size(); ++i) {
     if ((held & (1u << i)) == 0) continue;
     const SsaKey& key = kSsaKeys[i];
-    const KeyRule rule = key.rule == SsaRule::kBlank   ? kBlankPair
-                         : key.rule == SsaRule::kBreak ? tag_key(key.key)
-                                                       : value_key(key.key);
     if (key.rule == SsaRule::kBlank) {
       remove_blank_pairs(text);
       held = kSsaKeySet.held(text);
       continue;
     }
+    const KeyRule rule = key.rule == SsaRule::kBreak ? tag_key(key.key) : value_key(key.key);
     bool new_keys = false;
     Text replacement;
     replace_key(text, rule, [&state, &key, &new_keys, &replacement](const FoundTag& tag) {

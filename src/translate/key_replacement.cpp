@@ -66,7 +66,7 @@ const FoundTag* KeyReplacement::next() {
 
   tag_at_ = at;
   tag_end_ = end;
-  found_ = FoundTag{done_.size() + at, text.substr(at), value};
+  found_ = FoundTag{text.substr(at), value};
   return &found_;
 }
 

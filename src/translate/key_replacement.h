@@ -40,8 +40,6 @@ struct KeyRule {
 /// A tag found for a key, as `make` sees it. The views are valid during the
 /// call only.
 struct FoundTag {
-  /// The number of characters before the key.
-  std::size_t before;
   /// The text from the key's first character to the end of the text.
   std::string_view from_key;
   /// The text between the key and the tag's closing character (to the end

@@ -350,8 +350,7 @@ bool translate_in_one_pass(ConversionState& state) {
     const std::size_t value_at = at + code.rule.key.size();
     if (code.inserted == Inserted::kColour && value_at + 6 > close) return false;
     const std::size_t before = out.size();
-    append_inserted(out, code,
-                    FoundTag{before, text.substr(at), text.substr(value_at, close - value_at)});
+    append_inserted(out, code, FoundTag{text.substr(at), text.substr(value_at, close - value_at)});
     ++replaced[pass];
     replaced_passes |= 1u << pass;
     if (out.size() > before) after_break = false;

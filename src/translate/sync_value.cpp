@@ -22,11 +22,7 @@ float sami_sync_start(std::string_view line) {
 }
 
 float sami_sync_start_at(std::string_view line, std::size_t s) {
-  return read_number(sami_sync_value_text(line, s));
-}
-
-std::string_view sami_sync_value_text(std::string_view line, std::size_t s) {
-  return sami_sync_tag(line, s).value_text;
+  return read_number(sami_sync_tag(line, s).value_text);
 }
 
 SamiSyncTag sami_sync_tag(std::string_view line, std::size_t s) {

@@ -27,9 +27,4 @@ struct SamiSyncTag {
 /// `line`. Failure 5 when no ">" follows the tag.
 SamiSyncTag sami_sync_tag(std::string_view line, std::size_t key_position);
 
-/// The text that `sami_sync_start_at` reads its number from (a view into
-/// `line`), for a reader that keeps it and reads the number later. Failure 5
-/// when no ">" follows the tag.
-std::string_view sami_sync_value_text(std::string_view line, std::size_t key_position);
-
 }  // namespace qs

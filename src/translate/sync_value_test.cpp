@@ -21,7 +21,7 @@ TEST(SamiSyncStart, ReadsTheTagsOwnValue) {
   for (auto [line, want] : cases) {
     EXPECT_EQ(want, sami_sync_start(line)) << line;
     EXPECT_EQ(want, sami_sync_start_at(line, find_lower(line, "<sync start="))) << line;
-    EXPECT_EQ(want, read_number(sami_sync_value_text(line, find_lower(line, "<sync start="))))
+    EXPECT_EQ(want, read_number(sami_sync_tag(line, find_lower(line, "<sync start=")).value_text))
         << line;
   }
 }
@@ -54,7 +54,7 @@ TEST(SamiSyncStart, TagWithoutItsCloseIsFailure5) {
     EXPECT_EQ(failure::kBadArgument, f.number());
   }
   try {
-    sami_sync_value_text("x<SYNC Start=100", 2);
+    sami_sync_tag("x<SYNC Start=100", 2);
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(failure::kBadArgument, f.number());

@@ -9,6 +9,7 @@
 // The writers ask for two clock texts per caption, so the text is built in
 // a buffer, without a text for each piece.
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -54,13 +55,7 @@ std::size_t put_clock(char* out, std::uint32_t hours, std::uint32_t minutes,
   } else if (hours < 100) {
     two(hours);
   } else {
-    char hour_digits[10];
-    std::size_t count = 0;
-    do {
-      hour_digits[count++] = static_cast<char>('0' + hours % 10);
-      hours /= 10;
-    } while (hours != 0);
-    while (count > 0) *end++ = hour_digits[--count];
+    end = std::to_chars(end, end + 10, hours).ptr;
   }
   *end++ = ':';
   two(minutes);

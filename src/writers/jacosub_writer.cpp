@@ -1,5 +1,6 @@
 // The JACOsub writer: a block of "#" comment lines and the #TIMERES and
 // #SHIFT directives, then one event line per caption.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -51,16 +52,11 @@ std::string_view jacosub_time(char* room, float milliseconds, float time_res) {
   if (units < 1e15) {
     // A whole number that a 64-bit integer holds exactly: its digits, at
     // least two, as "%02.0f" writes them.
-    auto whole = static_cast<std::uint64_t>(units);
-    char digits[20];
-    std::size_t at = sizeof digits;
-    do {
-      digits[--at] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-    if (sizeof digits - at < 2) digits[--at] = '0';
-    std::memcpy(after_point, digits + at, sizeof digits - at);
-    return {room, point + 1 + sizeof digits - at};
+    const auto whole = static_cast<std::uint64_t>(units);
+    char* digits = after_point;
+    if (whole < 10) *digits++ = '0';
+    const char* const end = std::to_chars(digits, after_point + 20, whole).ptr;
+    return {room, static_cast<std::size_t>(end - room)};
   }
   const int written = std::snprintf(after_point, 400, "%02.0f", units);
   return {room, point + 1 + static_cast<std::size_t>(written < 400 ? written : 399)};

@@ -49,19 +49,20 @@ void write_realtext_header(ConversionState& state) {
 }
 
 void write_realtext_cue(ConversionState& state) {
-  if (state.input_format == format::kSami) translate_caption_markup(state);
-  if (state.input_format == format::kSsa) translate_ssa_overrides(state);
-
   if (state.input_format == format::kSami) {
+    translate_caption_markup(state);
     // A caption that only blanks the window is written as one blank.
     if (blanks_the_screen(state.cue_text, false)) {
       state.cue_text.assign(1, ' ');
     }
-  } else if (state.input_format == format::kSsa && state.ssa_timer > 0) {
-    // compat: SSA times are scaled by the script's timer, truncated to
-    // whole milliseconds.
-    state.cue_start = std::trunc(state.cue_start * state.ssa_timer);
-    state.cue_end = std::trunc(state.cue_end * state.ssa_timer);
+  } else if (state.input_format == format::kSsa) {
+    translate_ssa_overrides(state);
+    if (state.ssa_timer > 0) {
+      // compat: SSA times are scaled by the script's timer, truncated to
+      // whole milliseconds.
+      state.cue_start = std::trunc(state.cue_start * state.ssa_timer);
+      state.cue_end = std::trunc(state.cue_end * state.ssa_timer);
+    }
   }
 
   // From here on the times are seconds, not truncated.

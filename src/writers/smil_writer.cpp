@@ -30,18 +30,18 @@ void write_smil_presentation(ConversionState& state) {
   line(2, {"<meta name=\"copyright\" content=\"", state.copyright, "\" />"});
   line(2, {"<layout>"});
   line(2, {kInner, "<root-layout width=\"", width, "\" height=\"", layout_height, "\" />"});
-  line(2, {kInner, "<region id =\"", "video", "_", "region", "\" width=\"", width, "\" height=\"",
-           height, "\" left=\"0\" top=\"0\" />"});
-  line(2, {kInner, "<region id =\"", "text", "_", "region", "\" width=\"", width, "\" height=\"",
+  line(2, {kInner, "<region id =\"video_region\" width=\"", width, "\" height=\"", height,
+           "\" left=\"0\" top=\"0\" />"});
+  line(2, {kInner, "<region id =\"text_region\" width=\"", width, "\" height=\"",
            number_text(state.text_region_height), "\" left=\"0\" top=\"", height, "\" />"});
   line(2, {"</layout>"});
   line(1, {"</head>"});
   line(1, {"<body>"});
   line(2, {"<par>"});
-  line(2, {kInner, "<textstream src=\"", state.input_base_name, ".rt", "\" region=\"", "text", "_",
-           "region", "\" fill=\"freeze\" />"});
-  line(2, {kInner, "<video src=\"", state.video_file, "\" region=\"", "video", "_", "region",
-           "\" fill=\"freeze\" />"});
+  line(2, {kInner, "<textstream src=\"", state.input_base_name,
+           ".rt\" region=\"text_region\" fill=\"freeze\" />"});
+  line(2, {kInner, "<video src=\"", state.video_file,
+           "\" region=\"video_region\" fill=\"freeze\" />"});
   line(2, {"</par>"});
   line(1, {"</body>"});
   line(0, {"</smil>"});

@@ -19,7 +19,6 @@ bool prepare_timed_cue(ConversionState& state) {
       state.cue_end = sami_sync_start_at(state.input_line, sync);
       if (state.input_line_sync != ConversionState::kSyncNotSought) {
         state.input_line_sync_start = state.cue_end;
-        state.input_line_sync_read = true;
       }
     } else {
       // The last caption, ended by the body end, lasts five seconds.

@@ -48,7 +48,8 @@ void rename_staged_output(ConversionState& state, float own_format,
 /// Whether "nbsp" stands within the first six characters of `text`, the
 /// mark of a caption that only blanks the screen; with `any_case` in any
 /// letter case. The same as looking for it in the text's six-character
-/// start, tried at the three places where it fits there.
+/// start, tried at the three places where it fits there (cheaper than the
+/// general search, once per caption).
 inline bool blanks_the_screen(std::string_view text, bool any_case) {
   const std::string_view head = text.substr(0, 6);
   for (std::size_t i = 0; i + 4 <= head.size(); ++i) {

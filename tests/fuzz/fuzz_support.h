@@ -56,4 +56,8 @@ void check_stream(std::string_view bytes, float input_format,
 /// Ends the process as a finding when `condition` does not hold.
 void require(bool condition, const char* what);
 
+/// The longest text a target holds against the plain version of the markup
+/// rules, which goes over the whole text again for every tag or code.
+inline constexpr std::size_t kCompared = 2048;
+
 }  // namespace qs::fuzzing

@@ -11,10 +11,6 @@
 
 namespace qs::fuzzing {
 
-/// The longest caption held against the plain version, which goes over the
-/// whole text again for every tag.
-constexpr std::size_t kCompared = 2048;
-
 inline int translate_markup(float output_format, const std::uint8_t* data, std::size_t size) {
   if (size > kMaxTextLength) return 0;
   const Text caption(as_text(data, size));

@@ -11,14 +11,6 @@
 
 using namespace qs;
 
-namespace {
-
-/// The longest text held against the plain version, which goes over the
-/// whole text again for every code.
-constexpr std::size_t kCompared = 2048;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size - 1 > kMaxTextLength) return 0;
   fuzzing::FreshState fresh;
@@ -34,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzzing::require(state.cue_text.size() <= kMaxTextLength, "a translated dialogue is a text");
-  if (text.size() > kCompared) return 0;
+  if (text.size() > fuzzing::kCompared) return 0;
   const reference::OverrideStyle style{state.font_family, state.text_color, state.html_font_size};
   fuzzing::require(reference::ssa_overrides(state.output_format, text, style) == state.cue_text,
                    "the plain rules give the same dialogue");
