@@ -2,13 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,10 +166,23 @@ LineReader::LineReader(int fd)
   if (misalignment != 0) buffer_ += kReadAlignment - misalignment;
 }
 
-LineReader::~LineReader() { close(fd_); }
+LineReader::LineReader(int fd, std::uint64_t begin, std::uint64_t end) : LineReader(fd) {
+  owns_fd_ = false;
+  by_place_ = true;
+  begin_place_ = place_ = begin;
+  end_place_ = end;
+}
+
+LineReader::~LineReader() {
+  if (owns_fd_) close(fd_);
+}
 
 void LineReader::rewind() {
-  if (lseek(fd_, 0, SEEK_SET) != 0) fail_errno(errno);
+  if (by_place_) {
+    place_ = begin_place_;
+  } else if (lseek(fd_, 0, SEEK_SET) != 0) {
+    fail_errno(errno);
+  }
   begin_ = end_ = lf_ = cr_ = 0;
   after_cr_ = false;
   eof_ = false;
@@ -182,7 +200,15 @@ bool LineReader::refill() {
   begin_ = front;
   end_ = front + kept;
   for (;;) {
-    const ssize_t n = read(fd_, buffer_ + end_, kReadBufferSize - end_);
+    std::size_t room = kReadBufferSize - end_;
+    ssize_t n = 0;
+    if (!by_place_) {
+      n = read(fd_, buffer_ + end_, room);
+    } else if (place_ < end_place_) {
+      room = static_cast<std::size_t>(std::min<std::uint64_t>(room, end_place_ - place_));
+      n = pread(fd_, buffer_ + end_, room, static_cast<off_t>(place_));
+      if (n > 0) place_ += static_cast<std::uint64_t>(n);
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_errno(errno);
     if (n == 0) {
@@ -338,7 +364,7 @@ void Files::open_input(std::string_view path) {
   }
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   input_ = std::make_unique<LineReader>(fd.get());
-  fd.release();
+  input_fd_ = fd.release();
   have_input_identity_ = true;
   input_device_ = st.st_dev;
   input_inode_ = st.st_ino;
@@ -351,7 +377,109 @@ LineReader& Files::input() {
   return *input_;
 }
 
-void Files::close_input() { input_.reset(); }
+void Files::close_input() {
+  input_.reset();
+  input_fd_ = -1;
+}
+
+namespace {
+
+/// The processors this process may run on.
+std::size_t usable_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> Files::input_part_starts(std::size_t parts) {
+  std::vector<std::uint64_t> starts{0};
+  struct stat st{};
+  if (parts < 2 || fstat(input_fd_, &st) != 0 || st.st_size <= 0) return starts;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  // A part begins after an LF: a line begins there whatever the line ends
+  // of the file. The LF is sought from the part's share of the file on, no
+  // further than the longest line that is not a failure: where a longer
+  // line stands, the part before takes it (and fails on it).
+  char window[kMaxTextLength + 2];
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::uint64_t from = std::max(size / parts * k, starts.back());
+    ssize_t n;
+    do {
+      n = pread(input_fd_, window, sizeof window, static_cast<off_t>(from));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) break;
+    const void* lf = std::memchr(window, '\n', static_cast<std::size_t>(n));
+    if (lf == nullptr) continue;
+    const std::uint64_t start = from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - window) + 1;
+    if (start >= size) break;
+    starts.push_back(start);
+  }
+  return starts;
+}
+
+std::size_t Files::scan_input_in_parts(std::size_t most,
+                                       const std::function<void(std::size_t, LineReader&)>& scan) {
+  LineReader& whole = input();
+  struct stat st{};
+  std::size_t parts = std::min(most, usable_processors());
+  if (fstat(input_fd_, &st) != 0 || st.st_size < 0) parts = 1;
+  if (parts > 1) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    parts = static_cast<std::size_t>(
+        std::min<std::uint64_t>(parts, size / std::max<std::size_t>(part_bytes_, 1)));
+  }
+  const std::vector<std::uint64_t> starts = input_part_starts(parts);
+  if (starts.size() < 2) {
+    whole.rewind();
+    scan(0, whole);
+    return 1;
+  }
+
+  parts = starts.size();
+  std::vector<std::unique_ptr<LineReader>> readers;
+  for (std::size_t i = 0; i < parts; ++i) {
+    readers.push_back(std::make_unique<LineReader>(
+        input_fd_, starts[i], i + 1 < parts ? starts[i + 1] : LineReader::kToEnd));
+  }
+  std::vector<std::exception_ptr> failures(parts);
+  const auto run = [&](std::size_t i) noexcept {
+    try {
+      scan(i, *readers[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  {
+    // Every thread started is joined before the parts' results are looked
+    // at, whatever happens on the way.
+    struct Joiner {
+      std::vector<std::thread> threads;
+      ~Joiner() {
+        for (std::thread& t : threads) t.join();
+      }
+    } joiner;
+    joiner.threads.reserve(parts - 1);
+    std::size_t inline_from = parts;  // parts no thread could be started for
+    for (std::size_t i = 1; i < parts; ++i) {
+      try {
+        joiner.threads.emplace_back(run, i);
+      } catch (const std::system_error&) {
+        inline_from = i;
+        break;
+      }
+    }
+    run(0);
+    for (std::size_t i = inline_from; i < parts; ++i) run(i);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return parts;
+}
 
 std::FILE* create_new_file(const Text& path) {
   UniqueFd fd(

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -34,7 +35,14 @@ namespace qs {
 /// the buffer never has to hold more than one such part and a block of file.
 class LineReader {
  public:
+  /// Reads `fd` from where it stands on, and closes it at the end.
   explicit LineReader(int fd);
+  /// Reads the bytes of `fd` from `begin` up to `end` (or on to the end of
+  /// the file where `end` is kToEnd) by their place, leaving its position
+  /// alone, and leaves it open: several readers may so read one file side by
+  /// side.
+  LineReader(int fd, std::uint64_t begin, std::uint64_t end);
+  static constexpr std::uint64_t kToEnd = UINT64_MAX;
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -67,6 +75,12 @@ class LineReader {
   /// at_end where the buffer holds nothing unread or a CR was its last byte.
   bool end_test();
   int fd_;
+  bool owns_fd_ = true;
+  // A reader of a part reads by place: the next byte to read and the end.
+  bool by_place_ = false;
+  std::uint64_t begin_place_ = 0;
+  std::uint64_t place_ = 0;
+  std::uint64_t end_place_ = kToEnd;
   std::unique_ptr<char[]> storage_;
   char* buffer_;  // within storage_, aligned (see files.cpp)
   std::size_t begin_ = 0;  // the first unread byte
@@ -216,6 +230,20 @@ class Files {
   LineReader& input();
   /// Closes channel 1 when it is open.
   void close_input();
+  /// Reads the open input in parts of whole lines side by side, one thread
+  /// each: `scan(part, lines)` is called for every part, `lines` reading the
+  /// part's lines alone, and the parts, taken in order, are the lines of
+  /// the file. There are at most `most` parts, no more than the machine has
+  /// processors to run them and none smaller than `part_bytes()`; a small
+  /// file is one part, read on this thread. Returns once every part is
+  /// read; when scans failed, the failure of the first of them in the file
+  /// is thrown, as a pass reading the parts one after the other would
+  /// throw it. Returns the number of parts.
+  std::size_t scan_input_in_parts(std::size_t most,
+                                  const std::function<void(std::size_t, LineReader&)>& scan);
+  /// The least size of a part in bytes (1 MiB unless set).
+  std::size_t part_bytes() const { return part_bytes_; }
+  void set_part_bytes(std::size_t bytes) { part_bytes_ = bytes; }
 
   /// Stops the run (Stop, status 1, before anything is written) when `path`
   /// resolves to an existing entry: the input file itself, or any other
@@ -247,7 +275,12 @@ class Files {
  private:
   void note_renamed(const Text& from, const Text& to);
 
+  /// The places where the parts of the open input begin, the first 0.
+  std::vector<std::uint64_t> input_part_starts(std::size_t parts);
+
   std::unique_ptr<LineReader> input_;
+  int input_fd_ = -1;  // the open input's, owned by input_
+  std::size_t part_bytes_ = 1024 * 1024;
   std::unique_ptr<OutputFile> outputs_[2];
   bool have_input_identity_ = false;
   dev_t input_device_ = 0;

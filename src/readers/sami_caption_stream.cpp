@@ -4,6 +4,8 @@
 // A caption runs from a line holding "<sync start=" up to (not including)
 // the next such line or the line holding "</body>"; its lines are joined
 // with nothing between them. Only the caption being gathered is held.
+#include <vector>
+
 #include "common/failure.h"
 #include "common/number.h"
 #include "common/text.h"
@@ -55,24 +57,68 @@ SamiLineKeys sami_line_keys(std::string_view line) {
   return keys;
 }
 
-void scan_sami_duration(ConversionState& state) {
-  state.files.rewind_input();
-  LineReader& input = state.files.input();
-  // The start value text of the latest caption, kept as it stands; its
-  // number is only read, and its number text made, when the body end asks
-  // for it. Reading it is a pure function of that text.
+namespace {
+
+/// What the pre-pass finds in a run of lines: the start value text of its
+/// last caption, and at its last body end the start of the latest caption
+/// before it there, if any.
+struct DurationFindings {
+  bool body_end = false;
+  bool start_before_body_end = false;  // within these lines
+  Text start_at_body_end;
+  bool start = false;
   Text last_start;
-  bool have_start = false;
+};
+
+DurationFindings scan_duration_lines(LineReader& input) {
+  DurationFindings found;
+  std::string_view line;
   while (!input.at_end()) {
-    input.read_line(state.input_line);
-    const SamiLineKeys keys = sami_line_keys(state.input_line);
+    input.read_line(line);
+    const SamiLineKeys keys = sami_line_keys(line);
     if (keys.body_end) {
-      state.duration_text = have_start ? number_text(read_number(last_start) / 1000) : Text{};
+      found.body_end = true;
+      found.start_before_body_end = found.start;
+      if (found.start) found.start_at_body_end = found.last_start;
     }
     if (keys.sync != 0) {
-      last_start.assign(sami_sync_tag(state.input_line, keys.sync).value_text);
-      have_start = true;
+      found.last_start.assign(sami_sync_tag(line, keys.sync).value_text);
+      found.start = true;
     }
+  }
+  return found;
+}
+
+// The pre-pass reads a large input in this many parts side by side at most.
+constexpr std::size_t kDurationParts = 4;
+
+}  // namespace
+
+void scan_sami_duration(ConversionState& state) {
+  // The start value text of the latest caption is kept as it stands; its
+  // number is only read, and its number text made, for the last body end.
+  // Reading it is a pure function of that text. Each part of the file is
+  // read for what it holds, and the parts are then taken in order: a body
+  // end with no caption before it in its part takes the latest start of
+  // the parts before.
+  std::vector<DurationFindings> parts(kDurationParts);
+  const std::size_t count =
+      state.files.scan_input_in_parts(kDurationParts, [&](std::size_t part, LineReader& lines) {
+        parts[part] = scan_duration_lines(lines);
+      });
+  const Text* latest = nullptr;
+  const Text* at_body_end = nullptr;
+  bool body_end = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DurationFindings& part = parts[i];
+    if (part.body_end) {
+      body_end = true;
+      at_body_end = part.start_before_body_end ? &part.start_at_body_end : latest;
+    }
+    if (part.start) latest = &part.last_start;
+  }
+  if (body_end) {
+    state.duration_text = at_body_end != nullptr ? number_text(read_number(*at_body_end) / 1000) : Text{};
   }
   state.input_line = {};
 }

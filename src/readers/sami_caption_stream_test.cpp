@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/text.h"
 #include "readers/readers.h"
 #include "readers/sami_line_keys.h"
@@ -171,6 +172,51 @@ TEST(SamiCaptions, MalformedInputs) {
   EXPECT_EQ(2743u, g_cues[0].text.size());
   input(tags + "\n" + std::string(2744, 'x') + "\n</BODY>\n");
   expect_failure(5, [&] { read_sami_captions(f.state, kRecorder); });
+}
+
+TEST(SamiCaptions, ThePrePassReadInPartsFindsTheSameLength) {
+  // Bodies with body ends and captions scattered through them, some body
+  // ends with no caption before them in a part, now and then a SYNC tag
+  // without its ">" (failure 5): read in parts of a few kilobytes, the
+  // length is that of the last body end, as read whole.
+  std::mt19937 random(12U);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int body = 0; body < 60; ++body) {
+    std::string bytes = "<SAMI>\n<BODY>\n";
+    const std::size_t lines = 100 + pick(4000);
+    const std::size_t syncs = body % 3 == 0 ? 400 : 4;  // mostly text between the body ends
+    for (std::size_t i = 0; i < lines; ++i) {
+      const std::size_t kind = pick(1000);
+      if (kind < syncs) {
+        bytes += "<SYNC Start=" + std::to_string(i * 100 + pick(100)) + "><P Class=ENUSCC>text";
+      } else if (kind < syncs + 3) {
+        bytes += pick(2) == 0 ? "</BODY>" : "text </body> text";
+      } else if (kind == 999 && body % 4 == 1) {
+        bytes += "<SYNC Start=7";
+      } else {
+        bytes += "a line of caption text " + std::to_string(i);
+      }
+      bytes += pick(4) == 0 ? "\r\n" : "\n";
+    }
+    TempDir dir;
+    write_file(dir / "in.smi", bytes);
+    const auto length = [&](std::size_t part_bytes) {
+      StateFixture f;
+      f.files.open_input(dir / "in.smi");
+      f.files.set_part_bytes(part_bytes);
+      f.state.duration_text = "unset";
+      try {
+        scan_sami_duration(f.state);
+      } catch (const Failure& failure) {
+        return "failure " + std::to_string(failure.number());
+      }
+      return std::string(f.state.duration_text);
+    };
+    const std::string whole = length(std::size_t{1} << 30);
+    for (const std::size_t part_bytes : {500UL, 5000UL}) {
+      EXPECT_EQ(whole, length(part_bytes)) << "body " << body << ", parts of " << part_bytes;
+    }
+  }
 }
 
 }  // namespace

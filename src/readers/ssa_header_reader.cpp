@@ -5,7 +5,9 @@
 // is cut at a fixed offset; a later line overrides an earlier one.
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "common/date.h"
 #include "common/number.h"
@@ -21,10 +23,17 @@ constexpr std::string_view kTitleKey = "title:";
 constexpr std::string_view kAuthorKey = "original script:";
 constexpr std::string_view kTimerKey = "timer:";
 
-/// Reads the keys of the line last read; `keep_end`: the End field of an
+/// What the header keys of a run of lines set, each the last of its kind.
+struct HeaderFindings {
+  std::optional<Text> title;
+  std::optional<Text> author;
+  std::optional<float> timer;  // the speed factor
+  std::optional<Text> end;     // the End field of the last event line
+};
+
+/// Reads the keys of `line` into `found`; `keep_end`: the End field of an
 /// event line is kept as the last event's.
-void read_header_keys(ConversionState& state, bool keep_end) {
-  const std::string_view line = state.input_line;
+void read_header_keys(std::string_view line, HeaderFindings& found, bool keep_end) {
   // compat: the keys count wherever they stand, so a dialogue text such as
   // "Subtitle: none" sets the title too.
   static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey,
@@ -65,24 +74,30 @@ void read_header_keys(ConversionState& state, bool keep_end) {
   if (const std::size_t t = places[0]) {
     // The character after the colon is skipped unseen: it is normally the
     // blank of "Title: ".
-    state.title = mid_text(line, static_cast<long>(t + kTitleKey.size()) + 1);
+    found.title = mid_text(line, static_cast<long>(t + kTitleKey.size()) + 1);
   }
   if (const std::size_t o = places[1]) {
     // Everything after the colon, its blank included.
-    state.author = mid_text(line, static_cast<long>(o + kAuthorKey.size()));
+    found.author = mid_text(line, static_cast<long>(o + kAuthorKey.size()));
   }
   if (const std::size_t m = places[2]) {
     // The script's Timer is a percentage; the state keeps the speed factor.
-    state.ssa_timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
-    state.ssa_timer_from_input = true;
+    found.timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
   }
   if (places[kV4] != 0 && places[kV4] != event_key) {
     event_key = places[kV4];
     times = cut_ssa_event_times(line, event_key);
   }
   // Only a RealText output uses the times of the last event, its end alone.
-  if (event_key != 0 && keep_end) state.ssa_end_text.assign(times.end);
+  if (event_key != 0 && keep_end) {
+    if (!found.end) found.end.emplace();
+    found.end->assign(times.end);
+  }
 }
+
+// The header pass reads a large script in this many parts side by side at
+// most.
+constexpr std::size_t kHeaderParts = 4;
 
 /// The length of the presentation in seconds: the end of the last event,
 /// at the script's speed, shifted by the offset.
@@ -97,12 +112,27 @@ void set_realtext_duration(ConversionState& state) {
 }  // namespace
 
 void read_ssa_header(ConversionState& state) {
-  state.files.rewind_input();
-  LineReader& input = state.files.input();
   const bool keep_end = state.output_format == format::kRealText;
-  while (!input.at_end()) {
-    input.read_line(state.input_line);
-    read_header_keys(state, keep_end);
+  // Each part of the script is read for the keys it sets; the parts are
+  // then taken in order, so that the last line holding a key sets it.
+  std::vector<HeaderFindings> parts(kHeaderParts);
+  const std::size_t count =
+      state.files.scan_input_in_parts(kHeaderParts, [&](std::size_t part, LineReader& lines) {
+        std::string_view line;
+        while (!lines.at_end()) {
+          lines.read_line(line);
+          read_header_keys(line, parts[part], keep_end);
+        }
+      });
+  for (std::size_t i = 0; i < count; ++i) {
+    HeaderFindings& part = parts[i];
+    if (part.title) state.title = std::move(*part.title);
+    if (part.author) state.author = std::move(*part.author);
+    if (part.timer) {
+      state.ssa_timer = *part.timer;
+      state.ssa_timer_from_input = true;
+    }
+    if (part.end) state.ssa_end_text = std::move(*part.end);
   }
 
   state.copyright = join_text({"(c) ", today_text()});

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/date.h"
+#include "common/failure.h"
 #include "common/number.h"
 #include "common/text.h"
 #include "readers/readers.h"
@@ -197,6 +199,70 @@ TEST(read_ssa_header, short_event_lines_fail_before_any_output) {
   // Three commas are enough.
   HeaderRead read({"[Script Info]", "Dialogue: 0,0:00:01.00,0:00:02.50,", "Timer: 100"}, format::kRealText);
   EXPECT_EQ("2.5", read.state.duration_text);
+}
+
+TEST(read_ssa_header, a_script_read_in_parts_sets_what_it_sets_read_whole) {
+  // Scripts of many lines with the keys and event lines scattered through
+  // them, now and then an event line too short for its times (failure 5):
+  // read in parts of a few kilobytes, the last line holding each key still
+  // sets it, and the first failing line still fails.
+  std::mt19937 random(11U);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int script = 0; script < 40; ++script) {
+    std::string bytes = "[Script Info]\r\n";
+    const std::size_t lines = 200 + pick(3000);
+    for (std::size_t i = 0; i < lines; ++i) {
+      switch (pick(script % 2 == 0 ? 60 : 6000)) {
+        case 0: bytes += "Title: title " + std::to_string(i); break;
+        case 1: bytes += "Original Script: author " + std::to_string(i); break;
+        case 2: bytes += "Timer: " + std::to_string(50 + i % 100) + ".5"; break;
+        case 3: bytes += "Dialogue: Marked=0,0:00:01.00"; break;  // too short
+        default:
+          bytes += pick(2) == 0 ? "Dialogue: Marked=0,0:00:01.00,0:" + std::to_string(10 + i % 50) +
+                                      ":23.45,*Default,,0000,0000,0000,,Hi " + std::to_string(i)
+                                : "Dialogue: 0,0:00:02.00,1:00:" + std::to_string(10 + i % 50) +
+                                      ".00,Default,,0,0,0,,Text";
+      }
+      bytes += pick(3) == 0 ? "\n" : "\r\n";
+    }
+    TempDir dir;
+    testing::write_file(dir / "movie.ssa", bytes);
+    struct Found {
+      int failure = 0;
+      std::string title, author, duration;
+      float timer = 0;
+      bool timer_from_input = false;
+      bool operator==(const Found&) const = default;
+    };
+    const auto read = [&](std::size_t part_bytes) {
+      StateFixture fixture;
+      ConversionState& state = fixture.state;
+      fixture.files.open_input(dir / "movie.ssa");
+      fixture.files.set_part_bytes(part_bytes);
+      state.input_format = format::kSsa;
+      state.output_format = format::kRealText;
+      Found found;
+      try {
+        read_ssa_header(state);
+      } catch (const Failure& f) {
+        found.failure = f.number();
+        return found;
+      }
+      found.title = state.title;
+      found.author = state.author;
+      found.duration = state.duration_text;
+      found.timer = state.ssa_timer;
+      found.timer_from_input = state.ssa_timer_from_input;
+      return found;
+    };
+    const Found whole = read(std::size_t{1} << 30);
+    for (const std::size_t part_bytes : {1000UL, 7000UL}) {
+      const Found parts = read(part_bytes);
+      EXPECT_EQ(whole, parts) << "script " << script << ", parts of " << part_bytes << " bytes: "
+                              << whole.failure << " " << parts.failure << " " << whole.title << " "
+                              << parts.title;
+    }
+  }
 }
 
 }  // namespace
