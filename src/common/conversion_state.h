@@ -2,7 +2,6 @@
 /// ConversionState: the one record of every setting, name, answer and
 /// scratch value of a conversion. Every operation of the program takes it by
 /// reference and reads and writes its fields directly.
-#include <optional>
 
 #include "common/console.h"
 #include "common/files.h"
@@ -103,10 +102,6 @@ struct ConversionState {
   /// `kSyncNotSought` when no one has, and whoever needs it looks.
   static constexpr std::size_t kSyncNotSought = static_cast<std::size_t>(-1);
   std::size_t input_line_sync = kSyncNotSought;
-  /// The start value of that key once a writer has read it (the end of the
-  /// cue the line ends): the caption stream takes it as the next caption's
-  /// start instead of reading the same text again.
-  std::optional<float> input_line_sync_start;
   /// The lower-cased copy of a line where a rule reads the line that way.
   Text lowered_line;
   Text cue_text;

@@ -421,6 +421,13 @@ std::vector<std::uint64_t> Files::input_part_starts(std::size_t parts) {
   return starts;
 }
 
+bool Files::reads_beside_writing() {
+  struct stat st{};
+  input();
+  return fstat(input_fd_, &st) == 0 && st.st_size >= 0 &&
+         static_cast<std::uint64_t>(st.st_size) >= thread_bytes_ && usable_processors() > 1;
+}
+
 std::size_t Files::scan_input_in_parts(std::size_t most,
                                        const std::function<void(std::size_t, LineReader&)>& scan) {
   LineReader& whole = input();
@@ -430,7 +437,7 @@ std::size_t Files::scan_input_in_parts(std::size_t most,
   if (parts > 1) {
     const auto size = static_cast<std::uint64_t>(st.st_size);
     parts = static_cast<std::size_t>(
-        std::min<std::uint64_t>(parts, size / std::max<std::size_t>(part_bytes_, 1)));
+        std::min<std::uint64_t>(parts, size / std::max<std::size_t>(thread_bytes_, 1)));
   }
   const std::vector<std::uint64_t> starts = input_part_starts(parts);
   if (starts.size() < 2) {

@@ -234,16 +234,20 @@ class Files {
   /// each: `scan(part, lines)` is called for every part, `lines` reading the
   /// part's lines alone, and the parts, taken in order, are the lines of
   /// the file. There are at most `most` parts, no more than the machine has
-  /// processors to run them and none smaller than `part_bytes()`; a small
+  /// processors to run them and none smaller than `thread_bytes()`; a small
   /// file is one part, read on this thread. Returns once every part is
   /// read; when scans failed, the failure of the first of them in the file
   /// is thrown, as a pass reading the parts one after the other would
   /// throw it. Returns the number of parts.
   std::size_t scan_input_in_parts(std::size_t most,
                                   const std::function<void(std::size_t, LineReader&)>& scan);
-  /// The least size of a part in bytes (1 MiB unless set).
-  std::size_t part_bytes() const { return part_bytes_; }
-  void set_part_bytes(std::size_t bytes) { part_bytes_ = bytes; }
+  /// Whether the open input is large enough to be read on a thread of its
+  /// own beside the writing, and the machine has a processor to spare.
+  bool reads_beside_writing();
+  /// The least input size (1 MiB unless set) for which reading is shared
+  /// with other threads: the least size of a part, too.
+  std::size_t thread_bytes() const { return thread_bytes_; }
+  void set_thread_bytes(std::size_t bytes) { thread_bytes_ = bytes; }
 
   /// Stops the run (Stop, status 1, before anything is written) when `path`
   /// resolves to an existing entry: the input file itself, or any other
@@ -280,7 +284,7 @@ class Files {
 
   std::unique_ptr<LineReader> input_;
   int input_fd_ = -1;  // the open input's, owned by input_
-  std::size_t part_bytes_ = 1024 * 1024;
+  std::size_t thread_bytes_ = 1024 * 1024;
   std::unique_ptr<OutputFile> outputs_[2];
   bool have_input_identity_ = false;
   dev_t input_device_ = 0;

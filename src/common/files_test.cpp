@@ -234,7 +234,7 @@ TEST(LineReading, PartsReadSideBySideAreTheLinesOfTheFile) {
   for (const std::size_t part_bytes : {1000UL, 150000UL, 599999UL, 1UL << 20}) {
     for (const std::size_t most : {1UL, 2UL, 3UL, 4UL, 16UL}) {
       SCOPED_TRACE(std::to_string(part_bytes) + " bytes, " + std::to_string(most) + " parts");
-      files.set_part_bytes(part_bytes);
+      files.set_thread_bytes(part_bytes);
       std::vector<std::vector<std::string>> parts(most);
       const std::size_t count = files.scan_input_in_parts(most, [&](std::size_t part, LineReader& lines) {
         while (!lines.at_end()) parts[part].push_back(lines.read_line());
@@ -256,7 +256,7 @@ TEST(LineReading, PartsReadSideBySideAreTheLinesOfTheFile) {
 
   // The failure thrown is that of the first failing line of the file,
   // whichever part ends first.
-  files.set_part_bytes(1000);
+  files.set_thread_bytes(1000);
   const auto first_failure = [&](const std::string& text) {
     write_file(dir / "marked.txt", text);
     files.open_input(dir / "marked.txt");

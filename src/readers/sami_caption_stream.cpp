@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/handoff.h"
 #include "common/number.h"
 #include "common/text.h"
 #include "readers/readers.h"
@@ -123,88 +124,150 @@ void scan_sami_duration(ConversionState& state) {
   state.input_line = {};
 }
 
+namespace {
+
+/// A caption as the stream hands it to the writer: its start, its text and
+/// the line that ends it, both in the batch's bytes, and the place of the
+/// SYNC key on that line (0 for the body end).
+struct SamiCue {
+  float start;
+  std::size_t text_at;
+  std::size_t text_size;
+  std::size_t line_at;
+  std::size_t line_size;
+  std::size_t sync;
+};
+
+/// Reads the captions of the input, a batch at a time.
+class CaptionReader {
+ public:
+  explicit CaptionReader(LineReader& input) : input_(input) {}
+
+  /// Adds the next captions to `batch` until it is full; false once the
+  /// body end is reached.
+  bool read(CueBatch<SamiCue>& batch) {
+    if (!started_) seek_first_caption();
+    while (!body_end_) {
+      if (batch.full()) return true;
+      read_caption(batch);
+    }
+    return false;
+  }
+
+ private:
+  /// Seeks the first caption; the header and anything before it are
+  /// skipped.
+  void seek_first_caption() {
+    started_ = true;
+    while (!input_.at_end()) {
+      input_.read_line(opening_);
+      sync_ = sami_line_keys(opening_).sync;
+      if (sync_ != 0) break;
+    }
+    body_end_ = sync_ == 0;  // no caption at all: just the trailer
+  }
+
+  void read_caption(CueBatch<SamiCue>& batch);
+
+  LineReader& input_;
+  bool started_ = false;
+  bool body_end_ = false;
+  // The line that opens the next caption, and the place of the SYNC key on
+  // it, found by the look that ended the gathering before, so that it is
+  // not sought again.
+  std::string_view opening_;
+  std::size_t sync_ = 0;
+};
+
+void CaptionReader::read_caption(CueBatch<SamiCue>& batch) {
+  const SamiSyncTag tag = sami_sync_tag(opening_, sync_);
+  SamiCue cue{};
+  cue.start = read_number(tag.value_text);
+
+  // The caption is its lines joined, less the leading SYNC tag and the
+  // paragraph tag: the bytes up to the first ">" at or after the first
+  // "<p class=" after the SYNC tag. The caption begins with its opening
+  // line, whose first key is the first of the caption too: a key that
+  // began earlier would end within that line. So the SYNC tag ends at the
+  // ">" its value was read up to.
+  std::size_t cut = tag.close + 1;  // bytes of the opening line not kept
+  // The paragraph tag mostly stands whole on the opening line: it is then
+  // dropped before anything is gathered. A "<p class=" found there is the
+  // first of the joined text (one that began earlier would end earlier,
+  // within the line too), and a ">" after it there the first after it.
+  // Otherwise the joined text is searched once it is gathered.
+  bool paragraph_cut = false;
+  if (const std::size_t p = find_paragraph(opening_.substr(cut)); p != 0) {
+    const std::size_t close = opening_.find('>', cut + p - 1);
+    if (close != std::string_view::npos) {
+      cut = close + 1;
+      paragraph_cut = true;
+    }
+  }
+
+  // Gather. compat: these reads make no end-of-file test, so a body that
+  // never reaches "</body>" fails with 62 and its last caption is lost.
+  // The joined lines may be no longer than a text, the bytes cut from the
+  // front counted.
+  Text& bytes = batch.bytes;
+  cue.text_at = bytes.size();
+  bytes.append(opening_.substr(cut));
+  std::string_view line;
+  SamiLineKeys keys;
+  for (;;) {
+    input_.read_line(line);
+    keys = sami_line_keys(line);
+    if (keys.body_end || keys.sync != 0) break;
+    if (cut + (bytes.size() - cue.text_at) + line.size() > kMaxTextLength) {
+      throw Failure{failure::kBadArgument};
+    }
+    bytes.append(line);
+  }
+  cue.text_size = bytes.size() - cue.text_at;
+  if (!paragraph_cut) {
+    const std::string_view text = batch.text(cue.text_at, cue.text_size);
+    if (const std::size_t p = find_paragraph(text); p != 0) {
+      if (const std::size_t close = text.find('>', p - 1); close != std::string_view::npos) {
+        cue.text_at += close + 1;
+        cue.text_size -= close + 1;
+      }
+    }
+  }
+
+  // The line that ends the caption: the timed writers read its SYNC value
+  // for the caption's end, at the place found here. It opens the next
+  // caption, unless it is the body end.
+  cue.line_at = bytes.size();
+  cue.line_size = line.size();
+  bytes.append(line);
+  cue.sync = keys.sync;
+  batch.records.push_back(cue);
+  opening_ = line;
+  sync_ = keys.sync;
+  body_end_ = keys.body_end;
+}
+
+}  // namespace
+
 void read_sami_captions(ConversionState& state, const Writer& writer) {
   state.files.rewind_input();
-  LineReader& input = state.files.input();
-  state.input_line_sync = ConversionState::kSyncNotSought;  // nothing left from a run before
-  state.input_line_sync_start.reset();
-
-  // Seek the first caption; the header and anything before it are skipped.
-  // The place of the SYNC key on the line that opens the caption, found by
-  // the look that ended the gathering before, so that it is not sought again.
-  std::size_t sync = 0;
-  while (!input.at_end()) {
-    input.read_line(state.input_line);
-    sync = sami_line_keys(state.input_line).sync;
-    if (sync != 0) break;
-  }
-
-  bool body_end = sync == 0;  // no caption at all: just the trailer
-  while (!body_end) {
-    const std::string_view opening = state.input_line;
-    const SamiSyncTag tag = sami_sync_tag(opening, sync);
-    // The value a timed writer read as the end of the cue before is this
-    // caption's start: the same text read the same way.
-    state.cue_start = state.input_line_sync_start ? *state.input_line_sync_start
-                                                  : read_number(tag.value_text);
-    state.input_line_sync_start.reset();
-
-    // The caption is its lines joined, less the leading SYNC tag and the
-    // paragraph tag: the bytes up to the first ">" at or after the first
-    // "<p class=" after the SYNC tag. The caption begins with its opening
-    // line, whose first key is the first of the caption too: a key that
-    // began earlier would end within that line. So the SYNC tag ends at the
-    // ">" its value was read up to.
-    std::size_t cut = tag.close + 1;  // bytes of the opening line not kept
-    // The paragraph tag mostly stands whole on the opening line: it is then
-    // dropped before anything is gathered. A "<p class=" found there is the
-    // first of the joined text (one that began earlier would end earlier,
-    // within the line too), and a ">" after it there the first after it.
-    // Otherwise the joined text is searched once it is gathered.
-    bool paragraph_cut = false;
-    if (const std::size_t p = find_paragraph(opening.substr(cut)); p != 0) {
-      const std::size_t close = opening.find('>', cut + p - 1);
-      if (close != std::string_view::npos) {
-        cut = close + 1;
-        paragraph_cut = true;
-      }
-    }
-
-    // Gather. compat: these reads make no end-of-file test, so a body that
-    // never reaches "</body>" fails with 62 and its last caption is lost.
-    // The joined lines may be no longer than a text, the bytes cut from the
-    // front counted.
-    state.cue_text.assign(opening.substr(cut));
-    for (;;) {
-      input.read_line(state.input_line);
-      const SamiLineKeys keys = sami_line_keys(state.input_line);
-      if (keys.body_end || keys.sync != 0) {
-        // The line that ends the caption: the timed writers read its SYNC
-        // value for the caption's end, at the place found here.
-        state.input_line_sync = keys.sync;
-        body_end = keys.body_end;
-        sync = keys.sync;
-        break;
-      }
-      if (cut + state.cue_text.size() + state.input_line.size() > kMaxTextLength) {
-        throw Failure{failure::kBadArgument};
-      }
-      state.cue_text.append(state.input_line);
-    }
-    if (!paragraph_cut) {
-      if (const std::size_t p = find_paragraph(state.cue_text); p != 0) {
-        if (const std::size_t close = state.cue_text.find('>', p - 1); close != Text::npos) {
-          state.cue_text.erase(0, close + 1);
-        }
-      }
-    }
-
-    writer.write_cue(state);
-    state.input_line_sync = ConversionState::kSyncNotSought;
-    state.cue_text.clear();
-    state.cue_start = 0;
-  }
-
+  CaptionReader captions(state.files.input());
+  // A large input is read on a thread of its own while the writer writes
+  // the captions read before.
+  run_cue_stream<SamiCue>(
+      state.files.reads_beside_writing(),
+      [&](CueBatch<SamiCue>& batch) { return captions.read(batch); },
+      [&](const SamiCue& cue, const CueBatch<SamiCue>& batch) {
+        state.cue_start = cue.start;
+        state.cue_text.assign(batch.text(cue.text_at, cue.text_size));
+        state.input_line = batch.text(cue.line_at, cue.line_size);
+        state.input_line_sync = cue.sync;
+        writer.write_cue(state);
+        state.input_line_sync = ConversionState::kSyncNotSought;
+        state.input_line = {};
+        state.cue_text.clear();
+        state.cue_start = 0;
+      });
   writer.write_trailer(state);
 }
 

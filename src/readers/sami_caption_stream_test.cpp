@@ -203,7 +203,7 @@ TEST(SamiCaptions, ThePrePassReadInPartsFindsTheSameLength) {
     const auto length = [&](std::size_t part_bytes) {
       StateFixture f;
       f.files.open_input(dir / "in.smi");
-      f.files.set_part_bytes(part_bytes);
+      f.files.set_thread_bytes(part_bytes);
       f.state.duration_text = "unset";
       try {
         scan_sami_duration(f.state);
@@ -216,6 +216,55 @@ TEST(SamiCaptions, ThePrePassReadInPartsFindsTheSameLength) {
     for (const std::size_t part_bytes : {500UL, 5000UL}) {
       EXPECT_EQ(whole, length(part_bytes)) << "body " << body << ", parts of " << part_bytes;
     }
+  }
+}
+
+TEST(SamiCaptions, ReadBesideTheWritingTheStreamHandsTheSameCaptions) {
+  // Bodies large enough for many batches: captions of one line and of many,
+  // some long, paragraph tags split across lines, and now and then a body
+  // that fails (a caption too long, a SYNC tag without its ">", no body
+  // end). Read on a thread of its own, the stream hands the writer the same
+  // captions, then fails in the same place, as read in turn.
+  std::mt19937 random(13U);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int body = 0; body < 12; ++body) {
+    std::string bytes = "<SAMI>\n<BODY>\n";
+    const std::size_t captions = 2000 + pick(6000);
+    for (std::size_t i = 0; i < captions; ++i) {
+      bytes += "<SYNC Start=" + std::to_string(i * 1000) + ">";
+      switch (pick(20)) {
+        case 0: bytes += "<P Cla\nss=X>split"; break;
+        case 1: bytes += "\n<P Class=Y>" + std::string(5000 + pick(20000), 'y'); break;
+        case 2: bytes += "<P Class=Z>a\nb\nc<br>\nd"; break;
+        default: bytes += "<P Class=ENUSCC>caption " + std::to_string(i);
+      }
+      bytes += pick(3) == 0 ? "\r\n" : "\n";
+      if (body % 4 == 1 && i == captions / 2) bytes += "<SYNC Start=9\n";
+      if (body % 4 == 2 && i == captions / 3) bytes += std::string(20000, 'z') + "\n" + std::string(20000, 'z') + "\n";
+    }
+    if (body % 4 != 3) bytes += "</BODY>\n</SAMI>\n";
+    TempDir dir;
+    write_file(dir / "in.smi", bytes);
+    const auto read = [&](std::size_t thread_bytes) {
+      StateFixture f;
+      f.files.open_input(dir / "in.smi");
+      f.files.set_thread_bytes(thread_bytes);
+      g_cues.clear();
+      g_trailers = 0;
+      int failure = 0;
+      try {
+        read_sami_captions(f.state, kRecorder);
+      } catch (const Failure& error) {
+        failure = error.number();
+      }
+      EXPECT_EQ("", f.state.cue_text);
+      return std::make_pair(g_cues, failure);
+    };
+    const auto in_turn = read(std::size_t{1} << 30);
+    const auto beside = read(1);
+    EXPECT_EQ(in_turn.second, beside.second) << "body " << body;
+    EXPECT_TRUE(in_turn.first == beside.first) << "body " << body;
+    EXPECT_EQ(body % 4 == 0, in_turn.second == 0) << in_turn.second;
   }
 }
 

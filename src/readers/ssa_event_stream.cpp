@@ -9,6 +9,7 @@
 // are cut by counting commas from the key.
 
 #include "common/failure.h"
+#include "common/handoff.h"
 #include "common/number.h"
 #include "readers/readers.h"
 #include "readers/ssa_event_line.h"
@@ -277,25 +278,57 @@ void parse_ssa_times(ConversionState& state) {
   state.cue_end = ssa_time(state.ssa_end_text);
 }
 
+namespace {
+
+/// An event as the stream hands it to the writer: its times and its text,
+/// in the batch's bytes.
+struct SsaCue {
+  float start;
+  float end;
+  std::size_t text_at;
+  std::size_t text_size;
+};
+
+/// Adds the next event lines of `input` to `batch` until it is full; false
+/// once the input holds no more.
+bool read_events(LineReader& input, CueBatch<SsaCue>& batch) {
+  std::string_view line;
+  while (!input.at_end()) {
+    if (batch.full()) return true;
+    input.read_line(line);
+    const std::size_t key = ssa_event_key(line);
+    if (key == 0) continue;
+
+    const SsaEventFields fields = cut_ssa_event_line(line, key);
+    // The times are read from the line itself: no writer looks at their
+    // texts.
+    SsaCue cue{ssa_time(fields.start, fields.clock_times), ssa_time(fields.end, fields.clock_times),
+               batch.bytes.size(), fields.text.size()};
+    batch.bytes.append(fields.text);
+    batch.records.push_back(cue);
+  }
+  return false;
+}
+
+}  // namespace
+
 void read_ssa_events(ConversionState& state, const Writer& writer) {
   state.files.rewind_input();
   LineReader& input = state.files.input();
-  while (!input.at_end()) {
-    input.read_line(state.input_line);
-    const std::size_t key = ssa_event_key(state.input_line);
-    if (key == 0) continue;
-
-    const SsaEventFields fields = cut_ssa_event_line(state.input_line, key);
-    // The times are read from the line itself: no writer looks at their
-    // texts.
-    state.cue_start = ssa_time(fields.start, fields.clock_times);
-    state.cue_end = ssa_time(fields.end, fields.clock_times);
-    state.cue_text.assign(fields.text);
-    writer.write_cue(state);
-    state.cue_text.clear();
-    state.cue_start = 0;
-    state.cue_end = 0;
-  }
+  // A large script is read on a thread of its own while the writer writes
+  // the events read before.
+  run_cue_stream<SsaCue>(
+      state.files.reads_beside_writing(),
+      [&](CueBatch<SsaCue>& batch) { return read_events(input, batch); },
+      [&](const SsaCue& cue, const CueBatch<SsaCue>& batch) {
+        state.cue_start = cue.start;
+        state.cue_end = cue.end;
+        state.cue_text.assign(batch.text(cue.text_at, cue.text_size));
+        writer.write_cue(state);
+        state.cue_text.clear();
+        state.cue_start = 0;
+        state.cue_end = 0;
+      });
   state.input_line = {};
   writer.write_trailer(state);
 }

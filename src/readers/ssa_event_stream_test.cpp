@@ -1,5 +1,6 @@
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -319,6 +320,53 @@ TEST(read_ssa_events, no_event_gives_the_trailer_alone) {
 TEST(read_ssa_events, a_short_event_line_fails) {
   testing::expect_failure(5, [] { read_events("[Events]\nDialogue: 0,0:00:01.00\n"); });
   recorded.clear();
+}
+
+TEST(read_ssa_events, read_beside_the_writing_the_stream_hands_the_same_events) {
+  // Scripts large enough for many batches, v4 and v4+ event lines among
+  // others, some texts long, now and then a line too short (failure 5):
+  // read on a thread of its own, the writer is handed the same events, then
+  // the same failure, as read in turn.
+  std::mt19937 random(14U);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int script = 0; script < 8; ++script) {
+    std::string bytes = "[Script Info]\r\nTitle: t\r\n[Events]\r\n";
+    const std::size_t lines = 3000 + pick(8000);
+    for (std::size_t i = 0; i < lines; ++i) {
+      switch (pick(12)) {
+        case 0: bytes += "Comment: 0,0:00:01.00,0:00:02.00,,,,,,,skipped"; break;
+        case 1: bytes += "Dialogue: 0,0:00:02.00,1:00:10.00,Default,,0,0,0,," + std::string(pick(30000), 'l'); break;
+        case 2: bytes += "Dialogue: Marked=0,0:0" + std::to_string(i % 10) + ":01.00,0:10:00.00,*Default,Nm,0010,0000,0000,,t"; break;
+        default: bytes += "Dialogue: 0,0:00:0" + std::to_string(i % 10) + ".50,0:00:09.00,Default,,0,0,0,,line " + std::to_string(i);
+      }
+      bytes += "\r\n";
+      if (script % 2 == 1 && i == lines * 2 / 3) bytes += "Dialogue: 0,0:00:01.00\r\n";
+    }
+    TempDir dir;
+    testing::write_file(dir / "movie.ssa", bytes);
+    const auto read = [&](std::size_t thread_bytes) {
+      StateFixture f;
+      f.files.open_input(dir / "movie.ssa");
+      f.files.set_thread_bytes(thread_bytes);
+      recorded.clear();
+      int failure = 0;
+      try {
+        read_ssa_events(f.state, kRecorder);
+      } catch (const Failure& error) {
+        failure = error.number();
+      }
+      std::vector<std::string> seen;
+      for (const Recorded& r : recorded) {
+        seen.push_back(r.text + "|" + std::to_string(r.start) + "|" + std::to_string(r.end));
+      }
+      return std::make_pair(seen, failure);
+    };
+    const auto in_turn = read(std::size_t{1} << 30);
+    const auto beside = read(1);
+    EXPECT_EQ(script % 2 == 1 ? 5 : 0, in_turn.second);
+    EXPECT_EQ(in_turn.second, beside.second) << "script " << script;
+    EXPECT_TRUE(in_turn.first == beside.first) << "script " << script;
+  }
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST(read_ssa_header, a_script_read_in_parts_sets_what_it_sets_read_whole) {
       StateFixture fixture;
       ConversionState& state = fixture.state;
       fixture.files.open_input(dir / "movie.ssa");
-      fixture.files.set_part_bytes(part_bytes);
+      fixture.files.set_thread_bytes(part_bytes);
       state.input_format = format::kSsa;
       state.output_format = format::kRealText;
       Found found;

@@ -17,9 +17,6 @@ bool prepare_timed_cue(ConversionState& state) {
     if (sync != 0) {
       // The next caption's SYNC tag, read as the caption stream reads a start.
       state.cue_end = sami_sync_start_at(state.input_line, sync);
-      if (state.input_line_sync != ConversionState::kSyncNotSought) {
-        state.input_line_sync_start = state.cue_end;
-      }
     } else {
       // The last caption, ended by the body end, lasts five seconds.
       state.cue_end = state.cue_start + 5000;
