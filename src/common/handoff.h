@@ -26,6 +26,14 @@ template <class Record>
 struct CueBatch {
   std::vector<Record> records;
   Text bytes;  // the texts of the records, cut by their places
+  /// Takes its storage at once, on the thread that makes it: the thread
+  /// reading into it then never allocates (and so never has the library
+  /// set up memory of its own for that thread), and a cue added to a batch
+  /// that is not yet full always fits.
+  CueBatch() {
+    records.reserve(kBatchRecords);
+    bytes.reserve(kBatchBytes + 2 * (kMaxTextLength + 1));
+  }
   bool full() const { return records.size() >= kBatchRecords || bytes.size() >= kBatchBytes; }
   std::string_view text(std::size_t at, std::size_t size) const {
     return std::string_view(bytes).substr(at, size);
@@ -33,11 +41,9 @@ struct CueBatch {
   void clear() {
     records.clear();
     bytes.clear();
-    // A batch that once held a very long cue does not keep its storage.
-    if (bytes.capacity() > 2 * kBatchBytes) Text().swap(bytes);
   }
-  static constexpr std::size_t kBatchRecords = 4096;
-  static constexpr std::size_t kBatchBytes = 128 * 1024;
+  static constexpr std::size_t kBatchRecords = 2048;
+  static constexpr std::size_t kBatchBytes = 64 * 1024;
 };
 
 /// Runs a caption stream: `read(batch)` adds the next cues to `batch` until
