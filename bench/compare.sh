@@ -16,7 +16,12 @@
 # v4+ event lines) into SAMI (1), RealText (2), SSA (3) and JACOsub (4). A
 # path the program refuses as not yet available is reported as such.
 #
+# The commands compared are timed in rounds, each round a few runs of every
+# one of them, so that a machine whose speed drifts (a shared or virtual one)
+# drifts under all of them alike; the medians are taken over every run.
+#
 # Environment: QS_BENCH_RUNS (timed runs per command, default 15),
+# QS_BENCH_ROUNDS (rounds they are spread over, default 5),
 # QS_BENCH_DIR (work directory, default build-bench/bench-work),
 # QS_BENCH_CAPTIONS (captions of the big inputs, default 100000),
 # QS_BENCH_QUILLSHIFT (a quillshift binary to time instead of the one built,
@@ -26,6 +31,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 work="${QS_BENCH_DIR:-$build/bench-work}"
 runs="${QS_BENCH_RUNS:-15}"
+rounds="${QS_BENCH_ROUNDS:-5}"
+[ "$rounds" -ge 1 ] && [ "$rounds" -le "$runs" ] || rounds=1
 captions="${QS_BENCH_CAPTIONS:-100000}"
 
 # ---------------------------------------------------------------- tools
@@ -135,8 +142,26 @@ try_path() {  # dir file output [may_fail]
   for f in $(written_files "$file" "$output"); do mv "$dir/$f" "$dir.ref/"; done
   echo ok
 }
-# Median time in seconds of each command of a hyperfine CSV, one a line.
-medians() { awk -F, 'NR > 1 { print $4 }' "$1"; }
+# Runs hyperfine (its arguments after `medians_file`) in rounds that add up
+# to $runs runs of every command, and writes to `medians_file` the median
+# time in seconds of each command over all its runs, one a line.
+timed_rounds() {  # medians_file hyperfine-arguments...
+  local file="$1" round json="$1.json"
+  shift
+  : >"$file.times"
+  for ((round = 0; round < rounds; round++)); do
+    local n=$(( runs / rounds + (round < runs % rounds ? 1 : 0) ))
+    hyperfine --style none --runs "$n" --warmup 1 --export-json "$json" "$@" >>"$work/hyperfine.log" 2>&1
+    # Each command's "times" list, its values one a line, tagged with the
+    # command's place.
+    awk '/"times": \[/ { inside = 1; command++; next }
+         inside && /\]/ { inside = 0; next }
+         inside { gsub(/[ ,]/, ""); print command, $0 }' "$json" >>"$file.times"
+  done
+  sort -k1,1n -k2,2g "$file.times" |
+    awk '{ t[$1, ++n[$1]] = $2; if ($1 > last) last = $1 }
+         END { for (c = 1; c <= last; c++) print t[c, int((n[c] + 1) / 2)] }' >"$file"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 format_name=("" SAMI RealText SSA JACOsub)
@@ -157,15 +182,14 @@ time_path() {  # label input-name file output passes
   out="$(cd "$dir.ref" && ls | sed "s|^|'$dir.ref/|; s|$|'|" | tr '\n' ' ')"
   local ffout
   ffout="$(ffmpeg_output "$file")"
-  local csv="$work/$name-$output.csv"
-  hyperfine --style none --runs "$runs" --warmup 1 --export-csv "$csv" \
+  local times="$work/$name-$output.medians"
+  timed_rounds "$times" \
     --prepare "$(clean_command "$dir" "$file")" -n quillshift "$(qs_command "$dir" "$file" "$output")" \
     --prepare "rm -f '$ffdir/$ffout'" -n ffmpeg \
       "ffmpeg -nostdin -loglevel error -y -i '$ffdir/$file' '$ffdir/$ffout'" \
-    --prepare "rm -f '$work/floor.out'" -n floor "cat$reads >/dev/null && cat $out > '$work/floor.out'" \
-    >>"$work/hyperfine.log" 2>&1
+    --prepare "rm -f '$work/floor.out'" -n floor "cat$reads >/dev/null && cat $out > '$work/floor.out'"
   local t
-  mapfile -t t < <(medians "$csv")
+  mapfile -t t <"$times"
   printf '%-34s qs/ffmpeg %6s   qs/floor %6s\n' "$label" "$(ratio "${t[0]}" "${t[1]}")" \
     "$(ratio "${t[0]}" "${t[2]}")"
 }
@@ -204,14 +228,14 @@ worst_line() {  # label worst-name ordinary-name file output
     return
   fi
   try_path "$work/$ordinary" "$file" "$output" >/dev/null
-  local csv="$work/$worst-$output.csv"
-  hyperfine --style none --runs "$runs" --warmup 1 --export-csv "$csv" \
+  local times="$work/$worst-$output.medians"
+  timed_rounds "$times" \
     --prepare "$(clean_command "$work/$worst" "$file")" -n worst \
       "$(qs_command "$work/$worst" "$file" "$output")" \
     --prepare "$(clean_command "$work/$ordinary" "$file")" -n ordinary \
-      "$(qs_command "$work/$ordinary" "$file" "$output")" >>"$work/hyperfine.log" 2>&1
+      "$(qs_command "$work/$ordinary" "$file" "$output")"
   local t worst_size ordinary_size
-  mapfile -t t < <(medians "$csv")
+  mapfile -t t <"$times"
   worst_size="$(stat -c %s "$work/$worst/$file")"
   ordinary_size="$(stat -c %s "$work/$ordinary/$file")"
   printf '%-40s %6s\n' "$label" \
