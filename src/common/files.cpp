@@ -170,7 +170,17 @@ LineReader::LineReader(int fd, std::uint64_t begin, std::uint64_t end) : LineRea
   owns_fd_ = false;
   by_place_ = true;
   begin_place_ = place_ = begin;
-  end_place_ = end;
+  end_place_ = block_end_ = end;
+}
+
+void LineReader::read_from(std::uint64_t begin, std::uint64_t block_end) {
+  begin_place_ = place_ = begin;
+  end_place_ = kToEnd;
+  block_end_ = block_end;
+  begin_ = end_ = lf_ = cr_ = 0;
+  after_cr_ = false;
+  eof_ = false;
+  ++buffer_moves_;
 }
 
 LineReader::~LineReader() {
@@ -206,6 +216,11 @@ bool LineReader::refill() {
       n = read(fd_, buffer_ + end_, room);
     } else if (place_ < end_place_) {
       room = static_cast<std::size_t>(std::min<std::uint64_t>(room, end_place_ - place_));
+      // Past the place the caller means to stop at, a line or two is read
+      // at most, not a whole block.
+      constexpr std::size_t kBeyondBlock = 4096;
+      room = static_cast<std::size_t>(std::min<std::uint64_t>(
+          room, place_ < block_end_ ? block_end_ - place_ : kBeyondBlock));
       n = pread(fd_, buffer_ + end_, room, static_cast<off_t>(place_));
       if (n > 0) place_ += static_cast<std::uint64_t>(n);
     }
@@ -395,37 +410,53 @@ std::size_t usable_processors() {
 
 }  // namespace
 
-std::vector<std::uint64_t> Files::input_part_starts(std::size_t parts) {
-  std::vector<std::uint64_t> starts{0};
-  struct stat st{};
-  if (parts < 2 || fstat(input_fd_, &st) != 0 || st.st_size <= 0) return starts;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  // A part begins after an LF: a line begins there whatever the line ends
-  // of the file. The LF is sought from the part's share of the file on, no
-  // further than the longest line that is not a failure: where a longer
-  // line stands, the part before takes it (and fails on it).
+std::optional<std::uint64_t> Files::line_start_from(std::uint64_t from) {
+  // A line begins after an LF whatever the line ends of the file. The LF is
+  // sought no further than the longest line that is not a failure: where a
+  // longer line stands, the part of the file before takes it (and fails on
+  // it). Most lines are short, so a small look comes first.
   char window[kMaxTextLength + 2];
-  for (std::size_t k = 1; k < parts; ++k) {
-    const std::uint64_t from = std::max(size / parts * k, starts.back());
+  for (const std::size_t look : {std::size_t{256}, std::size_t{4096}, sizeof window}) {
     ssize_t n;
     do {
-      n = pread(input_fd_, window, sizeof window, static_cast<off_t>(from));
+      n = pread(input_fd_, window, look, static_cast<off_t>(from));
     } while (n < 0 && errno == EINTR);
-    if (n <= 0) break;
-    const void* lf = std::memchr(window, '\n', static_cast<std::size_t>(n));
-    if (lf == nullptr) continue;
-    const std::uint64_t start = from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - window) + 1;
-    if (start >= size) break;
-    starts.push_back(start);
+    if (n <= 0) return std::nullopt;
+    if (const void* lf = std::memchr(window, '\n', static_cast<std::size_t>(n))) {
+      return from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - window) + 1;
+    }
+    if (static_cast<std::size_t>(n) < look) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::uint64_t Files::input_size() {
+  input();
+  struct stat st{};
+  return fstat(input_fd_, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+std::vector<std::uint64_t> Files::input_part_starts(std::size_t parts) {
+  std::vector<std::uint64_t> starts{0};
+  const std::uint64_t size = input_size();
+  if (parts < 2 || size == 0) return starts;
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::optional<std::uint64_t> start = line_start_from(std::max(size / parts * k, starts.back()));
+    if (!start) continue;
+    if (*start >= size) break;
+    starts.push_back(*start);
   }
   return starts;
 }
 
-bool Files::reads_beside_writing() {
-  struct stat st{};
+std::unique_ptr<LineReader> Files::input_reader_by_place() {
   input();
-  return fstat(input_fd_, &st) == 0 && st.st_size >= 0 &&
-         static_cast<std::uint64_t>(st.st_size) >= thread_bytes_ && usable_processors() > 1;
+  return std::make_unique<LineReader>(input_fd_, 0, LineReader::kToEnd);
+}
+
+std::size_t Files::reading_threads() {
+  if (input_size() < thread_bytes_) return 0;
+  return std::min<std::size_t>(kMostReadingThreads, usable_processors() - 1);
 }
 
 std::size_t Files::scan_input_in_parts(std::size_t most,

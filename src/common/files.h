@@ -43,6 +43,18 @@ class LineReader {
   /// side.
   LineReader(int fd, std::uint64_t begin, std::uint64_t end);
   static constexpr std::uint64_t kToEnd = UINT64_MAX;
+  /// A reader by place starts again at `begin` and reads on to the end of
+  /// the file, in blocks that stop at `block_end` (where the caller means
+  /// to stop mostly) and in small ones after it.
+  void read_from(std::uint64_t begin, std::uint64_t block_end);
+  /// The place in the file of the next line of a reader by place; valid
+  /// after at_end() said false.
+  std::uint64_t place() const { return place_ - (end_ - begin_); }
+  /// The place in the file of `line`, the view a reader by place handed out
+  /// last.
+  std::uint64_t place_of(std::string_view line) const {
+    return place_ - (end_ - static_cast<std::size_t>(line.data() - buffer_));
+  }
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -81,6 +93,7 @@ class LineReader {
   std::uint64_t begin_place_ = 0;
   std::uint64_t place_ = 0;
   std::uint64_t end_place_ = kToEnd;
+  std::uint64_t block_end_ = kToEnd;  // reads stop there, then go on small
   std::unique_ptr<char[]> storage_;
   char* buffer_;  // within storage_, aligned (see files.cpp)
   std::size_t begin_ = 0;  // the first unread byte
@@ -241,9 +254,22 @@ class Files {
   /// throw it. Returns the number of parts.
   std::size_t scan_input_in_parts(std::size_t most,
                                   const std::function<void(std::size_t, LineReader&)>& scan);
-  /// Whether the open input is large enough to be read on a thread of its
-  /// own beside the writing, and the machine has a processor to spare.
-  bool reads_beside_writing();
+  /// The threads to read the open input on beside the writing: none for a
+  /// small input or where the machine has no processor to spare, else one
+  /// less than it has, three at most.
+  std::size_t reading_threads();
+  static constexpr std::size_t kMostReadingThreads = 3;
+  /// The size in bytes of the open input (0 when it cannot be told).
+  std::uint64_t input_size();
+  /// The place of the first line that begins after the first LF at or
+  /// after `from`, if one does within the longest line a text holds.
+  std::optional<std::uint64_t> line_start_from(std::uint64_t from);
+  /// A reader of the open input by place (LineReader::read_from).
+  std::unique_ptr<LineReader> input_reader_by_place();
+  /// The size of the chunks a caption stream reads side by side (32 KiB
+  /// unless set).
+  std::size_t chunk_bytes() const { return chunk_bytes_; }
+  void set_chunk_bytes(std::size_t bytes) { chunk_bytes_ = bytes; }
   /// The least input size (1 MiB unless set) for which reading is shared
   /// with other threads: the least size of a part, too.
   std::size_t thread_bytes() const { return thread_bytes_; }
@@ -285,6 +311,7 @@ class Files {
   std::unique_ptr<LineReader> input_;
   int input_fd_ = -1;  // the open input's, owned by input_
   std::size_t thread_bytes_ = 1024 * 1024;
+  std::size_t chunk_bytes_ = 32 * 1024;
   std::unique_ptr<OutputFile> outputs_[2];
   bool have_input_identity_ = false;
   dev_t input_device_ = 0;

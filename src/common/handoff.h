@@ -1,40 +1,43 @@
 #pragma once
-/// Cues handed from a reading thread to the writing one in batches: the
-/// caption streams read and cut the next cues while the writer translates
-/// and writes the ones before, in file order.
+/// Caption streams read in chunks side by side: the input is cut into
+/// chunks of whole lines, reading threads cut the cues of the next chunks
+/// while this thread writes those of the chunks before, and every chunk's
+/// cues are written in file order.
 ///
-/// A batch holds records (small plain values) and the bytes their texts are
-/// cut from. A few batches go round: the reader fills a free one and hands
-/// it on, the writer takes it, writes its cues and gives it back. Memory so
-/// stays within the batches, whatever the input: a batch is handed on once
-/// it holds `kBatchRecords` records or `kBatchBytes` bytes, and a cue is no
-/// longer than a text and the line after it.
+/// A chunk's cues are gathered as records (small plain values) and the
+/// bytes their texts are cut from. A few chunk outputs go round: a reading
+/// thread fills a free one and hands it on, the writing thread takes it,
+/// writes its cues and gives it back. Memory so stays within the outputs,
+/// whatever the input: a chunk is a few dozen kilobytes of file, and a cue
+/// no longer than a text and the line after it.
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "common/files.h"
 #include "common/text.h"
 
 namespace qs {
 
 template <class Record>
 struct CueBatch {
+  /// Takes room for `bytes` bytes and `records` records at once, on the
+  /// thread that makes it: a reading thread then mostly never allocates
+  /// (and so never has the library set up memory of its own for it).
+  CueBatch(std::size_t byte_room, std::size_t record_room) {
+    bytes.reserve(byte_room);
+    records.reserve(record_room);
+  }
   std::vector<Record> records;
   Text bytes;  // the texts of the records, cut by their places
-  /// Takes its storage at once, on the thread that makes it: the thread
-  /// reading into it then never allocates (and so never has the library
-  /// set up memory of its own for that thread), and a cue added to a batch
-  /// that is not yet full always fits.
-  CueBatch() {
-    records.reserve(kBatchRecords);
-    bytes.reserve(kBatchBytes + 2 * (kMaxTextLength + 1));
-  }
-  bool full() const { return records.size() >= kBatchRecords || bytes.size() >= kBatchBytes; }
   std::string_view text(std::size_t at, std::size_t size) const {
     return std::string_view(bytes).substr(at, size);
   }
@@ -42,118 +45,173 @@ struct CueBatch {
     records.clear();
     bytes.clear();
   }
-  static constexpr std::size_t kBatchRecords = 2048;
-  static constexpr std::size_t kBatchBytes = 64 * 1024;
 };
 
-/// Runs a caption stream: `read(batch)` adds the next cues to `batch` until
-/// it is full and returns false once the input holds no more; `write(record,
-/// batch)` writes each cue, in order. With `threaded` the reading runs on a
-/// second thread, one batch or two ahead (on this thread where no thread can
-/// be started). A failure of `read` is thrown here after the cues read
-/// before it are written, as a stream doing both in turn would throw it; a
-/// failure of `write` stops the reading and is thrown once the reading
-/// thread has ended.
-template <class Record, class Read, class Write>
-void run_cue_stream(bool threaded, Read read, Write write) {
-  using Batch = CueBatch<Record>;
-  if (threaded) {
+/// A chunk of the input: the lines that begin from `begin` up to `end`
+/// (LineReader::kToEnd for the last chunk).
+struct InputChunk {
+  std::size_t index = 0;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+/// What the reading of a chunk hands the writing thread: its cues, then the
+/// failure that ended the reading, if any, and marks of the reader's own.
+template <class Record>
+struct ChunkOutput {
+  ChunkOutput(std::size_t bytes, std::size_t records) : batch(bytes, records) {}
+  InputChunk chunk;
+  CueBatch<Record> batch;
+  std::exception_ptr failure;
+  unsigned marks = 0;
+};
+
+/// The chunk `index` of the open input, cut by `size`: each chunk but the
+/// first begins at the first line after its share of the file, and a chunk
+/// whose share holds no line end is none (its bytes are the chunk before's).
+inline std::optional<InputChunk> input_chunk(Files& files, std::size_t index, std::size_t count,
+                                             std::uint64_t size) {
+  InputChunk chunk{index, 0, LineReader::kToEnd};
+  if (index > 0) {
+    const std::optional<std::uint64_t> begin = files.line_start_from(index * size);
+    if (!begin) return std::nullopt;
+    chunk.begin = *begin;
+  }
+  for (std::size_t next = index + 1; next < count; ++next) {
+    if (const std::optional<std::uint64_t> end = files.line_start_from(next * size)) {
+      chunk.end = *end;
+      break;
+    }
+  }
+  return chunk;
+}
+
+/// Runs a caption stream over the open input in chunks: `read(chunk, lines,
+/// output)` cuts the cues of `chunk` into `output` (`lines` reads the input
+/// from the chunk's first line on, past its end where a cue goes on), and
+/// `take(output)` writes them, in file order, on this thread, returning
+/// false to end the stream (the chunks after it are dropped). With
+/// `threads` the chunks are read on that many threads, a few chunks ahead;
+/// with none, or where no thread can be started, on this thread in turn. A
+/// failure of `read` is handed on in the chunk's output; one of `take` ends
+/// the stream and is thrown once every reading thread has ended.
+template <class Record, class Read, class Take>
+void run_chunked_stream(Files& files, std::size_t threads, Read read, Take take) {
+  using Output = ChunkOutput<Record>;
+  const std::uint64_t size = files.input_size();
+  const std::uint64_t chunk_size = std::max<std::size_t>(files.chunk_bytes(), 1);
+  const std::size_t count = static_cast<std::size_t>(std::max<std::uint64_t>((size + chunk_size - 1) / chunk_size, 1));
+  // Room for a chunk's texts and the lines that end its cues, and a cue
+  // that goes on past its end with the line after it.
+  const std::size_t output_bytes = 2 * chunk_size + 3 * (kMaxTextLength + 1);
+  const std::size_t output_records = chunk_size / 16 + 16;
+
+  // Reads chunk `index` into `output` with `lines`.
+  const auto read_chunk = [&](std::size_t index, LineReader& lines, Output& output) noexcept {
+    output.batch.clear();
+    output.failure = nullptr;
+    output.marks = 0;
+    try {
+      const std::optional<InputChunk> chunk = input_chunk(files, index, count, chunk_size);
+      output.chunk = chunk.value_or(InputChunk{index, 0, 0});
+      if (chunk) {
+        lines.read_from(chunk->begin, chunk->end);
+        read(*chunk, lines, output);
+      }
+    } catch (...) {
+      output.failure = std::current_exception();
+    }
+  };
+
+  if (threads > 0) {
+    const std::size_t ring = 2 * threads;
+    struct Slot {
+      Slot(std::size_t bytes, std::size_t records) : output(bytes, records) {}
+      Output output;
+      std::size_t index = 0;
+      bool ready = false;
+    };
     struct Shared {
       std::mutex mutex;
       std::condition_variable changed;
-      Batch batches[3];
-      std::size_t filled = 0;  // batches handed on, counted from the start
-      std::size_t taken = 0;   // batches given back
-      bool done = false;       // no batch follows the last one handed on
-      bool stopped = false;    // the writer needs no more
-      std::exception_ptr failure;  // of the reading, after the last batch
+      std::vector<std::unique_ptr<Slot>> slots;
+      std::size_t next = 0;   // the next chunk to read
+      std::size_t taken = 0;  // the chunks written
+      bool stopped = false;   // the writing needs no more
     } shared;
-    constexpr std::size_t kRing = std::size(shared.batches);
+    std::vector<std::unique_ptr<LineReader>> readers;
+    for (std::size_t i = 0; i < ring; ++i) shared.slots.push_back(std::make_unique<Slot>(output_bytes, output_records));
+    for (std::size_t i = 0; i < threads; ++i) readers.push_back(files.input_reader_by_place());
 
-    const auto reader = [&]() noexcept {
-      std::exception_ptr failure;
-      for (bool more = true; more;) {
-        Batch* batch = nullptr;
+    const auto reader = [&](LineReader& lines) noexcept {
+      for (;;) {
+        Slot* slot = nullptr;
+        std::size_t index = 0;
         {
           std::unique_lock lock(shared.mutex);
-          shared.changed.wait(lock, [&] { return shared.stopped || shared.filled - shared.taken < kRing; });
-          if (shared.stopped) return;
-          batch = &shared.batches[shared.filled % kRing];
+          shared.changed.wait(lock, [&] {
+            return shared.stopped || shared.next >= count || shared.next - shared.taken < ring;
+          });
+          if (shared.stopped || shared.next >= count) return;
+          index = shared.next++;
+          slot = shared.slots[index % ring].get();
         }
-        try {
-          more = read(*batch);
-        } catch (...) {
-          failure = std::current_exception();
-          more = false;
-        }
-        std::lock_guard lock(shared.mutex);
-        ++shared.filled;
-        if (!more) {
-          shared.done = true;
-          shared.failure = failure;
+        read_chunk(index, lines, slot->output);
+        {
+          std::lock_guard lock(shared.mutex);
+          slot->index = index;
+          slot->ready = true;
         }
         shared.changed.notify_all();
       }
     };
 
-    std::thread reading;
-    try {
-      reading = std::thread(reader);
-    } catch (const std::system_error&) {
-      threaded = false;
-    }
-    if (threaded) {
-      // The reading thread is told to stop and joined on every way out.
-      struct Stopper {
-        Shared& shared;
-        std::thread& reading;
-        ~Stopper() {
-          {
-            std::lock_guard lock(shared.mutex);
-            shared.stopped = true;
-          }
-          shared.changed.notify_all();
-          reading.join();
-        }
-      } stopper{shared, reading};
-      for (;;) {
-        Batch* batch = nullptr;
-        bool last = false;
-        {
-          std::unique_lock lock(shared.mutex);
-          shared.changed.wait(lock, [&] { return shared.filled > shared.taken; });
-          batch = &shared.batches[shared.taken % kRing];
-          last = shared.done && shared.filled == shared.taken + 1;
-        }
-        for (const Record& record : batch->records) write(record, *batch);
-        batch->clear();
-        std::exception_ptr failure;
+    // The reading threads are told to stop and joined on every way out.
+    struct Stopper {
+      Shared& shared;
+      std::vector<std::thread> threads;
+      ~Stopper() {
         {
           std::lock_guard lock(shared.mutex);
-          ++shared.taken;
-          failure = shared.failure;
+          shared.stopped = true;
         }
         shared.changed.notify_all();
-        if (last) {
-          if (failure) std::rethrow_exception(failure);
-          return;
-        }
+        for (std::thread& t : threads) t.join();
       }
+    } stopper{shared, {}};
+    for (std::size_t i = 0; i < threads; ++i) {
+      try {
+        stopper.threads.emplace_back(reader, std::ref(*readers[i]));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (!stopper.threads.empty()) {
+      for (std::size_t index = 0; index < count; ++index) {
+        Slot& slot = *shared.slots[index % ring];
+        {
+          std::unique_lock lock(shared.mutex);
+          shared.changed.wait(lock, [&] { return slot.ready && slot.index == index; });
+        }
+        const bool more = take(slot.output);
+        {
+          std::lock_guard lock(shared.mutex);
+          slot.ready = false;
+          ++shared.taken;
+        }
+        shared.changed.notify_all();
+        if (!more) return;
+      }
+      return;
     }
   }
 
-  // In turn on this thread: a batch read, then written.
-  Batch batch;
-  for (bool more = true; more;) {
-    std::exception_ptr failure;
-    try {
-      more = read(batch);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    for (const Record& record : batch.records) write(record, batch);
-    batch.clear();
-    if (failure) std::rethrow_exception(failure);
+  // On this thread, a chunk read, then written.
+  const std::unique_ptr<LineReader> lines = files.input_reader_by_place();
+  Output output(output_bytes, output_records);
+  for (std::size_t index = 0; index < count; ++index) {
+    read_chunk(index, *lines, output);
+    if (!take(output)) return;
   }
 }
 

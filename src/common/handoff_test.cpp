@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
+#include "support/testing.h"
 
 namespace qs {
 namespace {
+
+using testing::TempDir;
+using testing::write_file;
 
 struct Numbered {
   int number;
@@ -16,38 +20,43 @@ struct Numbered {
   std::size_t size;
 };
 
-/// A stream of `count` cues, the nth of text "cue n", whose reading fails
-/// with `read_failure` at cue `fail_at` and whose writing fails at cue
-/// `write_fails_at` (-1: never). Returns the texts written and the failure.
+/// A stream over a file of `count` lines "n" (some long) whose reading
+/// fails with 62 at line `read_fails_at`, whose writing fails with 61 at
+/// line `write_fails_at` and ends after line `ends_after` (-1: never).
 struct Outcome {
   std::vector<std::string> written;
   int failure = 0;
-  int cues_read = 0;
 };
 
-Outcome run(bool threaded, int count, int fail_at, int write_fails_at) {
+std::string line_text(int n) { return std::to_string(n) + std::string(n % 97 == 0 ? 300 : 0, 'x'); }
+
+Outcome run(const std::string& path, std::size_t threads, std::size_t chunk_bytes, int read_fails_at,
+            int write_fails_at, int ends_after) {
+  Files files;
+  files.open_input(path);
+  files.set_chunk_bytes(chunk_bytes);
   Outcome outcome;
-  int next = 0;
   try {
-    run_cue_stream<Numbered>(
-        threaded,
-        [&](CueBatch<Numbered>& batch) {
-          while (next < count) {
-            if (batch.full()) return true;
-            if (next == fail_at) throw Failure{62};
-            // Some cues long enough to fill a batch by their bytes.
-            const std::string text =
-                "cue " + std::to_string(next) + std::string(next % 97 == 0 ? 20000 : 0, 'x');
-            batch.records.push_back({next, batch.bytes.size(), text.size()});
-            batch.bytes += text;
-            ++next;
-            ++outcome.cues_read;
+    run_chunked_stream<Numbered>(
+        files, threads,
+        [&](const InputChunk& chunk, LineReader& lines, ChunkOutput<Numbered>& output) {
+          std::string_view line;
+          while (!lines.at_end() && lines.place() < chunk.end) {
+            lines.read_line(line);
+            const int n = std::stoi(std::string(line));
+            if (n == read_fails_at) throw Failure{62};
+            output.batch.records.push_back({n, output.batch.bytes.size(), line.size()});
+            output.batch.bytes += line;
           }
-          return false;
         },
-        [&](const Numbered& cue, const CueBatch<Numbered>& batch) {
-          if (cue.number == write_fails_at) throw Failure{61};
-          outcome.written.emplace_back(batch.text(cue.at, cue.size));
+        [&](ChunkOutput<Numbered>& output) {
+          for (const Numbered& cue : output.batch.records) {
+            if (cue.number == write_fails_at) throw Failure{61};
+            outcome.written.emplace_back(output.batch.text(cue.at, cue.size));
+            if (cue.number == ends_after) return false;
+          }
+          if (output.failure) std::rethrow_exception(output.failure);
+          return true;
         });
   } catch (const Failure& f) {
     outcome.failure = f.number();
@@ -55,35 +64,43 @@ Outcome run(bool threaded, int count, int fail_at, int write_fails_at) {
   return outcome;
 }
 
-TEST(CueStream, CuesAreWrittenInOrderAndFailuresComeInTheirPlace) {
-  const int count = 20000;  // many batches, the ring gone round many times
-  for (const bool threaded : {false, true}) {
-    SCOPED_TRACE(threaded ? "threaded" : "in turn");
-    const Outcome all = run(threaded, count, -1, -1);
-    ASSERT_EQ(static_cast<std::size_t>(count), all.written.size());
-    for (int i = 0; i < count; ++i) {
-      ASSERT_EQ("cue " + std::to_string(i) + std::string(i % 97 == 0 ? 20000 : 0, 'x'),
-                all.written[static_cast<std::size_t>(i)]);
-    }
-    EXPECT_EQ(0, all.failure);
-    EXPECT_TRUE(run(threaded, 0, -1, -1).written.empty());
-
-    // A failure of the reading: every cue before it is written, then it
-    // is thrown.
-    for (const int fail_at : {0, 1, 255, 256, 4096, 12345, count - 1}) {
-      const Outcome read_fails = run(threaded, count, fail_at, -1);
-      EXPECT_EQ(62, read_fails.failure) << fail_at;
-      EXPECT_EQ(static_cast<std::size_t>(fail_at), read_fails.written.size()) << fail_at;
-    }
-    // A failure of the writing stops the stream: nothing after it is
-    // written, and the reading ends (no hang waiting for room).
-    for (const int fails_at : {0, 300, 12345}) {
-      const Outcome write_fails = run(threaded, count, -1, fails_at);
+TEST(ChunkedStream, CuesAreWrittenInFileOrderAndFailuresComeInTheirPlace) {
+  const int count = 8000;
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += line_text(i) + (i % 3 == 0 ? "\r\n" : "\n");
+  TempDir dir;
+  write_file(dir / "in.txt", bytes);
+  const std::string path = dir / "in.txt";
+  const auto expect_lines = [](const Outcome& outcome, int lines) {
+    ASSERT_EQ(static_cast<std::size_t>(lines), outcome.written.size());
+    for (int i = 0; i < lines; ++i) ASSERT_EQ(line_text(i), outcome.written[static_cast<std::size_t>(i)]);
+  };
+  // In turn, on one reading thread and on three, in chunks of every size
+  // from less than a line to the whole file: the ring of outputs goes round
+  // many times.
+  for (const std::size_t threads : {0UL, 1UL, 3UL}) {
+    for (const std::size_t chunk_bytes : {7UL, 500UL, 32768UL, 1UL << 30}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " + std::to_string(chunk_bytes));
+      const Outcome all = run(path, threads, chunk_bytes, -1, -1, -1);
+      EXPECT_EQ(0, all.failure);
+      expect_lines(all, count);
+      // A failure of the reading: every cue before it is written, then it
+      // is thrown.
+      for (const int fails_at : {0, 1, 4096, count - 1}) {
+        const Outcome read_fails = run(path, threads, chunk_bytes, fails_at, -1, -1);
+        EXPECT_EQ(62, read_fails.failure);
+        expect_lines(read_fails, fails_at);
+      }
+      // A failure of the writing or its end stops the stream (and the
+      // reading threads: no hang waiting for room).
+      const Outcome write_fails = run(path, threads, chunk_bytes, -1, 300, -1);
       EXPECT_EQ(61, write_fails.failure);
-      EXPECT_EQ(static_cast<std::size_t>(fails_at), write_fails.written.size());
+      expect_lines(write_fails, 300);
+      const Outcome ends = run(path, threads, chunk_bytes, -1, -1, 5000);
+      EXPECT_EQ(0, ends.failure);
+      expect_lines(ends, 5001);
+      EXPECT_EQ(61, run(path, threads, chunk_bytes, 5000, 100, -1).failure);
     }
-    // Both: the writing fails first.
-    EXPECT_EQ(61, run(threaded, count, 5000, 100).failure);
   }
 }
 

@@ -4,6 +4,8 @@
 // A caption runs from a line holding "<sync start=" up to (not including)
 // the next such line or the line holding "</body>"; its lines are joined
 // with nothing between them. Only the caption being gathered is held.
+#include <exception>
+#include <memory>
 #include <vector>
 
 #include "common/failure.h"
@@ -138,44 +140,85 @@ struct SamiCue {
   std::size_t sync;
 };
 
-/// Reads the captions of the input, a batch at a time.
+/// Marks of a chunk's reading.
+enum ChunkMarks : unsigned {
+  // The body end was reached: nothing after it is read.
+  kEndsStream = 1,
+  // The first line of the chunk holding a key holds the body end: it ends
+  // the stream where a caption began before the chunk, and is passed over
+  // as any line before the first caption where none did.
+  kBodyEndFirst = 2,
+};
+
+/// Reads captions, each from its opening line to the line that ends it.
 class CaptionReader {
  public:
   explicit CaptionReader(LineReader& input) : input_(input) {}
 
-  /// Adds the next captions to `batch` until it is full; false once the
-  /// body end is reached.
-  bool read(CueBatch<SamiCue>& batch) {
-    if (!started_) seek_first_caption();
+  /// The caption stream read in turn: adds the next captions to `batch`
+  /// until it holds `most_bytes`; false once the body end is reached.
+  bool read(CueBatch<SamiCue>& batch, std::size_t most_bytes) {
+    if (!started_) seek_first_caption(LineReader::kToEnd);
     while (!body_end_) {
-      if (batch.full()) return true;
+      if (batch.bytes.size() >= most_bytes) return true;
       read_caption(batch);
     }
     return false;
   }
 
+  /// The captions that open in `chunk`: those whose SYNC line begins there,
+  /// from the first one (the first chunk) or from the first line there that
+  /// holds a key (any other chunk: the lines before it end a caption of a
+  /// chunk before, which reads on past its end for them). Returns marks.
+  unsigned read_chunk(const InputChunk& chunk, CueBatch<SamiCue>& batch) {
+    if (chunk.index == 0) {
+      seek_first_caption(chunk.end);
+      if (sync_ == 0) return 0;
+    } else {
+      for (;;) {
+        if (input_.at_end()) return 0;
+        input_.read_line(opening_);
+        if (input_.place_of(opening_) >= chunk.end) return 0;
+        const SamiLineKeys keys = sami_line_keys(opening_);
+        if (keys.body_end) return kEndsStream | kBodyEndFirst;
+        sync_ = keys.sync;
+        if (sync_ != 0) break;
+      }
+    }
+    for (;;) {
+      read_caption(batch);
+      if (body_end_) return kEndsStream;
+      if (opening_place_ >= chunk.end) return 0;
+    }
+  }
+
  private:
   /// Seeks the first caption; the header and anything before it are
-  /// skipped.
-  void seek_first_caption() {
+  /// skipped. Lines that begin at `end` or after are not looked at.
+  void seek_first_caption(std::uint64_t end) {
     started_ = true;
+    sync_ = 0;
     while (!input_.at_end()) {
       input_.read_line(opening_);
+      if (end != LineReader::kToEnd && input_.place_of(opening_) >= end) break;
       sync_ = sami_line_keys(opening_).sync;
       if (sync_ != 0) break;
     }
     body_end_ = sync_ == 0;  // no caption at all: just the trailer
   }
 
+  /// Gathers the caption `opening_` opens into `batch`; the line that ends
+  /// it becomes `opening_`.
   void read_caption(CueBatch<SamiCue>& batch);
 
   LineReader& input_;
   bool started_ = false;
   bool body_end_ = false;
-  // The line that opens the next caption, and the place of the SYNC key on
-  // it, found by the look that ended the gathering before, so that it is
-  // not sought again.
+  // The line that opens the next caption, its place in the file (readers by
+  // place) and the place of the SYNC key on it, found by the look that
+  // ended the gathering before, so that it is not sought again.
   std::string_view opening_;
+  std::uint64_t opening_place_ = 0;
   std::size_t sync_ = 0;
 };
 
@@ -243,6 +286,7 @@ void CaptionReader::read_caption(CueBatch<SamiCue>& batch) {
   cue.sync = keys.sync;
   batch.records.push_back(cue);
   opening_ = line;
+  opening_place_ = input_.place_of(line);
   sync_ = keys.sync;
   body_end_ = keys.body_end;
 }
@@ -250,23 +294,53 @@ void CaptionReader::read_caption(CueBatch<SamiCue>& batch) {
 }  // namespace
 
 void read_sami_captions(ConversionState& state, const Writer& writer) {
-  state.files.rewind_input();
-  CaptionReader captions(state.files.input());
-  // A large input is read on a thread of its own while the writer writes
-  // the captions read before.
-  run_cue_stream<SamiCue>(
-      state.files.reads_beside_writing(),
-      [&](CueBatch<SamiCue>& batch) { return captions.read(batch); },
-      [&](const SamiCue& cue, const CueBatch<SamiCue>& batch) {
-        state.cue_start = cue.start;
-        state.cue_text.assign(batch.text(cue.text_at, cue.text_size));
-        state.input_line = batch.text(cue.line_at, cue.line_size);
-        state.input_line_sync = cue.sync;
-        writer.write_cue(state);
-        state.input_line_sync = ConversionState::kSyncNotSought;
-        state.input_line = {};
-        state.cue_text.clear();
-        state.cue_start = 0;
+  const auto write = [&](const SamiCue& cue, const CueBatch<SamiCue>& batch) {
+    state.cue_start = cue.start;
+    state.cue_text.assign(batch.text(cue.text_at, cue.text_size));
+    state.input_line = batch.text(cue.line_at, cue.line_size);
+    state.input_line_sync = cue.sync;
+    writer.write_cue(state);
+    state.input_line_sync = ConversionState::kSyncNotSought;
+    state.input_line = {};
+    state.cue_text.clear();
+    state.cue_start = 0;
+  };
+
+  // The input is read in chunks, a large one on threads of its own while
+  // the captions read before are written.
+  bool captions_before = false;
+  run_chunked_stream<SamiCue>(
+      state.files, state.files.reading_threads(),
+      [](const InputChunk& chunk, LineReader& lines, ChunkOutput<SamiCue>& output) {
+        CaptionReader captions(lines);
+        output.marks = captions.read_chunk(chunk, output.batch);
+      },
+      [&](ChunkOutput<SamiCue>& output) {
+        if ((output.marks & kBodyEndFirst) != 0 && !captions_before) {
+          // No caption began before this chunk: its body end is passed
+          // over, and the stream is read on in turn from here, as rare as
+          // such a body end is.
+          const std::unique_ptr<LineReader> lines = state.files.input_reader_by_place();
+          lines->read_from(output.chunk.begin, LineReader::kToEnd);
+          CaptionReader captions(*lines);
+          CueBatch<SamiCue> batch(0, 0);
+          for (bool more = true; more;) {
+            std::exception_ptr failure;
+            try {
+              more = captions.read(batch, 64 * 1024);
+            } catch (...) {
+              failure = std::current_exception();  // after the captions read before it
+            }
+            for (const SamiCue& cue : batch.records) write(cue, batch);
+            batch.clear();
+            if (failure) std::rethrow_exception(failure);
+          }
+          return false;
+        }
+        for (const SamiCue& cue : output.batch.records) write(cue, output.batch);
+        captions_before = captions_before || !output.batch.records.empty();
+        if (output.failure) std::rethrow_exception(output.failure);
+        return (output.marks & kEndsStream) == 0;
       });
   writer.write_trailer(state);
 }

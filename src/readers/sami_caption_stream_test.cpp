@@ -219,23 +219,26 @@ TEST(SamiCaptions, ThePrePassReadInPartsFindsTheSameLength) {
   }
 }
 
-TEST(SamiCaptions, ReadBesideTheWritingTheStreamHandsTheSameCaptions) {
-  // Bodies large enough for many batches: captions of one line and of many,
-  // some long, paragraph tags split across lines, and now and then a body
-  // that fails (a caption too long, a SYNC tag without its ">", no body
-  // end). Read on a thread of its own, the stream hands the writer the same
-  // captions, then fails in the same place, as read in turn.
+TEST(SamiCaptions, ReadInChunksTheStreamHandsTheSameCaptions) {
+  // Bodies of many captions: of one line and of many, some long, paragraph
+  // tags split across lines, now and then a body end before the first
+  // caption (passed over), and bodies that fail (a caption too long, a SYNC
+  // tag without its ">", no body end). Read in chunks of many sizes, on
+  // reading threads or in turn, the stream hands the writer the same
+  // captions, then fails in the same place, as read in one piece.
   std::mt19937 random(13U);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   for (int body = 0; body < 12; ++body) {
-    std::string bytes = "<SAMI>\n<BODY>\n";
-    const std::size_t captions = 2000 + pick(6000);
+    std::string bytes = "<SAMI>\n<HEAD>\n";
+    for (std::size_t i = 0; i < 100; ++i) bytes += i % 40 == 39 && body % 3 == 0 ? "</BODY>\n" : "header line\n";
+    bytes += "<BODY>\n";
+    const std::size_t captions = 500 + pick(3000);
     for (std::size_t i = 0; i < captions; ++i) {
       bytes += "<SYNC Start=" + std::to_string(i * 1000) + ">";
       switch (pick(20)) {
         case 0: bytes += "<P Cla\nss=X>split"; break;
         case 1: bytes += "\n<P Class=Y>" + std::string(5000 + pick(20000), 'y'); break;
-        case 2: bytes += "<P Class=Z>a\nb\nc<br>\nd"; break;
+        case 2: bytes += "<P Class=Z>a\nb\nc<br>\n\n\nd"; break;
         default: bytes += "<P Class=ENUSCC>caption " + std::to_string(i);
       }
       bytes += pick(3) == 0 ? "\r\n" : "\n";
@@ -245,10 +248,11 @@ TEST(SamiCaptions, ReadBesideTheWritingTheStreamHandsTheSameCaptions) {
     if (body % 4 != 3) bytes += "</BODY>\n</SAMI>\n";
     TempDir dir;
     write_file(dir / "in.smi", bytes);
-    const auto read = [&](std::size_t thread_bytes) {
+    const auto read = [&](std::size_t thread_bytes, std::size_t chunk_bytes) {
       StateFixture f;
       f.files.open_input(dir / "in.smi");
       f.files.set_thread_bytes(thread_bytes);
+      f.files.set_chunk_bytes(chunk_bytes);
       g_cues.clear();
       g_trailers = 0;
       int failure = 0;
@@ -260,11 +264,15 @@ TEST(SamiCaptions, ReadBesideTheWritingTheStreamHandsTheSameCaptions) {
       EXPECT_EQ("", f.state.cue_text);
       return std::make_pair(g_cues, failure);
     };
-    const auto in_turn = read(std::size_t{1} << 30);
-    const auto beside = read(1);
-    EXPECT_EQ(in_turn.second, beside.second) << "body " << body;
-    EXPECT_TRUE(in_turn.first == beside.first) << "body " << body;
-    EXPECT_EQ(body % 4 == 0, in_turn.second == 0) << in_turn.second;
+    const auto whole = read(std::size_t{1} << 30, std::size_t{1} << 30);
+    EXPECT_EQ(body % 4 == 0, whole.second == 0) << whole.second;
+    for (const std::size_t threads_from : {1UL, std::size_t{1} << 30}) {
+      for (const std::size_t chunk_bytes : {100UL, 1000UL, 32768UL}) {
+        const auto chunked = read(threads_from, chunk_bytes);
+        EXPECT_EQ(whole.second, chunked.second) << "body " << body << ", chunks of " << chunk_bytes;
+        EXPECT_TRUE(whole.first == chunked.first) << "body " << body << ", chunks of " << chunk_bytes;
+      }
+    }
   }
 }
 

@@ -289,13 +289,11 @@ struct SsaCue {
   std::size_t text_size;
 };
 
-/// Adds the next event lines of `input` to `batch` until it is full; false
-/// once the input holds no more.
-bool read_events(LineReader& input, CueBatch<SsaCue>& batch) {
+/// Adds the event lines of `chunk`, read by `lines`, to `batch`.
+void read_events(const InputChunk& chunk, LineReader& lines, CueBatch<SsaCue>& batch) {
   std::string_view line;
-  while (!input.at_end()) {
-    if (batch.full()) return true;
-    input.read_line(line);
+  while (!lines.at_end() && lines.place() < chunk.end) {
+    lines.read_line(line);
     const std::size_t key = ssa_event_key(line);
     if (key == 0) continue;
 
@@ -307,27 +305,30 @@ bool read_events(LineReader& input, CueBatch<SsaCue>& batch) {
     batch.bytes.append(fields.text);
     batch.records.push_back(cue);
   }
-  return false;
 }
 
 }  // namespace
 
 void read_ssa_events(ConversionState& state, const Writer& writer) {
-  state.files.rewind_input();
-  LineReader& input = state.files.input();
-  // A large script is read on a thread of its own while the writer writes
-  // the events read before.
-  run_cue_stream<SsaCue>(
-      state.files.reads_beside_writing(),
-      [&](CueBatch<SsaCue>& batch) { return read_events(input, batch); },
-      [&](const SsaCue& cue, const CueBatch<SsaCue>& batch) {
-        state.cue_start = cue.start;
-        state.cue_end = cue.end;
-        state.cue_text.assign(batch.text(cue.text_at, cue.text_size));
-        writer.write_cue(state);
-        state.cue_text.clear();
-        state.cue_start = 0;
-        state.cue_end = 0;
+  // The script is read in chunks, a large one on threads of its own while
+  // the events read before are written.
+  run_chunked_stream<SsaCue>(
+      state.files, state.files.reading_threads(),
+      [](const InputChunk& chunk, LineReader& lines, ChunkOutput<SsaCue>& output) {
+        read_events(chunk, lines, output.batch);
+      },
+      [&](ChunkOutput<SsaCue>& output) {
+        for (const SsaCue& cue : output.batch.records) {
+          state.cue_start = cue.start;
+          state.cue_end = cue.end;
+          state.cue_text.assign(output.batch.text(cue.text_at, cue.text_size));
+          writer.write_cue(state);
+          state.cue_text.clear();
+          state.cue_start = 0;
+          state.cue_end = 0;
+        }
+        if (output.failure) std::rethrow_exception(output.failure);
+        return true;
       });
   state.input_line = {};
   writer.write_trailer(state);

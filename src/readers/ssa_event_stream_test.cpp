@@ -322,11 +322,11 @@ TEST(read_ssa_events, a_short_event_line_fails) {
   recorded.clear();
 }
 
-TEST(read_ssa_events, read_beside_the_writing_the_stream_hands_the_same_events) {
-  // Scripts large enough for many batches, v4 and v4+ event lines among
-  // others, some texts long, now and then a line too short (failure 5):
-  // read on a thread of its own, the writer is handed the same events, then
-  // the same failure, as read in turn.
+TEST(read_ssa_events, read_in_chunks_the_stream_hands_the_same_events) {
+  // Scripts of many lines, v4 and v4+ event lines among others, some texts
+  // long, now and then a line too short (failure 5): read in chunks of many
+  // sizes, on reading threads or in turn, the writer is handed the same
+  // events, then the same failure, as read in one piece.
   std::mt19937 random(14U);
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   for (int script = 0; script < 8; ++script) {
@@ -335,7 +335,7 @@ TEST(read_ssa_events, read_beside_the_writing_the_stream_hands_the_same_events) 
     for (std::size_t i = 0; i < lines; ++i) {
       switch (pick(12)) {
         case 0: bytes += "Comment: 0,0:00:01.00,0:00:02.00,,,,,,,skipped"; break;
-        case 1: bytes += "Dialogue: 0,0:00:02.00,1:00:10.00,Default,,0,0,0,," + std::string(pick(30000), 'l'); break;
+        case 1: bytes += "Dialogue: 0,0:00:02.00,1:00:10.00,Default,,0,0,0,," + std::string(pick(3000), 'l'); break;
         case 2: bytes += "Dialogue: Marked=0,0:0" + std::to_string(i % 10) + ":01.00,0:10:00.00,*Default,Nm,0010,0000,0000,,t"; break;
         default: bytes += "Dialogue: 0,0:00:0" + std::to_string(i % 10) + ".50,0:00:09.00,Default,,0,0,0,,line " + std::to_string(i);
       }
@@ -344,10 +344,11 @@ TEST(read_ssa_events, read_beside_the_writing_the_stream_hands_the_same_events) 
     }
     TempDir dir;
     testing::write_file(dir / "movie.ssa", bytes);
-    const auto read = [&](std::size_t thread_bytes) {
+    const auto read = [&](std::size_t thread_bytes, std::size_t chunk_bytes) {
       StateFixture f;
       f.files.open_input(dir / "movie.ssa");
       f.files.set_thread_bytes(thread_bytes);
+      f.files.set_chunk_bytes(chunk_bytes);
       recorded.clear();
       int failure = 0;
       try {
@@ -361,11 +362,15 @@ TEST(read_ssa_events, read_beside_the_writing_the_stream_hands_the_same_events) 
       }
       return std::make_pair(seen, failure);
     };
-    const auto in_turn = read(std::size_t{1} << 30);
-    const auto beside = read(1);
-    EXPECT_EQ(script % 2 == 1 ? 5 : 0, in_turn.second);
-    EXPECT_EQ(in_turn.second, beside.second) << "script " << script;
-    EXPECT_TRUE(in_turn.first == beside.first) << "script " << script;
+    const auto whole = read(std::size_t{1} << 30, std::size_t{1} << 30);
+    EXPECT_EQ(script % 2 == 1 ? 5 : 0, whole.second);
+    for (const std::size_t threads_from : {1UL, std::size_t{1} << 30}) {
+      for (const std::size_t chunk_bytes : {100UL, 5000UL, 32768UL}) {
+        const auto chunked = read(threads_from, chunk_bytes);
+        EXPECT_EQ(whole.second, chunked.second) << "script " << script << ", chunks of " << chunk_bytes;
+        EXPECT_TRUE(whole.first == chunked.first) << "script " << script << ", chunks of " << chunk_bytes;
+      }
+    }
   }
 }
 

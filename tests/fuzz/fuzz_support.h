@@ -49,7 +49,9 @@ void open_bytes_as_input(Files& files, std::string_view bytes);
 /// Runs `stream` (a caption or event loop) over `bytes` as the input of
 /// `input_format`, handing every cue to a writer that checks it is a text
 /// and comes before the trailer; a failure of the program's own ends the
-/// run quietly, and a stream that ends must have run its trailer once.
+/// run quietly, and a stream that ends must have run its trailer once. It
+/// runs twice, the input read in one piece and in small chunks, and both
+/// must hand the writer the same cues and end alike.
 void check_stream(std::string_view bytes, float input_format,
                   void (*stream)(ConversionState&, const Writer&));
 
