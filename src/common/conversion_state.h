@@ -105,6 +105,9 @@ struct ConversionState {
   /// The lower-cased copy of a line where a rule reads the line that way.
   Text lowered_line;
   Text cue_text;
+  /// `cue_text` is translated already (Writer::translate_cue): the cue
+  /// writer writes it as it stands.
+  bool cue_text_translated = false;
   float cue_start = 0;
   float cue_end = 0;
   Text duration_text;

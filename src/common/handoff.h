@@ -87,27 +87,33 @@ inline std::optional<InputChunk> input_chunk(Files& files, std::size_t index, st
 }
 
 /// Runs a caption stream over the open input in chunks: `read(chunk, lines,
-/// output)` cuts the cues of `chunk` into `output` (`lines` reads the input
-/// from the chunk's first line on, past its end where a cue goes on), and
+/// output, context)` cuts the cues of `chunk` into `output` (`lines` reads
+/// the input from the chunk's first line on, past its end where a cue goes
+/// on; `context`, made by `make_context()` on this thread, is the reading
+/// thread's own), and
 /// `take(output)` writes them, in file order, on this thread, returning
 /// false to end the stream (the chunks after it are dropped). With
 /// `threads` the chunks are read on that many threads, a few chunks ahead;
 /// with none, or where no thread can be started, on this thread in turn. A
 /// failure of `read` is handed on in the chunk's output; one of `take` ends
 /// the stream and is thrown once every reading thread has ended.
-template <class Record, class Read, class Take>
-void run_chunked_stream(Files& files, std::size_t threads, Read read, Take take) {
+template <class Record, class MakeContext, class Read, class Take>
+void run_chunked_stream(Files& files, std::size_t threads, MakeContext make_context, Read read,
+                        Take take) {
   using Output = ChunkOutput<Record>;
+  using Context = decltype(make_context());
   const std::uint64_t size = files.input_size();
   const std::uint64_t chunk_size = std::max<std::size_t>(files.chunk_bytes(), 1);
   const std::size_t count = static_cast<std::size_t>(std::max<std::uint64_t>((size + chunk_size - 1) / chunk_size, 1));
   // Room for a chunk's texts and the lines that end its cues, and a cue
   // that goes on past its end with the line after it.
-  const std::size_t output_bytes = 2 * chunk_size + 3 * (kMaxTextLength + 1);
-  const std::size_t output_records = chunk_size / 16 + 16;
+  const auto most_read = static_cast<std::size_t>(std::min(chunk_size, size));
+  const std::size_t output_bytes = 2 * most_read + 3 * (kMaxTextLength + 1);
+  const std::size_t output_records = most_read / 16 + 16;
 
   // Reads chunk `index` into `output` with `lines`.
-  const auto read_chunk = [&](std::size_t index, LineReader& lines, Output& output) noexcept {
+  const auto read_chunk = [&](std::size_t index, LineReader& lines, Context& context,
+                              Output& output) noexcept {
     output.batch.clear();
     output.failure = nullptr;
     output.marks = 0;
@@ -116,7 +122,7 @@ void run_chunked_stream(Files& files, std::size_t threads, Read read, Take take)
       output.chunk = chunk.value_or(InputChunk{index, 0, 0});
       if (chunk) {
         lines.read_from(chunk->begin, chunk->end);
-        read(*chunk, lines, output);
+        read(*chunk, lines, output, context);
       }
     } catch (...) {
       output.failure = std::current_exception();
@@ -140,10 +146,14 @@ void run_chunked_stream(Files& files, std::size_t threads, Read read, Take take)
       bool stopped = false;   // the writing needs no more
     } shared;
     std::vector<std::unique_ptr<LineReader>> readers;
+    std::vector<Context> contexts;
     for (std::size_t i = 0; i < ring; ++i) shared.slots.push_back(std::make_unique<Slot>(output_bytes, output_records));
-    for (std::size_t i = 0; i < threads; ++i) readers.push_back(files.input_reader_by_place());
+    for (std::size_t i = 0; i < threads; ++i) {
+      readers.push_back(files.input_reader_by_place());
+      contexts.push_back(make_context());
+    }
 
-    const auto reader = [&](LineReader& lines) noexcept {
+    const auto reader = [&](LineReader& lines, Context& context) noexcept {
       for (;;) {
         Slot* slot = nullptr;
         std::size_t index = 0;
@@ -156,7 +166,7 @@ void run_chunked_stream(Files& files, std::size_t threads, Read read, Take take)
           index = shared.next++;
           slot = shared.slots[index % ring].get();
         }
-        read_chunk(index, lines, slot->output);
+        read_chunk(index, lines, context, slot->output);
         {
           std::lock_guard lock(shared.mutex);
           slot->index = index;
@@ -181,7 +191,7 @@ void run_chunked_stream(Files& files, std::size_t threads, Read read, Take take)
     } stopper{shared, {}};
     for (std::size_t i = 0; i < threads; ++i) {
       try {
-        stopper.threads.emplace_back(reader, std::ref(*readers[i]));
+        stopper.threads.emplace_back(reader, std::ref(*readers[i]), std::ref(contexts[i]));
       } catch (const std::system_error&) {
         break;
       }
@@ -208,9 +218,10 @@ void run_chunked_stream(Files& files, std::size_t threads, Read read, Take take)
 
   // On this thread, a chunk read, then written.
   const std::unique_ptr<LineReader> lines = files.input_reader_by_place();
+  Context context = make_context();
   Output output(output_bytes, output_records);
   for (std::size_t index = 0; index < count; ++index) {
-    read_chunk(index, *lines, output);
+    read_chunk(index, *lines, context, output);
     if (!take(output)) return;
   }
 }

@@ -38,8 +38,8 @@ Outcome run(const std::string& path, std::size_t threads, std::size_t chunk_byte
   Outcome outcome;
   try {
     run_chunked_stream<Numbered>(
-        files, threads,
-        [&](const InputChunk& chunk, LineReader& lines, ChunkOutput<Numbered>& output) {
+        files, threads, [] { return 0; },
+        [&](const InputChunk& chunk, LineReader& lines, ChunkOutput<Numbered>& output, int&) {
           std::string_view line;
           while (!lines.at_end() && lines.place() < chunk.end) {
             lines.read_line(line);

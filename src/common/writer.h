@@ -12,6 +12,12 @@ struct Writer {
   void (*write_header)(ConversionState&);
   void (*write_cue)(ConversionState&);
   void (*write_trailer)(ConversionState&);
+  /// The translation of `cue_text` that write_cue makes first (none where
+  /// null). It reads nothing but the cue text and settings that stay as
+  /// they are through the captions, so a caption loop may make it ahead, on
+  /// a copy of the state, and hand write_cue the text translated with
+  /// `cue_text_translated` set.
+  void (*translate_cue)(ConversionState&);
 };
 
 }  // namespace qs

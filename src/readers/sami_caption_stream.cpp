@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "readers/readers.h"
 #include "readers/sami_line_keys.h"
+#include "readers/translation_ahead.h"
 #include "translate/sync_value.h"
 
 namespace qs {
@@ -150,10 +151,12 @@ enum ChunkMarks : unsigned {
   kBodyEndFirst = 2,
 };
 
-/// Reads captions, each from its opening line to the line that ends it.
+/// Reads captions, each from its opening line to the line that ends it,
+/// each translated as it is read where `ahead` has a translation.
 class CaptionReader {
  public:
-  explicit CaptionReader(LineReader& input) : input_(input) {}
+  explicit CaptionReader(LineReader& input, TranslationAhead* ahead = nullptr)
+      : input_(input), ahead_(ahead) {}
 
   /// The caption stream read in turn: adds the next captions to `batch`
   /// until it holds `most_bytes`; false once the body end is reached.
@@ -212,6 +215,7 @@ class CaptionReader {
   void read_caption(CueBatch<SamiCue>& batch);
 
   LineReader& input_;
+  TranslationAhead* ahead_;
   bool started_ = false;
   bool body_end_ = false;
   // The line that opens the next caption, its place in the file (readers by
@@ -267,6 +271,7 @@ void CaptionReader::read_caption(CueBatch<SamiCue>& batch) {
     bytes.append(line);
   }
   cue.text_size = bytes.size() - cue.text_at;
+  const std::size_t gathered_at = cue.text_at;
   if (!paragraph_cut) {
     const std::string_view text = batch.text(cue.text_at, cue.text_size);
     if (const std::size_t p = find_paragraph(text); p != 0) {
@@ -275,6 +280,14 @@ void CaptionReader::read_caption(CueBatch<SamiCue>& batch) {
         cue.text_size -= close + 1;
       }
     }
+  }
+  if (ahead_ != nullptr && ahead_->translate != nullptr) {
+    // The text translated takes the place of the lines gathered.
+    const Text& translated = ahead_->translated(batch.text(cue.text_at, cue.text_size));
+    bytes.resize(gathered_at);
+    bytes.append(translated);
+    cue.text_at = gathered_at;
+    cue.text_size = translated.size();
   }
 
   // The line that ends the caption: the timed writers read its SYNC value
@@ -297,9 +310,11 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   const auto write = [&](const SamiCue& cue, const CueBatch<SamiCue>& batch) {
     state.cue_start = cue.start;
     state.cue_text.assign(batch.text(cue.text_at, cue.text_size));
+    state.cue_text_translated = writer.translate_cue != nullptr;
     state.input_line = batch.text(cue.line_at, cue.line_size);
     state.input_line_sync = cue.sync;
     writer.write_cue(state);
+    state.cue_text_translated = false;
     state.input_line_sync = ConversionState::kSyncNotSought;
     state.input_line = {};
     state.cue_text.clear();
@@ -311,8 +326,10 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   bool captions_before = false;
   run_chunked_stream<SamiCue>(
       state.files, state.files.reading_threads(),
-      [](const InputChunk& chunk, LineReader& lines, ChunkOutput<SamiCue>& output) {
-        CaptionReader captions(lines);
+      [&] { return TranslationAhead(state, writer.translate_cue); },
+      [](const InputChunk& chunk, LineReader& lines, ChunkOutput<SamiCue>& output,
+         TranslationAhead& ahead) {
+        CaptionReader captions(lines, &ahead);
         output.marks = captions.read_chunk(chunk, output.batch);
       },
       [&](ChunkOutput<SamiCue>& output) {
@@ -322,7 +339,8 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
           // such a body end is.
           const std::unique_ptr<LineReader> lines = state.files.input_reader_by_place();
           lines->read_from(output.chunk.begin, LineReader::kToEnd);
-          CaptionReader captions(*lines);
+          TranslationAhead ahead(state, writer.translate_cue);
+          CaptionReader captions(*lines, &ahead);
           CueBatch<SamiCue> batch(0, 0);
           for (bool more = true; more;) {
             std::exception_ptr failure;

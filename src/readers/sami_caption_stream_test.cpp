@@ -33,7 +33,19 @@ void record_cue(ConversionState& state) {
 }
 void record_trailer(ConversionState&) { ++g_trailers; }
 void no_header(ConversionState&) {}
-constexpr Writer kRecorder{1, no_header, record_cue, record_trailer};
+constexpr Writer kRecorder{1, no_header, record_cue, record_trailer, nullptr};
+
+// A writer with a translation of its own, which the stream makes as it
+// reads: the text in brackets, and failure 5 for a text holding "boom".
+void bracket(ConversionState& state) {
+  if (state.cue_text.find("boom") != Text::npos) throw Failure{5};
+  state.cue_text = "[" + state.cue_text + "]";
+}
+void record_bracketed_cue(ConversionState& state) {
+  if (!state.cue_text_translated) bracket(state);
+  record_cue(state);
+}
+constexpr Writer kBracketingRecorder{1, no_header, record_bracketed_cue, record_trailer, bracket};
 
 struct Streamed {
   std::vector<Cue> cues;
@@ -244,10 +256,12 @@ TEST(SamiCaptions, ReadInChunksTheStreamHandsTheSameCaptions) {
       bytes += pick(3) == 0 ? "\r\n" : "\n";
       if (body % 4 == 1 && i == captions / 2) bytes += "<SYNC Start=9\n";
       if (body % 4 == 2 && i == captions / 3) bytes += std::string(20000, 'z') + "\n" + std::string(20000, 'z') + "\n";
+      if (body % 6 == 5 && i == captions * 3 / 4) bytes += "<SYNC Start=5>boom\n";
     }
     if (body % 4 != 3) bytes += "</BODY>\n</SAMI>\n";
     TempDir dir;
     write_file(dir / "in.smi", bytes);
+    const Writer& writer = body % 2 == 0 ? kRecorder : kBracketingRecorder;
     const auto read = [&](std::size_t thread_bytes, std::size_t chunk_bytes) {
       StateFixture f;
       f.files.open_input(dir / "in.smi");
@@ -257,7 +271,7 @@ TEST(SamiCaptions, ReadInChunksTheStreamHandsTheSameCaptions) {
       g_trailers = 0;
       int failure = 0;
       try {
-        read_sami_captions(f.state, kRecorder);
+        read_sami_captions(f.state, writer);
       } catch (const Failure& error) {
         failure = error.number();
       }
@@ -265,7 +279,10 @@ TEST(SamiCaptions, ReadInChunksTheStreamHandsTheSameCaptions) {
       return std::make_pair(g_cues, failure);
     };
     const auto whole = read(std::size_t{1} << 30, std::size_t{1} << 30);
-    EXPECT_EQ(body % 4 == 0, whole.second == 0) << whole.second;
+    EXPECT_EQ(body % 4 == 0 && body % 6 != 5, whole.second == 0) << whole.second;
+    if (writer.translate_cue != nullptr && !whole.first.empty()) {
+      EXPECT_EQ('[', whole.first.back().text.front());
+    }
     for (const std::size_t threads_from : {1UL, std::size_t{1} << 30}) {
       for (const std::size_t chunk_bytes : {100UL, 1000UL, 32768UL}) {
         const auto chunked = read(threads_from, chunk_bytes);

@@ -13,6 +13,7 @@
 #include "common/number.h"
 #include "readers/readers.h"
 #include "readers/ssa_event_line.h"
+#include "readers/translation_ahead.h"
 
 namespace qs {
 
@@ -289,8 +290,10 @@ struct SsaCue {
   std::size_t text_size;
 };
 
-/// Adds the event lines of `chunk`, read by `lines`, to `batch`.
-void read_events(const InputChunk& chunk, LineReader& lines, CueBatch<SsaCue>& batch) {
+/// Adds the event lines of `chunk`, read by `lines`, to `batch`, each text
+/// translated where `ahead` has a translation.
+void read_events(const InputChunk& chunk, LineReader& lines, CueBatch<SsaCue>& batch,
+                 TranslationAhead& ahead) {
   std::string_view line;
   while (!lines.at_end() && lines.place() < chunk.end) {
     lines.read_line(line);
@@ -300,9 +303,11 @@ void read_events(const InputChunk& chunk, LineReader& lines, CueBatch<SsaCue>& b
     const SsaEventFields fields = cut_ssa_event_line(line, key);
     // The times are read from the line itself: no writer looks at their
     // texts.
+    const std::string_view text =
+        ahead.translate != nullptr ? std::string_view(ahead.translated(fields.text)) : fields.text;
     SsaCue cue{ssa_time(fields.start, fields.clock_times), ssa_time(fields.end, fields.clock_times),
-               batch.bytes.size(), fields.text.size()};
-    batch.bytes.append(fields.text);
+               batch.bytes.size(), text.size()};
+    batch.bytes.append(text);
     batch.records.push_back(cue);
   }
 }
@@ -314,15 +319,17 @@ void read_ssa_events(ConversionState& state, const Writer& writer) {
   // the events read before are written.
   run_chunked_stream<SsaCue>(
       state.files, state.files.reading_threads(),
-      [](const InputChunk& chunk, LineReader& lines, ChunkOutput<SsaCue>& output) {
-        read_events(chunk, lines, output.batch);
-      },
+      [&] { return TranslationAhead(state, writer.translate_cue); },
+      [](const InputChunk& chunk, LineReader& lines, ChunkOutput<SsaCue>& output,
+         TranslationAhead& ahead) { read_events(chunk, lines, output.batch, ahead); },
       [&](ChunkOutput<SsaCue>& output) {
         for (const SsaCue& cue : output.batch.records) {
           state.cue_start = cue.start;
           state.cue_end = cue.end;
           state.cue_text.assign(output.batch.text(cue.text_at, cue.text_size));
+          state.cue_text_translated = writer.translate_cue != nullptr;
           writer.write_cue(state);
+          state.cue_text_translated = false;
           state.cue_text.clear();
           state.cue_start = 0;
           state.cue_end = 0;

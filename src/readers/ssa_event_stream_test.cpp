@@ -274,7 +274,7 @@ void record_trailer(ConversionState& state) {
   state.files.close_input();
 }
 void no_header(ConversionState&) {}
-constexpr Writer kRecorder{format::kSami, no_header, record_cue, record_trailer};
+constexpr Writer kRecorder{format::kSami, no_header, record_cue, record_trailer, nullptr};
 
 void read_events(const std::string& bytes) {
   TempDir dir;

@@ -48,15 +48,22 @@ void write_realtext_header(ConversionState& state) {
   out.write_line("<center>");
 }
 
-void write_realtext_cue(ConversionState& state) {
+void translate_realtext_cue(ConversionState& state) {
   if (state.input_format == format::kSami) {
     translate_caption_markup(state);
+  } else if (state.input_format == format::kSsa) {
+    translate_ssa_overrides(state);
+  }
+}
+
+void write_realtext_cue(ConversionState& state) {
+  if (!state.cue_text_translated) translate_realtext_cue(state);
+  if (state.input_format == format::kSami) {
     // A caption that only blanks the window is written as one blank.
     if (blanks_the_screen(state.cue_text, false)) {
       state.cue_text.assign(1, ' ');
     }
   } else if (state.input_format == format::kSsa) {
-    translate_ssa_overrides(state);
     if (state.ssa_timer > 0) {
       // compat: SSA times are scaled by the script's timer, truncated to
       // whole milliseconds.

@@ -76,10 +76,15 @@ void write_sami_header(ConversionState& state) {
   out.write_line("<BODY>");
 }
 
-void write_sami_cue(ConversionState& state) {
-  // SSA dialogue carries override codes; a SAMI caption wants tags. The
-  // times are written at the script's own speed: its Timer is not applied.
+void translate_sami_cue(ConversionState& state) {
+  // SSA dialogue carries override codes; a SAMI caption wants tags.
   if (state.input_format == format::kSsa) translate_ssa_overrides(state);
+}
+
+void write_sami_cue(ConversionState& state) {
+  // The times are written at the script's own speed: its Timer is not
+  // applied.
+  if (!state.cue_text_translated) translate_sami_cue(state);
   if (state.input_format == format::kSami) {
     // A caption that only blanks the screen is written as "&nbsp;" alone.
     if (state.cue_text.empty() || blanks_the_screen(state.cue_text, false)) {

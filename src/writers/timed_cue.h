@@ -12,4 +12,8 @@ namespace qs {
 /// to be written: a negative start or an empty text.
 bool prepare_timed_cue(ConversionState& state);
 
+/// The translation prepare_timed_cue makes first, unless the text is
+/// translated already (`cue_text_translated`).
+void translate_timed_cue(ConversionState& state);
+
 }  // namespace qs

@@ -1,5 +1,6 @@
 #include "writers/writer_table.h"
 
+#include "writers/timed_cue.h"
 #include "writers/writers.h"
 
 namespace qs {
@@ -7,11 +8,12 @@ namespace qs {
 namespace {
 
 constexpr Writer kWriters[] = {
-    {format::kSami, write_sami_header, write_sami_cue, write_sami_trailer},
+    {format::kSami, write_sami_header, write_sami_cue, write_sami_trailer, translate_sami_cue},
     {format::kRealText, write_smil_and_realtext_headers, write_realtext_cue,
-     write_realtext_trailer},
-    {format::kSsa, write_ssa_header, write_ssa_cue, write_ssa_trailer},
-    {format::kJacosub, write_jacosub_header, write_jacosub_cue, write_jacosub_trailer},
+     write_realtext_trailer, translate_realtext_cue},
+    {format::kSsa, write_ssa_header, write_ssa_cue, write_ssa_trailer, translate_timed_cue},
+    {format::kJacosub, write_jacosub_header, write_jacosub_cue, write_jacosub_trailer,
+     translate_timed_cue},
 };
 
 }  // namespace

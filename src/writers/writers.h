@@ -10,7 +10,11 @@
 
 namespace qs {
 
+// Each `translate_*_cue` is the translation its cue writer makes first
+// (Writer::translate_cue).
+
 void write_sami_header(ConversionState& state);
+void translate_sami_cue(ConversionState& state);
 void write_sami_cue(ConversionState& state);
 void write_sami_trailer(ConversionState& state);
 
@@ -25,6 +29,7 @@ void write_jacosub_trailer(ConversionState& state);
 /// The whole SMIL presentation, staged and closed at once.
 void write_smil_presentation(ConversionState& state);
 void write_realtext_header(ConversionState& state);
+void translate_realtext_cue(ConversionState& state);
 void write_realtext_cue(ConversionState& state);
 void write_realtext_trailer(ConversionState& state);
 /// The header step of RealText output: stops (status 1) before anything is

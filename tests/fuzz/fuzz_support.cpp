@@ -70,7 +70,7 @@ std::pair<std::string, int> run_stream(std::string_view bytes, float input_forma
   ConversionState& state = fresh.state;
   state.input_format = input_format;
   state.output_format = format::kSsa;
-  const Writer checker{format::kSsa, no_header, check_cue, count_trailer};
+  const Writer checker{format::kSsa, no_header, check_cue, count_trailer, nullptr};
   open_bytes_as_input(fresh.files, bytes);
   fresh.files.set_chunk_bytes(chunk_bytes);
   g_trailers = 0;
