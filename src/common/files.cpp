@@ -455,8 +455,12 @@ std::unique_ptr<LineReader> Files::input_reader_by_place() {
 }
 
 std::size_t Files::reading_threads() {
-  if (input_size() < thread_bytes_) return 0;
-  return std::min<std::size_t>(kMostReadingThreads, usable_processors() - 1);
+  // Handing chunks from thread to thread costs more than the reading they
+  // share out on a machine of two or three processors: there the writing
+  // thread reads too.
+  const std::size_t processors = usable_processors();
+  if (input_size() < thread_bytes_ || processors < kLeastProcessorsForThreads) return 0;
+  return std::min<std::size_t>(kMostReadingThreads, processors - 1);
 }
 
 std::size_t Files::scan_input_in_parts(std::size_t most,

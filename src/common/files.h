@@ -255,10 +255,11 @@ class Files {
   std::size_t scan_input_in_parts(std::size_t most,
                                   const std::function<void(std::size_t, LineReader&)>& scan);
   /// The threads to read the open input on beside the writing: none for a
-  /// small input or where the machine has no processor to spare, else one
+  /// small input or on a machine of fewer than four processors, else one
   /// less than it has, three at most.
   std::size_t reading_threads();
   static constexpr std::size_t kMostReadingThreads = 3;
+  static constexpr std::size_t kLeastProcessorsForThreads = 4;
   /// The size in bytes of the open input (0 when it cannot be told).
   std::uint64_t input_size();
   /// The place of the first line that begins after the first LF at or
