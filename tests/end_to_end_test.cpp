@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -783,6 +784,69 @@ TEST(EndToEnd, NoOtherProgramIsStarted) {
     ASSERT_EQ(1u, calls.size()) << trace;
     EXPECT_EQ(0u, calls[0].find(std::string("execve(\"") + QS_BINARY + "\"")) << calls[0];
   }
+  }
+}
+
+/// `ms` as an SSA time, h:mm:ss.cc.
+std::string ssa_clock(long ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, ms / 10 % 100);
+  return text;
+}
+
+TEST(EndToEnd, ALargeScriptIsConvertedAlikeOnThreadsAndOnOneProcessor) {
+  // Scripts of more than a megabyte, which the program reads on threads of
+  // their own where the machine has processors to spare: every output is
+  // byte for byte what a run held to one processor writes.
+  std::string sami = fixture("end_to_end/movie.smi");
+  sami = sami.substr(0, sami.find("<BODY>")) + "<BODY>\r\n";
+  std::string ssa_v4 = fixture("ssa/harbour_v4.ssa");
+  std::string ssa_v4plus = fixture("ssa/ferry_v4plus.ssa");
+  const char* const sami_texts[] = {
+      "<font color=\"#ffcc00\">Colour</font> and <font color=red>red</font>",
+      "<i>Italic</i> and <b>bold</b><br>second line", "&nbsp;",
+      "<font size=+1>big</font>\r\nand a line after", "plain words"};
+  const char* const ssa_texts[] = {"{\\i1}Italic{\\i0} words", "{\\c&H00FFFF&}Yellow\\Nsecond line",
+                                   "plain words", "{\\b1}bold{\\b0}, with a comma"};
+  for (long i = 0; sami.size() < 1500000; ++i) {
+    sami += "<SYNC Start=" + std::to_string(1000 + i * 1500) + "><P Class=ENUSCC>" +
+            sami_texts[i % 5] + " " + std::to_string(i) + "\r\n";
+  }
+  sami += "</BODY>\r\n</SAMI>\r\n";
+  for (long i = 0; ssa_v4.size() < 1500000; ++i) {
+    ssa_v4 += "Dialogue: Marked=0," + ssa_clock(1000 + i * 1500) + "," + ssa_clock(2000 + i * 1500) +
+              ",*Default,,0000,0000,0000,," + ssa_texts[i % 4] + " " + std::to_string(i) + "\r\n";
+    ssa_v4plus += "Dialogue: 0," + ssa_clock(1000 + i * 1500) + "," + ssa_clock(2000 + i * 1500) +
+                  ",Default,,0,0,0,," + ssa_texts[i % 4] + " " + std::to_string(i) + "\r\n";
+  }
+  const struct {
+    const char* file;
+    const std::string& bytes;
+    const OutputCase* outputs;
+  } inputs[] = {{"movie.smi", sami, kOutputs},
+                {"movie.ssa", ssa_v4, kSsaOutputs},
+                {"movie.ssa", ssa_v4plus, kSsaOutputs}};
+  for (const auto& input : inputs) {
+    for (std::size_t o = 0; o < 4; ++o) {
+      const OutputCase& output = input.outputs[o];
+      SCOPED_TRACE(std::string(input.file) + " to " + output.final_name);
+      std::map<std::string, std::string> written[2];
+      for (const bool one_processor : {false, true}) {
+        TempDir dir;
+        write_file(dir / input.file, input.bytes);
+        RunOptions options;
+        if (one_processor) options.wrapper = {"taskset", "-c", "0"};
+        const auto run = run_quillshift(dir.path(), {"movie"}, output.answers, options);
+        EXPECT_EQ(0, run.status) << run.err;
+        std::map<std::string, std::string>& files = written[one_processor ? 1 : 0];
+        files["(console)"] = run.out;
+        for (const std::string& name : listing(dir.path())) files[name] = read_file(dir / name);
+      }
+      EXPECT_GT(written[0][output.direct_name != nullptr ? output.direct_name : output.final_name].size(),
+                100000u);
+      EXPECT_TRUE(written[0] == written[1]);
+    }
   }
 }
 
