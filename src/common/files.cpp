@@ -436,17 +436,21 @@ std::uint64_t Files::input_size() {
   return fstat(input_fd_, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
-std::vector<std::uint64_t> Files::input_part_starts(std::size_t parts) {
-  std::vector<std::uint64_t> starts{0};
-  const std::uint64_t size = input_size();
-  if (parts < 2 || size == 0) return starts;
-  for (std::size_t k = 1; k < parts; ++k) {
-    const std::optional<std::uint64_t> start = line_start_from(std::max(size / parts * k, starts.back()));
-    if (!start) continue;
-    if (*start >= size) break;
-    starts.push_back(*start);
+std::optional<InputChunk> Files::input_chunk(std::size_t index, std::size_t count,
+                                             std::uint64_t size) {
+  InputChunk chunk{index, 0, LineReader::kToEnd};
+  if (index > 0) {
+    const std::optional<std::uint64_t> begin = line_start_from(index * size);
+    if (!begin) return std::nullopt;
+    chunk.begin = *begin;
   }
-  return starts;
+  for (std::size_t next = index + 1; next < count; ++next) {
+    if (const std::optional<std::uint64_t> end = line_start_from(next * size)) {
+      chunk.end = *end;
+      break;
+    }
+  }
+  return chunk;
 }
 
 std::unique_ptr<LineReader> Files::input_reader_by_place() {
@@ -466,26 +470,26 @@ std::size_t Files::reading_threads() {
 std::size_t Files::scan_input_in_parts(std::size_t most,
                                        const std::function<void(std::size_t, LineReader&)>& scan) {
   LineReader& whole = input();
-  struct stat st{};
-  std::size_t parts = std::min(most, usable_processors());
-  if (fstat(input_fd_, &st) != 0 || st.st_size < 0) parts = 1;
-  if (parts > 1) {
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    parts = static_cast<std::size_t>(
-        std::min<std::uint64_t>(parts, size / std::max<std::size_t>(thread_bytes_, 1)));
+  const std::uint64_t size = input_size();
+  // The parts are chunks of the file, one to a share of it.
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
+      std::min(most, usable_processors()), size / std::max<std::size_t>(thread_bytes_, 1)));
+  std::vector<InputChunk> chunks;
+  for (std::size_t k = 0; count > 1 && k < count; ++k) {
+    if (const std::optional<InputChunk> chunk = input_chunk(k, count, (size + count - 1) / count)) {
+      chunks.push_back(*chunk);
+    }
   }
-  const std::vector<std::uint64_t> starts = input_part_starts(parts);
-  if (starts.size() < 2) {
+  if (chunks.size() < 2) {
     whole.rewind();
     scan(0, whole);
     return 1;
   }
 
-  parts = starts.size();
+  const std::size_t parts = chunks.size();
   std::vector<std::unique_ptr<LineReader>> readers;
-  for (std::size_t i = 0; i < parts; ++i) {
-    readers.push_back(std::make_unique<LineReader>(
-        input_fd_, starts[i], i + 1 < parts ? starts[i + 1] : LineReader::kToEnd));
+  for (const InputChunk& chunk : chunks) {
+    readers.push_back(std::make_unique<LineReader>(input_fd_, chunk.begin, chunk.end));
   }
   std::vector<std::exception_ptr> failures(parts);
   const auto run = [&](std::size_t i) noexcept {

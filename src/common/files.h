@@ -144,6 +144,15 @@ class LineByteSeeker {
   const char* found_ = nullptr;
 };
 
+/// A run of whole lines of the input: those that begin from byte `begin` up
+/// to byte `end` (LineReader::kToEnd for the last run), chunk `index` of a
+/// file cut into chunks.
+struct InputChunk {
+  std::size_t index = 0;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
 /// An output file; every line ends with CR LF. A line is written in pieces,
 /// so it may be longer than any one text.
 class OutputFile {
@@ -262,9 +271,12 @@ class Files {
   static constexpr std::size_t kLeastProcessorsForThreads = 4;
   /// The size in bytes of the open input (0 when it cannot be told).
   std::uint64_t input_size();
-  /// The place of the first line that begins after the first LF at or
-  /// after `from`, if one does within the longest line a text holds.
-  std::optional<std::uint64_t> line_start_from(std::uint64_t from);
+  /// Chunk `index` of `count` of the open input, cut every `size` bytes:
+  /// each chunk but the first begins at the first line after the start of
+  /// its share of the file, and a chunk whose share holds no line end
+  /// within the longest line a text holds is none (its bytes are the chunk
+  /// before's).
+  std::optional<InputChunk> input_chunk(std::size_t index, std::size_t count, std::uint64_t size);
   /// A reader of the open input by place (LineReader::read_from).
   std::unique_ptr<LineReader> input_reader_by_place();
   /// The size of the chunks a caption stream reads side by side (32 KiB
@@ -306,8 +318,9 @@ class Files {
  private:
   void note_renamed(const Text& from, const Text& to);
 
-  /// The places where the parts of the open input begin, the first 0.
-  std::vector<std::uint64_t> input_part_starts(std::size_t parts);
+  /// The place of the first line that begins after the first LF at or
+  /// after `from`, if one does within the longest line a text holds.
+  std::optional<std::uint64_t> line_start_from(std::uint64_t from);
 
   std::unique_ptr<LineReader> input_;
   int input_fd_ = -1;  // the open input's, owned by input_

@@ -47,14 +47,6 @@ struct CueBatch {
   }
 };
 
-/// A chunk of the input: the lines that begin from `begin` up to `end`
-/// (LineReader::kToEnd for the last chunk).
-struct InputChunk {
-  std::size_t index = 0;
-  std::uint64_t begin = 0;
-  std::uint64_t end = 0;
-};
-
 /// What the reading of a chunk hands the writing thread: its cues, then the
 /// failure that ended the reading, if any, and marks of the reader's own.
 template <class Record>
@@ -65,26 +57,6 @@ struct ChunkOutput {
   std::exception_ptr failure;
   unsigned marks = 0;
 };
-
-/// The chunk `index` of the open input, cut by `size`: each chunk but the
-/// first begins at the first line after its share of the file, and a chunk
-/// whose share holds no line end is none (its bytes are the chunk before's).
-inline std::optional<InputChunk> input_chunk(Files& files, std::size_t index, std::size_t count,
-                                             std::uint64_t size) {
-  InputChunk chunk{index, 0, LineReader::kToEnd};
-  if (index > 0) {
-    const std::optional<std::uint64_t> begin = files.line_start_from(index * size);
-    if (!begin) return std::nullopt;
-    chunk.begin = *begin;
-  }
-  for (std::size_t next = index + 1; next < count; ++next) {
-    if (const std::optional<std::uint64_t> end = files.line_start_from(next * size)) {
-      chunk.end = *end;
-      break;
-    }
-  }
-  return chunk;
-}
 
 /// Runs a caption stream over the open input in chunks: `read(chunk, lines,
 /// output, context)` cuts the cues of `chunk` into `output` (`lines` reads
@@ -118,7 +90,7 @@ void run_chunked_stream(Files& files, std::size_t threads, MakeContext make_cont
     output.failure = nullptr;
     output.marks = 0;
     try {
-      const std::optional<InputChunk> chunk = input_chunk(files, index, count, chunk_size);
+      const std::optional<InputChunk> chunk = files.input_chunk(index, count, chunk_size);
       output.chunk = chunk.value_or(InputChunk{index, 0, 0});
       if (chunk) {
         lines.read_from(chunk->begin, chunk->end);

@@ -6,6 +6,7 @@
 // with nothing between them. Only the caption being gathered is held.
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/failure.h"
@@ -155,28 +156,17 @@ enum ChunkMarks : unsigned {
 /// each translated as it is read where `ahead` has a translation.
 class CaptionReader {
  public:
-  explicit CaptionReader(LineReader& input, TranslationAhead* ahead = nullptr)
-      : input_(input), ahead_(ahead) {}
+  CaptionReader(LineReader& input, TranslationAhead& ahead) : input_(input), ahead_(ahead) {}
 
-  /// The caption stream read in turn: adds the next captions to `batch`
-  /// until it holds `most_bytes`; false once the body end is reached.
-  bool read(CueBatch<SamiCue>& batch, std::size_t most_bytes) {
-    if (!started_) seek_first_caption(LineReader::kToEnd);
-    while (!body_end_) {
-      if (batch.bytes.size() >= most_bytes) return true;
-      read_caption(batch);
-    }
-    return false;
-  }
-
-  /// The captions that open in `chunk`: those whose SYNC line begins there,
-  /// from the first one (the first chunk) or from the first line there that
-  /// holds a key (any other chunk: the lines before it end a caption of a
-  /// chunk before, which reads on past its end for them). Returns marks.
-  unsigned read_chunk(const InputChunk& chunk, CueBatch<SamiCue>& batch) {
-    if (chunk.index == 0) {
-      seek_first_caption(chunk.end);
-      if (sync_ == 0) return 0;
+  /// The captions that open in `chunk`: those whose SYNC line begins there.
+  /// With `captions_before` (a caption began in a chunk before, as the
+  /// reading of any chunk but the first takes it), from the first line there
+  /// that holds a key: the lines before it end that caption, read on past
+  /// its chunk's end for them. Otherwise from the first SYNC line, all
+  /// before it passed over. Returns marks.
+  unsigned read_chunk(const InputChunk& chunk, CueBatch<SamiCue>& batch, bool captions_before) {
+    if (!captions_before) {
+      if (!seek_first_caption(chunk.end)) return 0;
     } else {
       for (;;) {
         if (input_.at_end()) return 0;
@@ -197,17 +187,16 @@ class CaptionReader {
 
  private:
   /// Seeks the first caption; the header and anything before it are
-  /// skipped. Lines that begin at `end` or after are not looked at.
-  void seek_first_caption(std::uint64_t end) {
-    started_ = true;
-    sync_ = 0;
+  /// skipped. Lines that begin at `end` or after are not looked at. False
+  /// when no caption begins before `end`.
+  bool seek_first_caption(std::uint64_t end) {
     while (!input_.at_end()) {
       input_.read_line(opening_);
-      if (end != LineReader::kToEnd && input_.place_of(opening_) >= end) break;
+      if (input_.place_of(opening_) >= end) return false;
       sync_ = sami_line_keys(opening_).sync;
-      if (sync_ != 0) break;
+      if (sync_ != 0) return true;
     }
-    body_end_ = sync_ == 0;  // no caption at all: just the trailer
+    return false;
   }
 
   /// Gathers the caption `opening_` opens into `batch`; the line that ends
@@ -215,8 +204,7 @@ class CaptionReader {
   void read_caption(CueBatch<SamiCue>& batch);
 
   LineReader& input_;
-  TranslationAhead* ahead_;
-  bool started_ = false;
+  TranslationAhead& ahead_;
   bool body_end_ = false;
   // The line that opens the next caption, its place in the file (readers by
   // place) and the place of the SYNC key on it, found by the look that
@@ -281,9 +269,9 @@ void CaptionReader::read_caption(CueBatch<SamiCue>& batch) {
       }
     }
   }
-  if (ahead_ != nullptr && ahead_->translate != nullptr) {
+  if (ahead_.translate != nullptr) {
     // The text translated takes the place of the lines gathered.
-    const Text& translated = ahead_->translated(batch.text(cue.text_at, cue.text_size));
+    const Text& translated = ahead_.translated(batch.text(cue.text_at, cue.text_size));
     bytes.resize(gathered_at);
     bytes.append(translated);
     cue.text_at = gathered_at;
@@ -322,38 +310,35 @@ void read_sami_captions(ConversionState& state, const Writer& writer) {
   };
 
   // The input is read in chunks, a large one on threads of its own while
-  // the captions read before are written.
+  // the captions read before are written. Every chunk but the first is
+  // read as though a caption began before it.
   bool captions_before = false;
+  std::unique_ptr<LineReader> again;  // for a chunk read again, once needed
+  std::optional<TranslationAhead> again_ahead;
   run_chunked_stream<SamiCue>(
       state.files, state.files.reading_threads(),
       [&] { return TranslationAhead(state, writer.translate_cue); },
       [](const InputChunk& chunk, LineReader& lines, ChunkOutput<SamiCue>& output,
          TranslationAhead& ahead) {
-        CaptionReader captions(lines, &ahead);
-        output.marks = captions.read_chunk(chunk, output.batch);
+        output.marks = CaptionReader(lines, ahead).read_chunk(chunk, output.batch, chunk.index > 0);
       },
       [&](ChunkOutput<SamiCue>& output) {
         if ((output.marks & kBodyEndFirst) != 0 && !captions_before) {
-          // No caption began before this chunk: its body end is passed
-          // over, and the stream is read on in turn from here, as rare as
-          // such a body end is.
-          const std::unique_ptr<LineReader> lines = state.files.input_reader_by_place();
-          lines->read_from(output.chunk.begin, LineReader::kToEnd);
-          TranslationAhead ahead(state, writer.translate_cue);
-          CaptionReader captions(*lines, &ahead);
-          CueBatch<SamiCue> batch(0, 0);
-          for (bool more = true; more;) {
-            std::exception_ptr failure;
-            try {
-              more = captions.read(batch, 64 * 1024);
-            } catch (...) {
-              failure = std::current_exception();  // after the captions read before it
-            }
-            for (const SamiCue& cue : batch.records) write(cue, batch);
-            batch.clear();
-            if (failure) std::rethrow_exception(failure);
+          // No caption began before this chunk after all: its body end is
+          // passed over as any line before the first caption. The chunk is
+          // read again so, here, as rare as such a body end is.
+          if (!again) {
+            again = state.files.input_reader_by_place();
+            again_ahead.emplace(state, writer.translate_cue);
           }
-          return false;
+          again->read_from(output.chunk.begin, output.chunk.end);
+          output.batch.clear();
+          output.failure = nullptr;
+          try {
+            output.marks = CaptionReader(*again, *again_ahead).read_chunk(output.chunk, output.batch, false);
+          } catch (...) {
+            output.failure = std::current_exception();
+          }
         }
         for (const SamiCue& cue : output.batch.records) write(cue, output.batch);
         captions_before = captions_before || !output.batch.records.empty();

@@ -7,10 +7,8 @@
 
 namespace qs {
 
-void translate_timed_cue(ConversionState& state) { translate_caption_markup(state); }
-
 bool prepare_timed_cue(ConversionState& state) {
-  if (!state.cue_text_translated) translate_timed_cue(state);
+  if (!state.cue_text_translated) translate_caption_markup(state);
   if (state.input_format == format::kSami) {
     // The caption stream has mostly found the key on this line already.
     const std::size_t sync = state.input_line_sync != ConversionState::kSyncNotSought

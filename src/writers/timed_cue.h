@@ -5,15 +5,12 @@
 
 namespace qs {
 
-/// Translates `cue_text` into the markup of `output_format`; for SAMI input
+/// Translates `cue_text` into the markup of `output_format` (unless
+/// `cue_text_translated`); for SAMI input
 /// sets `cue_end` from the SYNC tag on `input_line` (five seconds after the
 /// start when the line holds the body end instead) and blanks a "&nbsp;"
 /// caption. Returns false, with `cue_start` set to 0, when the cue is not
 /// to be written: a negative start or an empty text.
 bool prepare_timed_cue(ConversionState& state);
-
-/// The translation prepare_timed_cue makes first, unless the text is
-/// translated already (`cue_text_translated`).
-void translate_timed_cue(ConversionState& state);
 
 }  // namespace qs
