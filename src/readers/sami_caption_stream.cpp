@@ -269,9 +269,9 @@ void CaptionReader::read_caption(CueBatch<SamiCue>& batch) {
       }
     }
   }
-  if (ahead_.translate != nullptr) {
+  if (ahead_.translates()) {
     // The text translated takes the place of the lines gathered.
-    const Text& translated = ahead_.translated(batch.text(cue.text_at, cue.text_size));
+    const std::string_view translated = ahead_.translated(batch.text(cue.text_at, cue.text_size));
     bytes.resize(gathered_at);
     bytes.append(translated);
     cue.text_at = gathered_at;

@@ -303,8 +303,7 @@ void read_events(const InputChunk& chunk, LineReader& lines, CueBatch<SsaCue>& b
     const SsaEventFields fields = cut_ssa_event_line(line, key);
     // The times are read from the line itself: no writer looks at their
     // texts.
-    const std::string_view text =
-        ahead.translate != nullptr ? std::string_view(ahead.translated(fields.text)) : fields.text;
+    const std::string_view text = ahead.translated(fields.text);
     SsaCue cue{ssa_time(fields.start, fields.clock_times), ssa_time(fields.end, fields.clock_times),
                batch.bytes.size(), text.size()};
     batch.bytes.append(text);

@@ -15,24 +15,26 @@ class TranslationAhead {
  public:
   /// `translate_cue` may be null: nothing is translated ahead.
   TranslationAhead(const ConversionState& state, void (*translate_cue)(ConversionState&))
-      : translate(translate_cue),
+      : translate_(translate_cue),
         copy_(translate_cue != nullptr ? std::make_unique<ConversionState>(state) : nullptr) {
     // Room for the longest text at once: the reading thread then never
     // allocates for it.
     if (copy_) copy_->cue_text.reserve(kMaxTextLength + 1);
   }
 
-  /// `text` translated, valid until the next call. Throws what the
-  /// translation throws.
-  const Text& translated(std::string_view text) {
+  bool translates() const { return translate_ != nullptr; }
+
+  /// `text` translated, valid until the next call (`text` itself where
+  /// nothing is translated). Throws what the translation throws.
+  std::string_view translated(std::string_view text) {
+    if (!translates()) return text;
     copy_->cue_text.assign(text);
-    translate(*copy_);
+    translate_(*copy_);
     return copy_->cue_text;
   }
 
-  void (*translate)(ConversionState&);
-
  private:
+  void (*translate_)(ConversionState&);
   std::unique_ptr<ConversionState> copy_;
 };
 
