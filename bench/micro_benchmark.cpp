@@ -12,23 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/conversion_state.h"
 #include "common/files.h"
 #include "common/number.h"
 #include "translate/translate.h"
 
 namespace {
 
-using qs::ConversionState;
 using qs::Text;
-
-struct State {
-  qs::SilentConsole console;
-  qs::Files files;
-  ConversionState state{console, files};
-  State() { qs::set_defaults(state); }
-};
 
 // ------------------------------------------------------------ number text
 
@@ -76,12 +66,9 @@ BENCHMARK(ReadNumber);
 // ------------------------------------------------------------- clock text
 
 void ClockText(benchmark::State& bench) {
-  State s;
   float ms = 1000;
   for (auto _ : bench) {
-    s.state.time_value = ms;
-    qs::format_time_text(s.state);
-    benchmark::DoNotOptimize(s.state.time_text);
+    benchmark::DoNotOptimize(qs::format_time_text(ms));
     ms = ms < 9.0e6F ? ms + 1237 : 1000;
   }
 }
@@ -97,37 +84,33 @@ const char* const kCaptions[] = {
     "<font size=+1>north  water</font> cold again",
 };
 
-void CaptionMarkup(benchmark::State& bench, float output_format) {
-  State s;
-  s.state.output_format = output_format;
+void CaptionMarkup(benchmark::State& bench, qs::TargetMarkup target) {
+  const qs::MarkupStyle style;
+  Text text;
   std::size_t i = 0;
   for (auto _ : bench) {
-    s.state.cue_text = kCaptions[i];
-    qs::translate_caption_markup(s.state);
-    benchmark::DoNotOptimize(s.state.cue_text);
+    text = kCaptions[i];
+    qs::translate_caption_markup(text, target, style);
+    benchmark::DoNotOptimize(text);
     i = (i + 1) % std::size(kCaptions);
   }
 }
-BENCHMARK_CAPTURE(CaptionMarkup, ssa, qs::format::kSsa);
-BENCHMARK_CAPTURE(CaptionMarkup, jacosub, qs::format::kJacosub);
-BENCHMARK_CAPTURE(CaptionMarkup, realtext, qs::format::kRealText);
+BENCHMARK_CAPTURE(CaptionMarkup, ssa, qs::TargetMarkup::kSsa);
+BENCHMARK_CAPTURE(CaptionMarkup, jacosub, qs::TargetMarkup::kPlain);
+BENCHMARK_CAPTURE(CaptionMarkup, realtext, qs::TargetMarkup::kRealText);
 
 // ---------------------------------------------------------- colour lookup
 
-void ColourLookup(benchmark::State& bench, float output_format) {
-  State s;
-  s.state.output_format = output_format;
+void ColourLookup(benchmark::State& bench, qs::ColourForm form) {
   const char* const values[] = {"red", "\"#FF8000\"", "yellowgreen", "#FFFFFF", "unknown"};
   std::size_t i = 0;
   for (auto _ : bench) {
-    s.state.colour_value = values[i];
-    qs::convert_colour(s.state);
-    benchmark::DoNotOptimize(s.state.colour_value);
+    benchmark::DoNotOptimize(qs::convert_colour(values[i], form));
     i = (i + 1) % std::size(values);
   }
 }
-BENCHMARK_CAPTURE(ColourLookup, ssa, qs::format::kSsa);
-BENCHMARK_CAPTURE(ColourLookup, realtext, qs::format::kRealText);
+BENCHMARK_CAPTURE(ColourLookup, ssa, qs::ColourForm::kSsa);
+BENCHMARK_CAPTURE(ColourLookup, realtext, qs::ColourForm::kName);
 
 // ----------------------------------------------------------- line reading
 

@@ -2,7 +2,7 @@
 #include "common/console.h"
 #include "common/process_setup.h"
 #include "common/files.h"
-#include "common/conversion_state.h"
+#include "driver/conversion_state.h"
 #include "driver/driver.h"
 #include "driver/options.h"
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -787,66 +786,45 @@ TEST(EndToEnd, NoOtherProgramIsStarted) {
   }
 }
 
-/// `ms` as an SSA time, h:mm:ss.cc.
-std::string ssa_clock(long ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, ms / 10 % 100);
-  return text;
-}
+// A script of a few megabytes whose body never reaches "</body>": the file
+// ends in the middle of a caption. The run fails with 62 after the prompts,
+// every caption before the cut one is in the staged output, and the cut
+// one is lost; the same with CR-only line ends.
+TEST(EndToEnd, ALargeSamiScriptCutOffInACaptionFailsWith62) {
+  std::string crlf = fixture("end_to_end/movie.smi");
+  crlf = crlf.substr(0, crlf.find("<BODY>")) + "<BODY>\r\n";
+  long last = 0;
+  for (long i = 0; crlf.size() < 2000000; ++i) {
+    crlf += "<SYNC Start=" + std::to_string(1000 + i * 1500) + "><P Class=ENUSCC>caption number " +
+            std::to_string(i) + "\r\n";
+    last = i;
+  }
+  crlf += "<SYNC Start=" + std::to_string(1000 + (last + 1) * 1500) +
+          "><P Class=ENUSCC>the cut caption\r\nwhose second line stops in the mid";
+  std::string cr_only = crlf;
+  for (std::size_t at = cr_only.find("\r\n"); at != std::string::npos; at = cr_only.find("\r\n", at)) {
+    cr_only.erase(at + 1, 1);
+    ++at;
+  }
+  ASSERT_EQ(std::string::npos, cr_only.find('\n'));
 
-TEST(EndToEnd, ALargeScriptIsConvertedAlikeOnThreadsAndOnOneProcessor) {
-  // Scripts of more than a megabyte, which the program reads on threads of
-  // their own where the machine has processors to spare: every output is
-  // byte for byte what a run held to one processor writes.
-  std::string sami = fixture("end_to_end/movie.smi");
-  sami = sami.substr(0, sami.find("<BODY>")) + "<BODY>\r\n";
-  std::string ssa_v4 = fixture("ssa/harbour_v4.ssa");
-  std::string ssa_v4plus = fixture("ssa/ferry_v4plus.ssa");
-  const char* const sami_texts[] = {
-      "<font color=\"#ffcc00\">Colour</font> and <font color=red>red</font>",
-      "<i>Italic</i> and <b>bold</b><br>second line", "&nbsp;",
-      "<font size=+1>big</font>\r\nand a line after", "plain words"};
-  const char* const ssa_texts[] = {"{\\i1}Italic{\\i0} words", "{\\c&H00FFFF&}Yellow\\Nsecond line",
-                                   "plain words", "{\\b1}bold{\\b0}, with a comma"};
-  for (long i = 0; sami.size() < 1500000; ++i) {
-    sami += "<SYNC Start=" + std::to_string(1000 + i * 1500) + "><P Class=ENUSCC>" +
-            sami_texts[i % 5] + " " + std::to_string(i) + "\r\n";
-  }
-  sami += "</BODY>\r\n</SAMI>\r\n";
-  for (long i = 0; ssa_v4.size() < 1500000; ++i) {
-    ssa_v4 += "Dialogue: Marked=0," + ssa_clock(1000 + i * 1500) + "," + ssa_clock(2000 + i * 1500) +
-              ",*Default,,0000,0000,0000,," + ssa_texts[i % 4] + " " + std::to_string(i) + "\r\n";
-    ssa_v4plus += "Dialogue: 0," + ssa_clock(1000 + i * 1500) + "," + ssa_clock(2000 + i * 1500) +
-                  ",Default,,0,0,0,," + ssa_texts[i % 4] + " " + std::to_string(i) + "\r\n";
-  }
-  const struct {
-    const char* file;
-    const std::string& bytes;
-    const OutputCase* outputs;
-  } inputs[] = {{"movie.smi", sami, kOutputs},
-                {"movie.ssa", ssa_v4, kSsaOutputs},
-                {"movie.ssa", ssa_v4plus, kSsaOutputs}};
-  for (const auto& input : inputs) {
-    for (std::size_t o = 0; o < 4; ++o) {
-      const OutputCase& output = input.outputs[o];
-      SCOPED_TRACE(std::string(input.file) + " to " + output.final_name);
-      std::map<std::string, std::string> written[2];
-      for (const bool one_processor : {false, true}) {
-        TempDir dir;
-        write_file(dir / input.file, input.bytes);
-        RunOptions options;
-        if (one_processor) options.wrapper = {"taskset", "-c", "0"};
-        const auto run = run_quillshift(dir.path(), {"movie"}, output.answers, options);
-        EXPECT_EQ(0, run.status) << run.err;
-        std::map<std::string, std::string>& files = written[one_processor ? 1 : 0];
-        files["(console)"] = run.out;
-        for (const std::string& name : listing(dir.path())) files[name] = read_file(dir / name);
-      }
-      EXPECT_GT(written[0][output.direct_name != nullptr ? output.direct_name : output.final_name].size(),
-                100000u);
-      EXPECT_TRUE(written[0] == written[1]);
-    }
+  for (const std::string* input : {&crlf, &cr_only}) {
+    SCOPED_TRACE(input == &crlf ? "CR LF" : "CR only");
+    TempDir dir;
+    write_file(dir / "movie.smi", *input);
+    const auto run = run_quillshift(dir.path(), {"movie"}, "3\n\n\n");
+    EXPECT_EQ(1, run.status);
+    const std::string tail = "Output Format: [SubStation Alpha Script]\nTimer (default is 100): \n"
+                             "Play Res Y (default is 240): \nUnknown Error\nError Code #: 62\n";
+    ASSERT_GE(run.out.size(), tail.size()) << run.out;
+    EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
+    EXPECT_EQ("quillshift: movie: the input ends before the script does [62]\n", run.err);
+    EXPECT_EQ(*input, read_file(dir / "movie.smi"));
+    const std::string staged = read_file(dir / "movie.sm0");
+    EXPECT_NE(std::string::npos, staged.find(",,caption number 0\r\n"));
+    EXPECT_NE(std::string::npos, staged.find(",,caption number " + std::to_string(last) + "\r\n"));
+    EXPECT_EQ(std::string::npos, staged.find("the cut caption"));
+    EXPECT_EQ((std::vector<std::string>{"movie.sm0", "movie.smi"}), listing(dir.path()));
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -166,33 +162,10 @@ LineReader::LineReader(int fd)
   if (misalignment != 0) buffer_ += kReadAlignment - misalignment;
 }
 
-LineReader::LineReader(int fd, std::uint64_t begin, std::uint64_t end) : LineReader(fd) {
-  owns_fd_ = false;
-  by_place_ = true;
-  begin_place_ = place_ = begin;
-  end_place_ = block_end_ = end;
-}
-
-void LineReader::read_from(std::uint64_t begin, std::uint64_t block_end) {
-  begin_place_ = place_ = begin;
-  end_place_ = kToEnd;
-  block_end_ = block_end;
-  begin_ = end_ = lf_ = cr_ = 0;
-  after_cr_ = false;
-  eof_ = false;
-  ++buffer_moves_;
-}
-
-LineReader::~LineReader() {
-  if (owns_fd_) close(fd_);
-}
+LineReader::~LineReader() { close(fd_); }
 
 void LineReader::rewind() {
-  if (by_place_) {
-    place_ = begin_place_;
-  } else if (lseek(fd_, 0, SEEK_SET) != 0) {
-    fail_errno(errno);
-  }
+  if (lseek(fd_, 0, SEEK_SET) != 0) fail_errno(errno);
   begin_ = end_ = lf_ = cr_ = 0;
   after_cr_ = false;
   eof_ = false;
@@ -210,20 +183,7 @@ bool LineReader::refill() {
   begin_ = front;
   end_ = front + kept;
   for (;;) {
-    std::size_t room = kReadBufferSize - end_;
-    ssize_t n = 0;
-    if (!by_place_) {
-      n = read(fd_, buffer_ + end_, room);
-    } else if (place_ < end_place_) {
-      room = static_cast<std::size_t>(std::min<std::uint64_t>(room, end_place_ - place_));
-      // Past the place the caller means to stop at, a line or two is read
-      // at most, not a whole block.
-      constexpr std::size_t kBeyondBlock = 4096;
-      room = static_cast<std::size_t>(std::min<std::uint64_t>(
-          room, place_ < block_end_ ? block_end_ - place_ : kBeyondBlock));
-      n = pread(fd_, buffer_ + end_, room, static_cast<off_t>(place_));
-      if (n > 0) place_ += static_cast<std::uint64_t>(n);
-    }
+    const ssize_t n = read(fd_, buffer_ + end_, kReadBufferSize - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_errno(errno);
     if (n == 0) {
@@ -395,136 +355,6 @@ LineReader& Files::input() {
 void Files::close_input() {
   input_.reset();
   input_fd_ = -1;
-}
-
-namespace {
-
-/// The processors this process may run on.
-std::size_t usable_processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-}  // namespace
-
-std::optional<std::uint64_t> Files::line_start_from(std::uint64_t from) {
-  // A line begins after an LF whatever the line ends of the file. The LF is
-  // sought no further than the longest line that is not a failure: where a
-  // longer line stands, the part of the file before takes it (and fails on
-  // it). Most lines are short, so a small look comes first.
-  char window[kMaxTextLength + 2];
-  for (const std::size_t look : {std::size_t{256}, std::size_t{4096}, sizeof window}) {
-    ssize_t n;
-    do {
-      n = pread(input_fd_, window, look, static_cast<off_t>(from));
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return std::nullopt;
-    if (const void* lf = std::memchr(window, '\n', static_cast<std::size_t>(n))) {
-      return from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - window) + 1;
-    }
-    if (static_cast<std::size_t>(n) < look) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-std::uint64_t Files::input_size() {
-  input();
-  struct stat st{};
-  return fstat(input_fd_, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
-
-std::optional<InputChunk> Files::input_chunk(std::size_t index, std::size_t count,
-                                             std::uint64_t size) {
-  InputChunk chunk{index, 0, LineReader::kToEnd};
-  if (index > 0) {
-    const std::optional<std::uint64_t> begin = line_start_from(index * size);
-    if (!begin) return std::nullopt;
-    chunk.begin = *begin;
-  }
-  for (std::size_t next = index + 1; next < count; ++next) {
-    if (const std::optional<std::uint64_t> end = line_start_from(next * size)) {
-      chunk.end = *end;
-      break;
-    }
-  }
-  return chunk;
-}
-
-std::unique_ptr<LineReader> Files::input_reader_by_place() {
-  input();
-  return std::make_unique<LineReader>(input_fd_, 0, LineReader::kToEnd);
-}
-
-std::size_t Files::reading_threads() {
-  // Handing chunks from thread to thread costs more than the reading they
-  // share out on a machine of two or three processors: there the writing
-  // thread reads too.
-  const std::size_t processors = usable_processors();
-  if (input_size() < thread_bytes_ || processors < kLeastProcessorsForThreads) return 0;
-  return std::min<std::size_t>(kMostReadingThreads, processors - 1);
-}
-
-std::size_t Files::scan_input_in_parts(std::size_t most,
-                                       const std::function<void(std::size_t, LineReader&)>& scan) {
-  LineReader& whole = input();
-  const std::uint64_t size = input_size();
-  // The parts are chunks of the file, one to a share of it.
-  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
-      std::min(most, usable_processors()), size / std::max<std::size_t>(thread_bytes_, 1)));
-  std::vector<InputChunk> chunks;
-  for (std::size_t k = 0; count > 1 && k < count; ++k) {
-    if (const std::optional<InputChunk> chunk = input_chunk(k, count, (size + count - 1) / count)) {
-      chunks.push_back(*chunk);
-    }
-  }
-  if (chunks.size() < 2) {
-    whole.rewind();
-    scan(0, whole);
-    return 1;
-  }
-
-  const std::size_t parts = chunks.size();
-  std::vector<std::unique_ptr<LineReader>> readers;
-  for (const InputChunk& chunk : chunks) {
-    readers.push_back(std::make_unique<LineReader>(input_fd_, chunk.begin, chunk.end));
-  }
-  std::vector<std::exception_ptr> failures(parts);
-  const auto run = [&](std::size_t i) noexcept {
-    try {
-      scan(i, *readers[i]);
-    } catch (...) {
-      failures[i] = std::current_exception();
-    }
-  };
-  {
-    // Every thread started is joined before the parts' results are looked
-    // at, whatever happens on the way.
-    struct Joiner {
-      std::vector<std::thread> threads;
-      ~Joiner() {
-        for (std::thread& t : threads) t.join();
-      }
-    } joiner;
-    joiner.threads.reserve(parts - 1);
-    std::size_t inline_from = parts;  // parts no thread could be started for
-    for (std::size_t i = 1; i < parts; ++i) {
-      try {
-        joiner.threads.emplace_back(run, i);
-      } catch (const std::system_error&) {
-        inline_from = i;
-        break;
-      }
-    }
-    run(0);
-    for (std::size_t i = inline_from; i < parts; ++i) run(i);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-  return parts;
 }
 
 std::FILE* create_new_file(const Text& path) {

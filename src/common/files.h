@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -37,24 +36,6 @@ class LineReader {
  public:
   /// Reads `fd` from where it stands on, and closes it at the end.
   explicit LineReader(int fd);
-  /// Reads the bytes of `fd` from `begin` up to `end` (or on to the end of
-  /// the file where `end` is kToEnd) by their place, leaving its position
-  /// alone, and leaves it open: several readers may so read one file side by
-  /// side.
-  LineReader(int fd, std::uint64_t begin, std::uint64_t end);
-  static constexpr std::uint64_t kToEnd = UINT64_MAX;
-  /// A reader by place starts again at `begin` and reads on to the end of
-  /// the file, in blocks that stop at `block_end` (where the caller means
-  /// to stop mostly) and in small ones after it.
-  void read_from(std::uint64_t begin, std::uint64_t block_end);
-  /// The place in the file of the next line of a reader by place; valid
-  /// after at_end() said false.
-  std::uint64_t place() const { return place_ - (end_ - begin_); }
-  /// The place in the file of `line`, the view a reader by place handed out
-  /// last.
-  std::uint64_t place_of(std::string_view line) const {
-    return place_ - (end_ - static_cast<std::size_t>(line.data() - buffer_));
-  }
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -87,13 +68,6 @@ class LineReader {
   /// at_end where the buffer holds nothing unread or a CR was its last byte.
   bool end_test();
   int fd_;
-  bool owns_fd_ = true;
-  // A reader of a part reads by place: the next byte to read and the end.
-  bool by_place_ = false;
-  std::uint64_t begin_place_ = 0;
-  std::uint64_t place_ = 0;
-  std::uint64_t end_place_ = kToEnd;
-  std::uint64_t block_end_ = kToEnd;  // reads stop there, then go on small
   std::unique_ptr<char[]> storage_;
   char* buffer_;  // within storage_, aligned (see files.cpp)
   std::size_t begin_ = 0;  // the first unread byte
@@ -142,15 +116,6 @@ class LineByteSeeker {
   // up to found_, the end of the bytes read then.
   const char* searched_ = nullptr;
   const char* found_ = nullptr;
-};
-
-/// A run of whole lines of the input: those that begin from byte `begin` up
-/// to byte `end` (LineReader::kToEnd for the last run), chunk `index` of a
-/// file cut into chunks.
-struct InputChunk {
-  std::size_t index = 0;
-  std::uint64_t begin = 0;
-  std::uint64_t end = 0;
 };
 
 /// An output file; every line ends with CR LF. A line is written in pieces,
@@ -252,42 +217,6 @@ class Files {
   LineReader& input();
   /// Closes channel 1 when it is open.
   void close_input();
-  /// Reads the open input in parts of whole lines side by side, one thread
-  /// each: `scan(part, lines)` is called for every part, `lines` reading the
-  /// part's lines alone, and the parts, taken in order, are the lines of
-  /// the file. There are at most `most` parts, no more than the machine has
-  /// processors to run them and none smaller than `thread_bytes()`; a small
-  /// file is one part, read on this thread. Returns once every part is
-  /// read; when scans failed, the failure of the first of them in the file
-  /// is thrown, as a pass reading the parts one after the other would
-  /// throw it. Returns the number of parts.
-  std::size_t scan_input_in_parts(std::size_t most,
-                                  const std::function<void(std::size_t, LineReader&)>& scan);
-  /// The threads to read the open input on beside the writing: none for a
-  /// small input or on a machine of fewer than four processors, else one
-  /// less than it has, three at most.
-  std::size_t reading_threads();
-  static constexpr std::size_t kMostReadingThreads = 3;
-  static constexpr std::size_t kLeastProcessorsForThreads = 4;
-  /// The size in bytes of the open input (0 when it cannot be told).
-  std::uint64_t input_size();
-  /// Chunk `index` of `count` of the open input, cut every `size` bytes:
-  /// each chunk but the first begins at the first line after the start of
-  /// its share of the file, and a chunk whose share holds no line end
-  /// within the longest line a text holds is none (its bytes are the chunk
-  /// before's).
-  std::optional<InputChunk> input_chunk(std::size_t index, std::size_t count, std::uint64_t size);
-  /// A reader of the open input by place (LineReader::read_from).
-  std::unique_ptr<LineReader> input_reader_by_place();
-  /// The size of the chunks a caption stream reads side by side (32 KiB
-  /// unless set).
-  std::size_t chunk_bytes() const { return chunk_bytes_; }
-  void set_chunk_bytes(std::size_t bytes) { chunk_bytes_ = bytes; }
-  /// The least input size (1 MiB unless set) for which reading is shared
-  /// with other threads: the least size of a part, too.
-  std::size_t thread_bytes() const { return thread_bytes_; }
-  void set_thread_bytes(std::size_t bytes) { thread_bytes_ = bytes; }
-
   /// Stops the run (Stop, status 1, before anything is written) when `path`
   /// resolves to an existing entry: the input file itself, or any other
   /// file, directory or symbolic link, whatever the letter case of its name.
@@ -318,14 +247,8 @@ class Files {
  private:
   void note_renamed(const Text& from, const Text& to);
 
-  /// The place of the first line that begins after the first LF at or
-  /// after `from`, if one does within the longest line a text holds.
-  std::optional<std::uint64_t> line_start_from(std::uint64_t from);
-
   std::unique_ptr<LineReader> input_;
   int input_fd_ = -1;  // the open input's, owned by input_
-  std::size_t thread_bytes_ = 1024 * 1024;
-  std::size_t chunk_bytes_ = 32 * 1024;
   std::unique_ptr<OutputFile> outputs_[2];
   bool have_input_identity_ = false;
   dev_t input_device_ = 0;

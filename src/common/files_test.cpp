@@ -1,10 +1,8 @@
 #include "common/files.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -207,93 +205,6 @@ TEST(LineReading, ViewsGiveTheSameLinesAsTheReference) {
     for (std::size_t i = 0; i < before; ++i) files.input().read_line(line);
     expect_failure(5, [&] { files.input().read_line(line); });
   }
-  files.close_input();
-}
-
-TEST(LineReading, PartsReadSideBySideAreTheLinesOfTheFile) {
-  // Lines of every kind of end, some of them of the longest length a text
-  // holds, so that parts begin after LFs of every kind of line end.
-  std::mt19937 random(8U);
-  std::string bytes;
-  const char* const ends[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\n"};
-  while (bytes.size() < 600000) {
-    const std::size_t length = random() % 50 == 0 ? kMaxTextLength - random() % 2 : random() % 120;
-    bytes.append(length, static_cast<char>('a' + random() % 26));
-    bytes += ends[random() % std::size(ends)];
-  }
-  bytes += "last line without an end";
-  TempDir dir;
-  write_file(dir / "in.txt", bytes);
-  const std::vector<std::string> expected = reference_lines(bytes);
-  cpu_set_t set;
-  ASSERT_EQ(0, sched_getaffinity(0, sizeof set, &set));
-  const auto processors = static_cast<std::size_t>(CPU_COUNT(&set));
-
-  Files files;
-  files.open_input(dir / "in.txt");
-  for (const std::size_t part_bytes : {1000UL, 150000UL, 599999UL, 1UL << 20}) {
-    for (const std::size_t most : {1UL, 2UL, 3UL, 4UL, 16UL}) {
-      SCOPED_TRACE(std::to_string(part_bytes) + " bytes, " + std::to_string(most) + " parts");
-      files.set_thread_bytes(part_bytes);
-      std::vector<std::vector<std::string>> parts(most);
-      const std::size_t count = files.scan_input_in_parts(most, [&](std::size_t part, LineReader& lines) {
-        while (!lines.at_end()) parts[part].push_back(lines.read_line());
-      });
-      ASSERT_GE(count, 1u);
-      ASSERT_LE(count, most);
-      EXPECT_EQ(std::min({most, processors, bytes.size() / part_bytes, std::size_t{1} << 20}) > 1,
-                count > 1);
-      std::vector<std::string> lines;
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-          EXPECT_FALSE(parts[i].empty());
-        }
-        lines.insert(lines.end(), parts[i].begin(), parts[i].end());
-      }
-      EXPECT_EQ(expected, lines);
-    }
-  }
-
-  // The failure thrown is that of the first failing line of the file,
-  // whichever part ends first.
-  files.set_thread_bytes(1000);
-  const auto first_failure = [&](const std::string& text) {
-    write_file(dir / "marked.txt", text);
-    files.open_input(dir / "marked.txt");
-    int number = 0;
-    try {
-      files.scan_input_in_parts(4, [](std::size_t, LineReader& lines) {
-        while (!lines.at_end()) {
-          const std::string line = lines.read_line();
-          if (line.starts_with("!")) throw Failure{std::stoi(line.substr(1))};
-        }
-      });
-    } catch (const Failure& f) {
-      number = f.number();
-    }
-    return number;
-  };
-  std::string marked;
-  for (int i = 0; i < 40000; ++i) {
-    marked += i == 20000 ? "!20\n" : i == 35000 ? "!35\n" : i == 39999 ? "!39\n" : "line\n";
-  }
-  EXPECT_EQ(20, first_failure(marked));
-  marked.replace(marked.find("!20"), 1, "?");
-  EXPECT_EQ(35, first_failure(marked));
-  // A line too long for a text where a part would begin: the part before
-  // takes it and fails on it.
-  const std::string line(99, 'x');
-  std::string long_line;
-  while (long_line.size() < 100000) long_line += line + "\n";
-  long_line += std::string(kMaxTextLength * 3, 'y') + "\n";
-  while (long_line.size() < 300000) long_line += line + "\n";
-  write_file(dir / "long.txt", long_line);
-  files.open_input(dir / "long.txt");
-  expect_failure(5, [&] {
-    files.scan_input_in_parts(4, [](std::size_t, LineReader& lines) {
-      while (!lines.at_end()) lines.read_line();
-    });
-  });
   files.close_input();
 }
 

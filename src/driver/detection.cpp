@@ -17,14 +17,13 @@ std::size_t last_component_start(std::string_view path) {
   return slash == std::string_view::npos ? 1 : slash + 2;
 }
 
-/// The first content rule that `low` (a lower-cased line) meets, or 0.
-float format_of_line(std::string_view low) {
-  if (contains(low, "<sami>")) return format::kSami;
-  if (contains(low, "<time begin=")) return format::kRealText;
-  if (contains(low, "<smil>")) return format::kRealText;
-  if (contains(low, "[script info]")) return format::kSsa;
-  if (!low.empty() && low.front() == '#') return format::kJacosub;
-  return format::kUnknown;
+/// The first format whose content test `low` (a lower-cased line) meets, or
+/// kUnknown.
+FormatCode format_of_line(std::string_view low) {
+  for (const Format& format : format_table()) {
+    if (format.recognises(low)) return format.code;
+  }
+  return FormatCode::kUnknown;
 }
 
 /// The 1-based position at which `name` ends with `extension` within its
@@ -50,32 +49,33 @@ void run_content_test(ConversionState& state, bool& found) {
     }
   }
   LineReader& input = state.files.input();
+  std::string_view line;
+  Text lowered;
   while (!input.at_end()) {
-    input.read_line(state.input_line);
-    lower_case_into(state.input_line, state.lowered_line);
-    state.input_line = state.lowered_line;
-    const float code = format_of_line(state.input_line);
-    if (code != format::kUnknown) {
+    input.read_line(line);
+    lower_case_into(line, lowered);
+    const FormatCode code = format_of_line(lowered);
+    if (code != FormatCode::kUnknown) {
       found = true;
       state.input_format = code;
       return;
     }
   }
-  state.input_line = {};
 }
 
 }  // namespace
 
 void detect_input(ConversionState& state) {
   bool found = false;
-  state.input_format = format::kUnknown;
+  state.input_format = FormatCode::kUnknown;
   state.target_name = lower_case(state.target_name);
 
   // A known extension counts only where it ends the name: "show.smil",
   // "old.smi.bak" and "my.rtf" are names with another extension, and a
   // directory such as "my.dir/" or "../" supplies none.
   const std::size_t component = last_component_start(state.target_name);
-  for (const std::string_view extension : kKnownExtensions) {
+  for (const Format& format : format_table()) {
+    const std::string_view extension = format.extension;
     const std::size_t p = ending_extension(state.target_name, extension, component);
     if (p == 0) continue;
     state.input_stem = left_text(state.target_name, static_cast<long>(p) - 1);

@@ -21,7 +21,7 @@ const std::string kSami = "<SAMI>\n<BODY>\n";
 const std::string kSsa = "[Script Info]\nTitle: x\n";
 
 struct Detected {
-  float format;
+  int format;
   std::string path, stem, base, target;
 };
 
@@ -30,8 +30,8 @@ Detected detect(const std::string& name) {
   f.state.target_name = name;
   detect_input(f.state);
   EXPECT_EQ(0, f.state.open_attempt);
-  return {f.state.input_format, f.state.input_path, f.state.input_stem, f.state.input_base_name,
-          f.state.target_name};
+  return {static_cast<int>(f.state.input_format), f.state.input_path, f.state.input_stem,
+          f.state.input_base_name, f.state.target_name};
 }
 
 void expect_detected(const Detected& want, const Detected& got) {
@@ -121,17 +121,6 @@ TEST(Detection, ParentDirectoriesSupplyNoExtension) {
   write_file(dir.path() / "subs" / "movie.smi", kSami);
   testing::ScopedChdir here(dir.path() / "work");
   expect_detected({1, "../subs/movie.smi", "../subs/movie", "movie", ""}, detect("../subs/movie"));
-}
-
-TEST(Detection, AnUnrecognisedFileLeavesNoLine) {
-  TempDir dir;
-  testing::ScopedChdir here(dir.path());
-  write_file("plain.txt", "nothing\nhere\n");
-  StateFixture f;
-  f.state.target_name = "plain.txt";
-  detect_input(f.state);
-  EXPECT_EQ(0, f.state.input_format);
-  EXPECT_EQ("", f.state.input_line);
 }
 
 TEST(Detection, BaseNameIsTheTextAfterTheLastSeparator) {

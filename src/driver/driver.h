@@ -5,27 +5,18 @@
 #include <string_view>
 
 #include "common/failure.h"
-#include "common/conversion_state.h"
+#include "driver/conversion_state.h"
 
 namespace qs {
 
-/// The prompts of the dialogue, exactly as they are shown.
+/// The prompts of the dialogue's own, exactly as they are shown; each
+/// output's prompts are in its row of the format table.
 namespace prompt {
 inline constexpr std::string_view kTargetFile = "Enter Target File: ";
-inline constexpr std::string_view kScriptType = "Enter Script Type (1-4): ";
-inline constexpr std::string_view kVideoFormat = "Video Format (rm/avi/mpg/mov) (default is AVI): ";
-inline constexpr std::string_view kVideoWidth = "Video Width (default is 320): ";
-inline constexpr std::string_view kVideoHeight = "Video Height (default is 240): ";
-inline constexpr std::string_view kOffset = "Offset in SECONDS (default is 0): ";
-inline constexpr std::string_view kTimer = "Timer (default is 100): ";
-inline constexpr std::string_view kPlayResY = "Play Res Y (default is 240): ";
-inline constexpr std::string_view kTimeRes = "TimeRes (default is 100): ";
-inline constexpr std::string_view kShift = "Shift (default is 0): ";
 }  // namespace prompt
 
-/// The known extensions of scripts, in the order in which a name is tried
-/// with them and in which they are looked for at its end.
-inline constexpr std::string_view kKnownExtensions[] = {".smi", ".rt", ".ssa", ".js"};
+/// The menu's prompt: "Enter Script Type (1-4): " for four outputs.
+std::string_view menu_prompt();
 
 /// Runs one whole conversion for the command-line text (the arguments joined
 /// by single blanks); returns the process exit status. After a failure
@@ -50,12 +41,11 @@ void handle_failure(ConversionState& state, const Failure& failure);
 /// the failure number in brackets: "access refused: Permission denied [70]".
 Text failure_reason(const ConversionState& state, const Failure& failure);
 
-/// The output-format menu; leaves 1 to 4 in `output_format`.
+/// The output-format menu; leaves the chosen format in `output_format`.
 void choose_output_format(ConversionState& state);
 
-void ask_video_and_offset(ConversionState& state);
-void ask_ssa_options(ConversionState& state);
-void ask_jacosub_options(ConversionState& state);
+/// Asks the prompts of `format`'s output into `state.settings`.
+void ask_output_settings(ConversionState& state, const Format& format);
 
 /// Asks a numeric prompt until the answer is a number ("Redo from start"
 /// otherwise). An empty answer gives 0; nullopt at the end of the input.

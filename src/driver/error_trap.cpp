@@ -32,12 +32,22 @@ std::string_view failure_words(int number) {
   }
 }
 
+/// The open attempt after the last candidate name: the name as given, then
+/// with each known extension.
+float last_attempt() { return static_cast<float>(format_table().size() + 1); }
+
 }  // namespace
 
 Text failure_reason(const ConversionState& state, const Failure& failure) {
   std::string reason(failure_words(failure.number()));
-  if (failure.number() == failure::kFileNotFound && state.open_attempt == 5) {
-    reason = "file not found, as named or with .smi, .rt, .ssa or .js added";
+  if (failure.number() == failure::kFileNotFound && state.open_attempt == last_attempt()) {
+    reason = "file not found, as named or with ";
+    const auto formats = format_table();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+      if (i > 0) reason += i + 1 == formats.size() ? " or " : ", ";
+      reason += formats[i].extension;
+    }
+    reason += " added";
   }
   if (failure.system_error() != 0) {
     reason += ": ";
@@ -49,9 +59,9 @@ Text failure_reason(const ConversionState& state, const Failure& failure) {
 
 bool retry_candidate(ConversionState& state, const Failure& failure) {
   if (failure.number() != failure::kFileNotFound) return false;
-  if (state.open_attempt < 1 || state.open_attempt > 4) return false;
+  if (state.open_attempt < 1 || state.open_attempt >= last_attempt()) return false;
   const auto index = static_cast<std::size_t>(state.open_attempt) - 1;
-  state.probe_path = join_text({state.target_name, kKnownExtensions[index]});
+  state.probe_path = join_text({state.target_name, format_table()[index].extension});
   state.open_attempt = state.open_attempt + 1;
   return true;
 }
@@ -61,7 +71,7 @@ void handle_failure(ConversionState& state, const Failure& failure) {
   Console& console = state.console;
   switch (failure.number()) {
     case failure::kFileNotFound:
-      if (state.open_attempt == 5) {
+      if (state.open_attempt == last_attempt()) {
         console.print("File does not exist, or unable to determine file format.");
         return;
       }

@@ -5,10 +5,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/program.h"
 #include "common/stop.h"
 #include "driver/driver.h"
-#include "readers/readers.h"
-#include "writers/writer_table.h"
 
 namespace qs {
 
@@ -30,44 +29,60 @@ int failure_for_exception(const std::exception& error) {
   return failure::kBadArgument;
 }
 
-/// The prompts of the chosen output.
-void ask_output_options(ConversionState& state) {
-  if (state.output_format == format::kSami || state.output_format == format::kRealText) {
-    ask_video_and_offset(state);
-  } else if (state.output_format == format::kSsa) {
-    ask_ssa_options(state);
-  } else if (state.output_format == format::kJacosub) {
-    ask_jacosub_options(state);
+/// Hands each cue of the reader to the writer.
+class WritingSink final : public CueSink {
+ public:
+  WritingSink(const FormatWriter& writer, const OutputJob& job) : writer_(writer), job_(job) {}
+  void put(const Cue& cue) override { writer_.write_cue(job_, cue); }
+
+ private:
+  const FormatWriter& writer_;
+  const OutputJob& job_;
+};
+
+/// The conversion of an input that has a reader, in the order its row
+/// gives: the menu, the header and the prompts, the length pass, then the
+/// output's header, every cue and its trailer.
+void convert(ConversionState& state, const Format& input) {
+  const FormatReader& reader = *input.reader;
+  choose_output_format(state);
+  const Format* output = find_format(state.output_format);
+  // The menu leaves a format that is written; anything else is a bad
+  // argument, before anything is written.
+  if (output == nullptr || output->writer == nullptr) throw Failure{failure::kBadArgument};
+
+  ScriptInfo script;
+  if (reader.header_before_prompts) reader.read_header(state.files, script);
+  ask_output_settings(state, *output);
+  if (!reader.header_before_prompts) reader.read_header(state.files, script);
+  if (reader.read_length != nullptr) reader.read_length(state.files, script);
+
+  const OutputJob job{state.files,
+                      script,
+                      state.settings,
+                      state.target_name,
+                      state.input_base_name,
+                      state.input_format == state.output_format ? "-1" : ""};
+  const FormatWriter& writer = *output->writer;
+  writer.write_header(job);
+  WritingSink sink(writer, job);
+  reader.read_cues(state.files, sink);
+  writer.write_trailer(job);
+}
+
+/// The short names of the formats: "SAMI, RealText/SMIL, SSA or JACOsub".
+Text format_list(std::string_view last_joint) {
+  Text list;
+  const auto formats = format_table();
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0 && i + 1 == formats.size()) {
+      list.append(" ").append(last_joint).append(" ");
+    } else if (i > 0) {
+      list.append(", ");
+    }
+    list.append(formats[i].short_name);
   }
-}
-
-/// The writer of the chosen output. The menu leaves 1 to 4, each of which
-/// has one; anything else is a bad argument, before anything is written.
-const Writer& chosen_writer(const ConversionState& state) {
-  const Writer* writer = writer_for(state.output_format);
-  if (writer == nullptr) throw Failure{failure::kBadArgument};
-  return *writer;
-}
-
-void convert_sami(ConversionState& state) {
-  choose_output_format(state);
-  read_sami_header(state);
-  ask_output_options(state);
-  const Writer& writer = chosen_writer(state);
-  scan_sami_duration(state);
-  writer.write_header(state);
-  read_sami_captions(state, writer);
-}
-
-/// For SSA input the prompts come before the header is read, so that the
-/// script's Timer line replaces the Timer answer.
-void convert_ssa(ConversionState& state) {
-  choose_output_format(state);
-  ask_output_options(state);
-  const Writer& writer = chosen_writer(state);
-  read_ssa_header(state);
-  writer.write_header(state);
-  read_ssa_events(state, writer);
+  return list;
 }
 
 /// What a run leaves for its caller besides the exit status.
@@ -80,9 +95,8 @@ struct RunNotes {
 int converse(ConversionState& state, std::string_view command_line, RunNotes& notes) {
   Console& console = state.console;
   console.clear_screen();
-  state.program_banner = "Quillshift VERSION 1.30";
-  console.print(state.program_banner);
-  console.print("BY Wrenfeather 12/27/2000");
+  console.print(kProgramBanner);
+  console.print(kProgramAuthorLine);
   console.print(" ");
   console.print(" ");
 
@@ -109,27 +123,21 @@ int converse(ConversionState& state, std::string_view command_line, RunNotes& no
     console.print(blanks(51));
   }
   state.input_format_name = format_display_name(state.input_format);
-  if (state.input_format == format::kUnknown) {
+  const Format* input = find_format(state.input_format);
+  if (input == nullptr) {
     console.print(join_text({"Input File: ", state.display_name, " [", state.input_format_name, "]"}));
     console.print("File found, but unable to determine format");
-    notes.problem = "unable to determine the format: no SAMI, RealText/SMIL, SSA or JACOsub content";
+    notes.problem = "unable to determine the format: no ";
+    notes.problem.append(format_list("or")).append(" content");
     return kStatusStopped;
   }
   console.print(join_text({"File Found: ", state.input_path, " [", state.input_format_name, "]"}));
-
-  if (state.input_format == format::kSami) {
-    convert_sami(state);
-  } else if (state.input_format == format::kRealText) {
-    console.print("RT/SMIL Input Not Supported Yet");
-    notes.problem = "RealText/SMIL input is not supported yet; nothing was written.";
-    return kStatusStopped;
-  } else if (state.input_format == format::kSsa) {
-    convert_ssa(state);
-  } else {
-    console.print("JS Input Not Supported Yet");
-    notes.problem = "JACOsub input is not supported yet; nothing was written.";
+  if (input->reader == nullptr) {
+    console.print(input->refusal);
+    notes.problem = input->refusal_reason;
     return kStatusStopped;
   }
+  convert(state, *input);
 
   console.print("");
   console.print("");

@@ -2,6 +2,7 @@
 // entry is wiped before the question is asked again, and a right one wipes
 // the whole menu, leaving one line that names the chosen format.
 #include <cmath>
+#include <string>
 
 #include "common/stop.h"
 #include "driver/driver.h"
@@ -22,27 +23,34 @@ void wipe_line_above(Console& console, int times) {
 
 }  // namespace
 
+std::string_view menu_prompt() {
+  static const Text prompt =
+      "Enter Script Type (1-" + std::to_string(menu_formats().size()) + "): ";
+  return prompt;
+}
+
 void choose_output_format(ConversionState& state) {
   Console& console = state.console;
+  const auto menu = menu_formats();
   console.print(" ");
   console.print("Supported Script Output Formats");
-  console.print("1 - Microsoft SAMI");
-  console.print("2 - Real Networks SMIL/RT");
-  console.print("3 - Substation Alpha Script");
-  console.print("4 - JACOsub");
+  for (std::size_t i = 0; i < menu.size(); ++i) {
+    console.print(join_text({std::to_string(i + 1), " - ", menu[i]->menu_label}));
+  }
   for (;;) {
-    const std::optional<float> entry = ask_number(state, prompt::kScriptType);
+    const std::optional<float> entry = ask_number(state, menu_prompt());
     if (!entry) throw Stop{1, "No output format was chosen: the input ended."};
-    state.output_format = *entry;
-    // Only a whole number from 1 to 4 names an output.
-    const float choice = state.output_format;
-    if (choice > 4 || choice <= 0 || choice != std::trunc(choice)) {
+    // Only a whole number from 1 to the number of outputs names one.
+    const float choice = *entry;
+    if (choice > static_cast<float>(menu.size()) || choice <= 0 || choice != std::trunc(choice)) {
       console.print("Invalid Entry");
       console.wait_key();
       wipe_line_above(console, 2);
       continue;
     }
-    wipe_line_above(console, 7);
+    state.output_format = menu[static_cast<std::size_t>(choice) - 1]->code;
+    // The menu's lines, its prompt and the heading above them.
+    wipe_line_above(console, static_cast<int>(menu.size()) + 3);
     break;
   }
   state.output_format_name = format_display_name(state.output_format);

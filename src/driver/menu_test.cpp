@@ -1,5 +1,6 @@
 #include "common/stop.h"
 #include "driver/driver.h"
+#include "formats/realtext/realtext.h"
 #include "support/testing.h"
 
 namespace qs {
@@ -26,12 +27,13 @@ TEST(Menu, EachValidEntryNamesItsFormat) {
               f.console.transcript);
     EXPECT_EQ(name, f.state.output_format_name);
   }
+  EXPECT_EQ("Enter Script Type (1-4): ", menu_prompt());
 }
 
 TEST(Menu, InvalidEntriesAreAskedAgainAfterAKeyWait) {
   StateFixture f({"", "0", "-1", "5", "2.5", "abc", "3"});
   choose_output_format(f.state);
-  EXPECT_EQ(3, f.state.output_format);
+  EXPECT_EQ(FormatCode::kSsa, f.state.output_format);
   EXPECT_EQ(5, f.console.keys_waited);  // "abc" is refused by the console, without a key wait
   const std::string p = "Enter Script Type (1-4): ";
   EXPECT_EQ(std::string(kMenu) + p + "\nInvalid Entry\n" + p + "0\nInvalid Entry\n" + p +
@@ -51,11 +53,16 @@ TEST(Menu, EndOfInputStopsInsteadOfAskingForever) {
   }
 }
 
+// The prompts of an output, asked from its row of the format table.
+void ask_settings_of(ConversionState& state, FormatCode code) {
+  const Format* format = find_format(code);
+  ASSERT_NE(nullptr, format);
+  ask_output_settings(state, *format);
+}
+
 TEST(Prompts, VideoAndOffsetForRealText) {
   StateFixture f({".avi", "MPG", "", "", "-2.5"});
-  f.state.output_format = 2;
-  f.state.input_base_name = "movie";
-  ask_video_and_offset(f.state);
+  ask_settings_of(f.state, FormatCode::kRealText);
   EXPECT_EQ(
       " \nVideo Format (rm/avi/mpg/mov) (default is AVI): .avi\n"
       "Enter extention without the period (.)\n"
@@ -63,79 +70,78 @@ TEST(Prompts, VideoAndOffsetForRealText) {
       "Video Width (default is 320): \nVideo Height (default is 240): \n"
       "Offset in SECONDS (default is 0): -2.5\n",
       f.console.transcript);
-  EXPECT_EQ("movie.mpg", f.state.video_file);
-  EXPECT_EQ(320, f.state.video_width);
-  EXPECT_EQ(240, f.state.video_height);
-  EXPECT_EQ(270, f.state.layout_height);
-  EXPECT_EQ(-2.5f, f.state.offset_seconds);
+  EXPECT_EQ("mpg", f.state.settings.video_extension);
+  EXPECT_EQ(320, f.state.settings.video_width);
+  EXPECT_EQ(240, f.state.settings.video_height);
+  EXPECT_EQ(-2.5f, f.state.settings.offset_seconds);
 }
 
 TEST(Prompts, VideoDefaultsAndTypedValues) {
   StateFixture f({"", "-5", "480"});  // the offset prompt meets the end of the input
-  f.state.output_format = 2;
-  f.state.input_base_name = "clip";
-  ask_video_and_offset(f.state);
-  EXPECT_EQ("clip.avi", f.state.video_file);
-  EXPECT_EQ(-5, f.state.video_width);
-  EXPECT_EQ(510, f.state.layout_height);
-  EXPECT_EQ(0, f.state.offset_seconds);
+  ask_settings_of(f.state, FormatCode::kRealText);
+  EXPECT_EQ("avi", f.state.settings.video_extension);
+  EXPECT_EQ(-5, f.state.settings.video_width);
+  EXPECT_EQ(480, f.state.settings.video_height);
+  EXPECT_EQ(0, f.state.settings.offset_seconds);
 }
 
 TEST(Prompts, SamiOutputAsksOnlyTheOffset) {
   StateFixture f({"x1", "1.5"});
-  f.state.output_format = 1;
-  ask_video_and_offset(f.state);
+  ask_settings_of(f.state, FormatCode::kSami);
   EXPECT_EQ(
       "Offset in SECONDS (default is 0): x1\nRedo from start\n"
       "Offset in SECONDS (default is 0): 1.5\n",
       f.console.transcript);
-  EXPECT_EQ(1.5f, f.state.offset_seconds);
+  EXPECT_EQ(1.5f, f.state.settings.offset_seconds);
 }
 
 TEST(Prompts, SsaOptions) {
   const struct {
     const char* timer;
     const char* res;
-    float want_timer, want_res, want_size;
+    float want_timer, want_res;
   } cases[] = {
-      {"", "", 100, 240, 8},
-      {"0", "480", 100, 480, 16},
-      {"95.5", "100", 95.5f, 100, 100.0f / 30},
+      {"", "", 100, 240},
+      {"0", "480", 100, 480},
+      {"95.5", "100", 95.5f, 100},
   };
   for (const auto& c : cases) {
     StateFixture f({c.timer, c.res});
-    ask_ssa_options(f.state);
+    ask_settings_of(f.state, FormatCode::kSsa);
     EXPECT_EQ(std::string("Timer (default is 100): ") + c.timer + "\nPlay Res Y (default is 240): " +
                   c.res + "\n",
               f.console.transcript);
-    EXPECT_EQ(c.want_timer, f.state.ssa_timer);
-    EXPECT_EQ(c.want_res, f.state.play_res_y);
-    EXPECT_EQ(c.want_size, f.state.ssa_style_size);
-    EXPECT_EQ(0, f.state.offset_seconds);
+    EXPECT_EQ(c.want_timer, f.state.settings.ssa_timer);
+    EXPECT_EQ(c.want_res, f.state.settings.play_res_y);
+    EXPECT_EQ(0, f.state.settings.offset_seconds);
   }
 }
 
 TEST(Prompts, JacosubOptions) {
   StateFixture f({"", "-2.5"});
-  ask_jacosub_options(f.state);
+  ask_settings_of(f.state, FormatCode::kJacosub);
   EXPECT_EQ(" \nTimeRes (default is 100): \nShift (default is 0): -2.5\n", f.console.transcript);
-  EXPECT_EQ(100, f.state.jacosub_time_res);
-  EXPECT_EQ(-2.5f, f.state.jacosub_shift);
+  EXPECT_EQ(100, f.state.settings.jacosub_time_res);
+  EXPECT_EQ(-2.5f, f.state.settings.jacosub_shift);
 
   StateFixture g({"30"});  // the shift meets the end of the input
-  ask_jacosub_options(g.state);
-  EXPECT_EQ(30, g.state.jacosub_time_res);
-  EXPECT_EQ(0, g.state.jacosub_shift);
+  ask_settings_of(g.state, FormatCode::kJacosub);
+  EXPECT_EQ(30, g.state.settings.jacosub_time_res);
+  EXPECT_EQ(0, g.state.settings.jacosub_shift);
 }
 
+// The script information a reader starts from, the answers before any
+// prompt (an SSA output's style size is Play Res Y / 30: 8), and the height
+// of the RealText region below the video.
 TEST(StartUp, Defaults) {
   StateFixture f;
-  EXPECT_EQ(8, f.state.ssa_style_size);
-  EXPECT_EQ(30, f.state.text_region_height);
-  EXPECT_EQ("Wrenfeather", f.state.author);
-  EXPECT_EQ("(c) 2000", f.state.copyright);
-  EXPECT_EQ("ENUSCC", f.state.caption_class);
-  EXPECT_EQ(0, f.state.ssa_timer);
+  EXPECT_EQ(240, f.state.settings.play_res_y);
+  EXPECT_EQ(30, kTextRegionHeight);
+  const ScriptInfo script;
+  EXPECT_EQ("Wrenfeather", script.author);
+  EXPECT_EQ("(c) 2000", script.copyright);
+  EXPECT_EQ("ENUSCC", script.caption_class);
+  EXPECT_FALSE(script.timer_factor);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "common/number.h"
+#include "common/program.h"
 #include "driver/driver.h"
 
 namespace qs {
@@ -21,91 +22,123 @@ namespace {
 
 constexpr int kStatusUsage = 2;
 
-enum OptionId : int {
-  kOptionTo = 256,
-  kOptionOffset,
-  kOptionVideoExt,
-  kOptionVideoWidth,
-  kOptionVideoHeight,
-  kOptionTimer,
-  kOptionPlayResY,
-  kOptionTimeRes,
-  kOptionShift,
-};
+constexpr int kOptionTo = 256;
+/// The options of the settings take the ids from here on, in table order.
+constexpr int kFirstSettingOption = 257;
 
-const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"to", required_argument, nullptr, kOptionTo},
-    {"offset", required_argument, nullptr, kOptionOffset},
-    {"video-ext", required_argument, nullptr, kOptionVideoExt},
-    {"video-width", required_argument, nullptr, kOptionVideoWidth},
-    {"video-height", required_argument, nullptr, kOptionVideoHeight},
-    {"timer", required_argument, nullptr, kOptionTimer},
-    {"play-res-y", required_argument, nullptr, kOptionPlayResY},
-    {"time-res", required_argument, nullptr, kOptionTimeRes},
-    {"shift", required_argument, nullptr, kOptionShift},
-    {nullptr, 0, nullptr, 0},
-};
+/// The settings of every output, each option once, in the order in which
+/// the format table first names them.
+const std::vector<const Setting*>& all_settings() {
+  static const std::vector<const Setting*> settings = [] {
+    std::vector<const Setting*> list;
+    for (const Format& format : format_table()) {
+      for (const Setting& setting : format.settings) {
+        bool listed = false;
+        for (const Setting* known : list) {
+          listed = listed || std::string_view(known->option) == setting.option;
+        }
+        if (!listed) list.push_back(&setting);
+      }
+    }
+    return list;
+  }();
+  return settings;
+}
 
-/// A setting: the answer to one prompt of one or two outputs.
-struct Setting {
-  int id;
-  std::string_view prompt;
-  bool numeric;
-  float first_output;
-  float second_output;  // 0 when only one output asks it
-};
-
-constexpr Setting kSettings[] = {
-    {kOptionOffset, prompt::kOffset, true, format::kSami, format::kRealText},
-    {kOptionVideoExt, prompt::kVideoFormat, false, format::kRealText, 0},
-    {kOptionVideoWidth, prompt::kVideoWidth, true, format::kRealText, 0},
-    {kOptionVideoHeight, prompt::kVideoHeight, true, format::kRealText, 0},
-    {kOptionTimer, prompt::kTimer, true, format::kSsa, 0},
-    {kOptionPlayResY, prompt::kPlayResY, true, format::kSsa, 0},
-    {kOptionTimeRes, prompt::kTimeRes, true, format::kJacosub, 0},
-    {kOptionShift, prompt::kShift, true, format::kJacosub, 0},
-};
-
-/// The --to names of the formats, by code 1 to 4.
-constexpr std::string_view kFormatNames[] = {"sami", "realtext", "ssa", "jacosub"};
+const option* long_options() {
+  static const std::vector<option> options = [] {
+    std::vector<option> list = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"to", required_argument, nullptr, kOptionTo},
+    };
+    int id = kFirstSettingOption;
+    for (const Setting* setting : all_settings()) {
+      list.push_back({setting->option, required_argument, nullptr, id++});
+    }
+    list.push_back({nullptr, 0, nullptr, 0});
+    return list;
+  }();
+  return options.data();
+}
 
 const Setting* setting_for(int id) {
-  for (const Setting& setting : kSettings) {
-    if (setting.id == id) return &setting;
-  }
-  return nullptr;
+  const auto& settings = all_settings();
+  const auto index = static_cast<std::size_t>(id - kFirstSettingOption);
+  return id >= kFirstSettingOption && index < settings.size() ? settings[index] : nullptr;
 }
 
 std::string long_name(int id) {
-  for (const option& o : kLongOptions) {
-    if (o.name != nullptr && o.val == id) return std::string("--") + o.name;
+  for (const option* o = long_options(); o->name != nullptr; ++o) {
+    if (o->val == id) return std::string("--") + o->name;
   }
   return "?";
 }
 
-std::string format_name(float code) {
-  return std::string(kFormatNames[static_cast<std::size_t>(code) - 1]);
+std::string setting_name(const Setting& setting) { return std::string("--") + setting.option; }
+
+/// The written formats that ask for `setting`.
+std::vector<const Format*> formats_asking(const Setting& setting) {
+  std::vector<const Format*> asking;
+  for (const Format& format : format_table()) {
+    if (format.writer == nullptr) continue;
+    for (const Setting& asked : format.settings) {
+      if (std::string_view(asked.option) == setting.option) {
+        asking.push_back(&format);
+        break;
+      }
+    }
+  }
+  return asking;
 }
 
-/// The format code that a --to value names, or nullopt.
-std::optional<float> parse_format(std::string_view value) {
+/// `names` as a list: "a", "a and b", "a, b and c" (with `last_joint`).
+std::string listed(const std::vector<std::string_view>& names, std::string_view last_joint) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0 && i + 1 == names.size()) {
+      list.append(" ").append(last_joint).append(" ");
+    } else if (i > 0) {
+      list.append(", ");
+    }
+    list.append(names[i]);
+  }
+  return list;
+}
+
+/// The format a --to value names: one of its names, or its menu number.
+const Format* parse_format(std::string_view value) {
   const Text v = lower_case(value);
-  if (v == "sami" || v == "smi" || v == "1") return format::kSami;
-  if (v == "realtext" || v == "rt" || v == "2") return format::kRealText;
-  if (v == "ssa" || v == "3") return format::kSsa;
-  if (v == "jacosub" || v == "js" || v == "4") return format::kJacosub;
-  return std::nullopt;
+  const auto menu = menu_formats();
+  for (std::size_t i = 0; i < menu.size(); ++i) {
+    if (v == std::to_string(i + 1)) return menu[i];
+  }
+  for (const Format& format : format_table()) {
+    if (format.writer == nullptr) continue;
+    for (const std::string_view name : format.names) {
+      if (v == name) return &format;
+    }
+  }
+  return nullptr;
+}
+
+/// The menu number of `format`, which the dialogue's menu reads.
+std::size_t menu_number(const Format& format) {
+  const auto menu = menu_formats();
+  for (std::size_t i = 0; i < menu.size(); ++i) {
+    if (menu[i] == &format) return i + 1;
+  }
+  return 0;
 }
 
 /// Why `value` cannot be typed as the answer of `setting`; empty when it can.
 std::string refuse_value(const Setting& setting, std::string_view value) {
   if (value.find_first_of("\r\n") != std::string_view::npos) return "it holds a line end";
   if (value.size() > kMaxTextLength) return "it is too long";
-  if (setting.numeric && !is_number_answer(value)) return "not a number";
-  if (!setting.numeric && value.find('.') != std::string_view::npos) {
+  const bool numeric = setting.kind == Setting::Kind::kNumber;
+  if (numeric && !is_number_answer(value)) return "not a number";
+  if (!numeric && value.find('.') != std::string_view::npos) {
     return "give the extension without the period (.)";
   }
   return {};
@@ -114,10 +147,10 @@ std::string refuse_value(const Setting& setting, std::string_view value) {
 /// The message for an option that getopt_long did not accept.
 std::string unrecognised(char** argv, int index, int short_option) {
   if (short_option != 0) {
-    for (const option& o : kLongOptions) {
-      if (o.name != nullptr && o.val == short_option && o.has_arg == no_argument &&
-          index > 0 && std::string_view(argv[index - 1]).substr(0, 2) == "--") {
-        return "option '--" + std::string(o.name) + "' doesn't allow an argument";
+    for (const option* o = long_options(); o->name != nullptr; ++o) {
+      if (o->val == short_option && o->has_arg == no_argument && index > 0 &&
+          std::string_view(argv[index - 1]).substr(0, 2) == "--") {
+        return "option '--" + std::string(o->name) + "' doesn't allow an argument";
       }
     }
     return std::string("invalid option -- '") + static_cast<char>(short_option) + "'";
@@ -125,10 +158,8 @@ std::string unrecognised(char** argv, int index, int short_option) {
   const std::string_view given = index > 0 ? std::string_view(argv[index - 1]) : "";
   const std::string_view name = given.substr(0, given.find('='));
   int matches = 0;
-  for (const option& o : kLongOptions) {
-    if (o.name != nullptr && name.size() > 2 && std::string_view(o.name).starts_with(name.substr(2))) {
-      ++matches;
-    }
+  for (const option* o = long_options(); o->name != nullptr; ++o) {
+    if (name.size() > 2 && std::string_view(o->name).starts_with(name.substr(2))) ++matches;
   }
   if (matches > 1) return "option '" + std::string(name) + "' is ambiguous";
   return "unrecognized option '" + std::string(name) + "'";
@@ -208,13 +239,13 @@ CommandLine parse_command_line(int argc, char** argv) {
     return result;
   }
 
-  std::optional<float> output;
+  const Format* output = nullptr;
   std::vector<std::pair<const Setting*, Text>> given;
   bool quiet = false;
   optind = 0;  // a full reset: the arguments may be read more than once
   opterr = 0;
   for (;;) {
-    const int c = getopt_long(argc, argv, ":hVq", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":hVq", long_options(), nullptr);
     if (c == -1) break;
     switch (c) {
       case 'h':
@@ -228,9 +259,13 @@ CommandLine parse_command_line(int argc, char** argv) {
         break;
       case kOptionTo:
         output = parse_format(optarg);
-        if (!output) {
+        if (output == nullptr) {
+          std::vector<std::string_view> names;
+          for (const Format& format : format_table()) {
+            if (format.writer != nullptr) names.push_back(format.names.front());
+          }
           return usage_error("invalid output format '" + std::string(optarg) +
-                             "' for option '--to' (sami, realtext, ssa or jacosub)");
+                             "' for option '--to' (" + listed(names, "or") + ")");
         }
         break;
       case ':':
@@ -252,10 +287,10 @@ CommandLine parse_command_line(int argc, char** argv) {
   }
 
   std::vector<Text> files(argv + optind, argv + argc);
-  if (!output) {
+  if (output == nullptr) {
     if (quiet) return usage_error("option '--quiet' applies only with --to");
     if (!given.empty()) {
-      return usage_error("option '" + long_name(given.front().first->id) + "' applies only with --to");
+      return usage_error("option '" + setting_name(*given.front().first) + "' applies only with --to");
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (i > 0) result.dialogue_name += ' ';
@@ -264,20 +299,26 @@ CommandLine parse_command_line(int argc, char** argv) {
     return result;
   }
   for (const auto& [setting, value] : given) {
-    if (setting->first_output != *output && setting->second_output != *output) {
-      std::string applies = format_name(setting->first_output);
-      if (setting->second_output != 0) applies += " and " + format_name(setting->second_output);
-      return usage_error("option '" + long_name(setting->id) + "' does not apply to " +
-                         format_name(*output) + " output (only to " + applies + ")");
+    const std::vector<const Format*> asking = formats_asking(*setting);
+    bool applies = false;
+    std::vector<std::string_view> names;
+    for (const Format* format : asking) {
+      applies = applies || format == output;
+      names.push_back(format->names.front());
+    }
+    if (!applies) {
+      return usage_error("option '" + setting_name(*setting) + "' does not apply to " +
+                         std::string(output->names.front()) + " output (only to " +
+                         listed(names, "and") + ")");
     }
   }
   if (files.empty()) return usage_error("no FILE to convert was given");
 
   result.action = CommandLine::Action::kConvert;
-  result.output_format = *output;
+  result.output_format = output->code;
   result.quiet = quiet;
   result.files = std::move(files);
-  result.answers.emplace_back(prompt::kScriptType, number_text(*output));
+  result.answers.emplace_back(menu_prompt(), std::to_string(menu_number(*output)));
   // The last of a repeated setting counts.
   for (auto it = given.rbegin(); it != given.rend(); ++it) {
     bool seen = false;
@@ -286,6 +327,60 @@ CommandLine parse_command_line(int argc, char** argv) {
   }
   return result;
 }
+
+namespace {
+
+/// A line of --help: `left` from the third column, padded to the 28th,
+/// then `right`.
+std::string help_line(std::string_view left, std::string_view right) {
+  std::string line = "  ";
+  line.append(left);
+  line.append(line.size() < 27 ? 27 - line.size() : 1, ' ');
+  line.append(right).append("\n");
+  return line;
+}
+
+/// The settings' lines: each option, what it answers, the outputs that ask
+/// it and its default. A line that would pass the 79th column carries its
+/// parenthesis on the next.
+std::string settings_help() {
+  std::string lines;
+  for (const Setting* setting : all_settings()) {
+    std::string formats;
+    for (const Format* format : formats_asking(*setting)) {
+      formats.append(formats.empty() ? "" : ", ").append(format->names.front());
+    }
+    std::string left = "    --";
+    left.append(setting->option).append("=").append(setting->value_name);
+    std::string note = "(";
+    note.append(formats).append("; default ").append(setting->default_text).append(")");
+    std::string right(setting->help);
+    right.append(" ").append(note);
+    std::string line = help_line(left, right);
+    if (line.size() > 80) {
+      line = help_line(left, setting->help);
+      line.append(27, ' ').append(note).append("\n");
+    }
+    lines.append(line);
+  }
+  return lines;
+}
+
+/// The formats' lines: the names, the menu number, what the format is.
+std::string formats_help() {
+  std::string lines;
+  for (const Format& format : format_table()) {
+    if (format.writer == nullptr) continue;
+    std::vector<std::string_view> names(format.names.begin(), format.names.end());
+    std::string left;
+    for (std::size_t i = 0; i < names.size(); ++i) left.append(i > 0 ? ", " : "").append(names[i]);
+    if (const std::size_t number = menu_number(format)) left.append(", ").append(std::to_string(number));
+    lines += help_line(left, format.help);
+  }
+  return lines;
+}
+
+}  // namespace
 
 Text usage_text() {
   return R"(Usage: quillshift [FILE]
@@ -309,22 +404,11 @@ Options:
 
 Settings, the answers to the prompts of each output (0 or an empty value
 takes the prompt's default):
-      --offset=SECONDS     shift every cue time (sami, realtext; default 0)
-      --video-ext=EXT      extension of the video, without the period
-                           (realtext; default avi)
-      --video-width=N      video width (realtext; default 320)
-      --video-height=N     video height (realtext; default 240)
-      --timer=N            Timer of the script (ssa; default 100)
-      --play-res-y=N       Play Res Y of the script (ssa; default 240)
-      --time-res=N         TimeRes of the script (jacosub; default 100)
-      --shift=N            Shift of every cue (jacosub; default 0)
-
+)" + settings_help() +
+         R"(
 Formats (FORMAT is the name, the extension or the menu number):
-  sami, smi, 1             Microsoft SAMI (.smi)
-  realtext, rt, 2          RealText with a SMIL presentation (.rt and .smil)
-  ssa, 3                   Sub Station Alpha v4 (.ssa)
-  jacosub, js, 4           JACOsub (.js)
-SAMI and SSA (v4 and v4+) scripts are read; the format is recognised from
+)" + formats_help() +
+         R"(SAMI and SSA (v4 and v4+) scripts are read; the format is recognised from
 the content.
 
 Exit status:
@@ -338,7 +422,7 @@ Examples:
 )";
 }
 
-Text version_text() { return "quillshift 1.30\n"; }
+Text version_text() { return Text(kProgramVersionLine); }
 
 int run_command_line(const CommandLine& command_line) {
   switch (command_line.action) {

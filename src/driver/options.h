@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "formats/format_table.h"
 
 namespace qs {
 
@@ -15,8 +16,8 @@ struct CommandLine {
   Action action = Action::kDialogue;
   /// kDialogue: the file name, the arguments joined by single blanks.
   Text dialogue_name;
-  /// kConvert: the output format code, 1 to 4.
-  float output_format = 0;
+  /// kConvert: the output format.
+  FormatCode output_format = FormatCode::kUnknown;
   /// kConvert: the answer given to each prompt, by prompt text. Prompts not
   /// listed are answered with an empty line.
   std::vector<std::pair<std::string_view, Text>> answers;

@@ -63,7 +63,7 @@ TEST(Options, HelpAndVersion) {
 TEST(Options, ConversionFormatsSettingsAndFiles) {
   const struct {
     std::vector<std::string> args;
-    float format;
+    int format;
     std::map<std::string, std::string> answers;  // besides the menu entry
     std::vector<std::string> files;
     bool quiet;
@@ -94,9 +94,9 @@ TEST(Options, ConversionFormatsSettingsAndFiles) {
     SCOPED_TRACE(c.args[1]);
     const CommandLine line = parse(c.args);
     ASSERT_EQ(Action::kConvert, line.action) << line.error;
-    EXPECT_EQ(c.format, line.output_format);
+    EXPECT_EQ(c.format, static_cast<int>(line.output_format));
     auto want = c.answers;
-    want["Enter Script Type (1-4): "] = std::to_string(static_cast<int>(c.format));
+    want["Enter Script Type (1-4): "] = std::to_string(c.format);
     EXPECT_EQ(want, answers_of(line));
     EXPECT_EQ(c.files, line.files);
     EXPECT_EQ(c.quiet, line.quiet);

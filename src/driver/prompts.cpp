@@ -1,5 +1,6 @@
-// The option prompts of each output. A numeric answer of exactly 0 (which is
-// also what an empty answer gives) takes the default the prompt names.
+// The option prompts of each output, as its row of the format table lists
+// them. A numeric answer of exactly 0 (which is also what an empty answer
+// gives) takes the default the prompt names.
 #include "common/number.h"
 #include "driver/driver.h"
 
@@ -16,47 +17,39 @@ std::optional<float> ask_number(ConversionState& state, std::string_view prompt)
 
 namespace {
 
-/// A numeric prompt where the end of the input counts as an empty answer.
-float ask_value(ConversionState& state, std::string_view prompt) {
-  return ask_number(state, prompt).value_or(0.0f);
+/// A file extension, asked until it holds no period; lower-cased.
+Text ask_extension(Console& console, std::string_view prompt) {
+  for (;;) {
+    Text entry = lower_case(console.ask(prompt).value_or(""));
+    if (!contains(entry, ".")) return entry;
+    console.print("Enter extention without the period (.)");
+  }
 }
 
 }  // namespace
 
-void ask_video_and_offset(ConversionState& state) {
-  if (state.output_format != format::kSami) {
-    Console& console = state.console;
-    console.print(" ");
-    Text entry;
-    for (;;) {
-      entry = lower_case(console.ask(prompt::kVideoFormat).value_or(""));
-      if (!contains(entry, ".")) break;
-      console.print("Enter extention without the period (.)");
+void ask_output_settings(ConversionState& state, const Format& format) {
+  if (format.blank_before_prompts) state.console.print(" ");
+  for (const Setting& setting : format.settings) {
+    switch (setting.kind) {
+      case Setting::Kind::kNumber: {
+        // The end of the input counts as an empty answer.
+        float value = ask_number(state, setting.prompt).value_or(0.0f);
+        if (value == 0) value = setting.default_number;
+        state.settings.*setting.number = value;
+        break;
+      }
+      case Setting::Kind::kExtension: {
+        Text entry = ask_extension(state.console, setting.prompt);
+        if (entry.empty()) entry = setting.default_text;
+        // The extension names a file beside the input: one whose name would
+        // be longer than a text is refused as it is given (failure 5).
+        join_text({state.input_base_name, ".", entry});
+        state.settings.*setting.text = std::move(entry);
+        break;
+      }
     }
-    if (entry.empty()) entry = "avi";
-    state.video_file = join_text({state.input_base_name, ".", entry});
-    state.video_width = ask_value(state, prompt::kVideoWidth);
-    state.video_height = ask_value(state, prompt::kVideoHeight);
-    if (state.video_width == 0) state.video_width = 320;
-    if (state.video_height == 0) state.video_height = 240;
-    state.layout_height = state.video_height + state.text_region_height;
   }
-  state.offset_seconds = ask_value(state, prompt::kOffset);
-}
-
-void ask_ssa_options(ConversionState& state) {
-  state.ssa_timer = ask_value(state, prompt::kTimer);
-  if (state.ssa_timer == 0) state.ssa_timer = 100;
-  state.play_res_y = ask_value(state, prompt::kPlayResY);
-  if (state.play_res_y == 0) state.play_res_y = 240;
-  state.ssa_style_size = state.play_res_y / 30;
-}
-
-void ask_jacosub_options(ConversionState& state) {
-  state.console.print(" ");
-  state.jacosub_time_res = ask_value(state, prompt::kTimeRes);
-  if (state.jacosub_time_res == 0) state.jacosub_time_res = 100;
-  state.jacosub_shift = ask_value(state, prompt::kShift);
 }
 
 }  // namespace qs

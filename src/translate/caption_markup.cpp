@@ -282,11 +282,6 @@ bool within_limit(int& length, const PassLength& pass) {
   return true;
 }
 
-Text converted_colour(ConversionState& state, std::string_view value) {
-  state.colour_value = value;
-  convert_colour(state);
-  return state.colour_value;
-}
 
 // ---------------------------------------------------------------- RealText
 
@@ -364,8 +359,8 @@ RealTextKey realtext_key_of(std::string_view tag) {
 ///   go over the colour tags in the order of the text, the appends follow,
 ///   and the removals only shorten it. Where any of those lengths is over
 ///   the limit, the caption takes the steps, which fail there.
-bool translate_for_realtext_in_one_pass(ConversionState& state) {
-  const std::string_view text = state.cue_text;
+bool translate_for_realtext_in_one_pass(Text& caption) {
+  const std::string_view text = caption;
   Text& out = spare_text();
   out.clear();
   PassLength font_colour_pass{};  // <font color=value> to <color=first>
@@ -395,8 +390,8 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
                        : std::string_view{};
     if (key == kFontColour) {
       // <color=first> and then <font color=second>.
-      const Text first = converted_colour(state, value);
-      const Text second = converted_colour(state, first);
+      const Text first = convert_colour(value, ColourForm::kName);
+      const Text second = convert_colour(first, ColourForm::kName);
       font_colour_pass.replace(tag.size(), first.size() + 8);
       colour_pass.replace(first.size() + 8, second.size() + 13);
       copy_to(lt);
@@ -404,7 +399,7 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
       copied = gt + 1;
       colour = true;
     } else if (key == kColour) {
-      const Text converted = converted_colour(state, value);
+      const Text converted = convert_colour(value, ColourForm::kName);
       colour_pass.replace(tag.size(), converted.size() + 13);
       copy_to(lt);
       out.append("<font color=").append(converted).append(">");
@@ -435,15 +430,14 @@ bool translate_for_realtext_in_one_pass(ConversionState& state) {
   if (size) out.append(kSmallerFontSize);
   if (removed) trim_blanks(out);
   remove_blank_pairs(out);
-  state.cue_text.swap(out);
-  const bool surely_short = state.cue_text.size() < kLongCaption && breaks < 2 && first_break <= 49;
-  if (!size && !surely_short) wrap_long_caption(state.cue_text);
+  caption.swap(out);
+  const bool surely_short = caption.size() < kLongCaption && breaks < 2 && first_break <= 49;
+  if (!size && !surely_short) wrap_long_caption(caption);
   return true;
 }
 
-void translate_for_realtext(ConversionState& state) {
-  if (translate_for_realtext_in_one_pass(state)) return;
-  Text& text = state.cue_text;
+void translate_for_realtext(Text& text) {
+  if (translate_for_realtext_in_one_pass(text)) return;
   // A step whose key the caption does not hold changes nothing and is
   // skipped; the keys held are looked for again after every change.
   unsigned held = kRealTextKeys.held(text);
@@ -452,14 +446,14 @@ void translate_for_realtext(ConversionState& state) {
 
   // Two passes so that a rewritten tag is not found again by its own key.
   if (holds(kFontColour)) {
-    replace_key(text, value_key("<font color=", false), [&state](const FoundTag& tag) {
-      return join_text({"<color=", converted_colour(state, tag.value), ">"});
+    replace_key(text, value_key("<font color=", false), [](const FoundTag& tag) {
+      return join_text({"<color=", convert_colour(tag.value, ColourForm::kName), ">"});
     });
     changed();
   }
   if (holds(kColour)) {
-    replace_key(text, value_key("<color=", false), [&state](const FoundTag& tag) {
-      return join_text({"<font color=", converted_colour(state, tag.value), ">"});
+    replace_key(text, value_key("<color=", false), [](const FoundTag& tag) {
+      return join_text({"<font color=", convert_colour(tag.value, ColourForm::kName), ">"});
     });
     changed();
   }
@@ -563,17 +557,17 @@ constexpr bool size_patterns_are_signs_and_digits() {
 }
 static_assert(size_patterns_are_signs_and_digits());
 
-Text ssa_font_size(const ConversionState& state, std::string_view value) {
+Text ssa_font_size(const MarkupStyle& style, std::string_view value) {
   for (const SizeRow& row : kSizeRows) {
     if (value.find(row.pattern) == std::string_view::npos) continue;
     if (!row.points.empty()) return Text(row.points);
-    return number_text(state.font_size + row.points_added);
+    return number_text(style.font_size + row.points_added);
   }
   return Text(value);
 }
 
 /// Appends what a tag of `key` with `value` becomes to `out`.
-void append_ssa_replacement(ConversionState& state, const SsaKey& key, std::string_view value,
+void append_ssa_replacement(const MarkupStyle& style, const SsaKey& key, std::string_view value,
                             Text& out) {
   switch (key.rule) {
     case SsaRule::kBreak:
@@ -583,10 +577,10 @@ void append_ssa_replacement(ConversionState& state, const SsaKey& key, std::stri
       return;
     case SsaRule::kColour:
       // compat: no closing "&" after the digits.
-      out.append(key.prefix).append(converted_colour(state, value)).append("}");
+      out.append(key.prefix).append(convert_colour(value, ColourForm::kSsa)).append("}");
       return;
     case SsaRule::kSize:
-      out.append(key.prefix).append(ssa_font_size(state, value)).append("}");
+      out.append(key.prefix).append(ssa_font_size(style, value)).append("}");
       return;
     case SsaRule::kValue:
       // Most tags of these keys have no value: <i>, </b>, </font>.
@@ -669,8 +663,8 @@ const SsaKey* ssa_key_of(std::string_view tag) {
 ///   inside the text's trimmed part, and removing it commutes with the trim:
 ///   one trim after the last removal gives the same. The blank pairs go last
 ///   in both.
-bool translate_for_ssa_in_one_pass(ConversionState& state) {
-  const std::string_view text = state.cue_text;
+bool translate_for_ssa_in_one_pass(Text& caption, const MarkupStyle& style) {
+  const std::string_view text = caption;
   if (text.empty()) return true;
   const bool blank_at_an_end = text.front() == ' ' || text.back() == ' ';
   if (blank_at_an_end || find_blank_pair(text) != std::string_view::npos) return false;
@@ -701,7 +695,7 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
     if (const SsaKey* key = ssa_key_of(tag)) {
       const std::size_t before = out.size();
       const std::size_t value_size = tag.size() - 1 - key->key.size();
-      append_ssa_replacement(state, *key, tag.substr(key->key.size(), value_size), out);
+      append_ssa_replacement(style, *key, tag.substr(key->key.size(), value_size), out);
       // A colour is the one replacement that can hold a blank pair: the
       // conversion pads a short value with blanks ("# " gives "  "). The
       // blank pass, which comes after the colour pass, takes such a pair
@@ -733,13 +727,12 @@ bool translate_for_ssa_in_one_pass(ConversionState& state) {
   put(text.substr(at));
   if (removed) trim_blanks(out);
   if (may_hold_pair) remove_blank_pairs(out);
-  state.cue_text.swap(out);
+  caption.swap(out);
   return true;
 }
 
-void translate_for_ssa(ConversionState& state) {
-  if (translate_for_ssa_in_one_pass(state)) return;
-  Text& text = state.cue_text;
+void translate_for_ssa(Text& text, const MarkupStyle& style) {
+  if (translate_for_ssa_in_one_pass(text, style)) return;
   // The passes of keys the text does not hold change nothing, so they are
   // skipped; the keys held are looked for again only after a replacement
   // that may have made a new one.
@@ -755,9 +748,9 @@ void translate_for_ssa(ConversionState& state) {
     const KeyRule rule = key.rule == SsaRule::kBreak ? tag_key(key.key) : value_key(key.key);
     bool new_keys = false;
     Text replacement;
-    replace_key(text, rule, [&state, &key, &new_keys, &replacement](const FoundTag& tag) {
+    replace_key(text, rule, [&style, &key, &new_keys, &replacement](const FoundTag& tag) {
       replacement.clear();
-      append_ssa_replacement(state, key, tag.value, replacement);
+      append_ssa_replacement(style, key, tag.value, replacement);
       if (!keeps_keys_out(replacement)) new_keys = true;
       return std::string_view(replacement);
     });
@@ -768,13 +761,19 @@ void translate_for_ssa(ConversionState& state) {
 
 }  // namespace
 
-void translate_caption_markup(ConversionState& state) {
-  if (state.output_format == format::kRealText) {
-    translate_for_realtext(state);
-  } else if (state.output_format == format::kSsa) {
-    translate_for_ssa(state);
-  } else if (state.output_format == format::kJacosub) {
-    keep_visible_text(state.cue_text);
+void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle& style) {
+  switch (target) {
+    case TargetMarkup::kRealText:
+      translate_for_realtext(text);
+      return;
+    case TargetMarkup::kSsa:
+      translate_for_ssa(text, style);
+      return;
+    case TargetMarkup::kPlain:
+      keep_visible_text(text);
+      return;
+    case TargetMarkup::kSami:
+      return;
   }
 }
 

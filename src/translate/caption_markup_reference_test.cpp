@@ -19,20 +19,16 @@ namespace qs {
 namespace {
 
 /// The reference's result, or nullopt when it fails with number 5.
-std::optional<std::string> reference(float output_format, const std::string& caption) {
-  testing::StateFixture fx;
-  fx.state.output_format = output_format;
-  return reference::caption_markup(fx.state, caption);
+std::optional<std::string> reference(TargetMarkup target, const std::string& caption) {
+  return reference::caption_markup(target, caption);
 }
 
 /// The translator's result, or nullopt when it fails with number 5.
-std::optional<std::string> translated(float output_format, const std::string& caption) {
-  testing::StateFixture fx;
-  fx.state.output_format = output_format;
-  fx.state.cue_text = caption;
+std::optional<std::string> translated(TargetMarkup target, const std::string& caption) {
+  Text text = caption;
   try {
-    translate_caption_markup(fx.state);
-    return fx.state.cue_text;
+    translate_caption_markup(text, target, MarkupStyle{});
+    return text;
   } catch (const Failure& f) {
     EXPECT_EQ(failure::kBadArgument, f.number());
     return std::nullopt;
@@ -41,7 +37,7 @@ std::optional<std::string> translated(float output_format, const std::string& ca
 
 // --------------------------------------------------------------- the tests
 
-constexpr float kTargets[] = {format::kRealText, format::kSsa, format::kJacosub};
+constexpr TargetMarkup kTargets[] = {TargetMarkup::kRealText, TargetMarkup::kSsa, TargetMarkup::kPlain};
 
 // Pieces of captions: the keys of every list in both letter cases, parts of
 // keys, tag ends, blanks, colour and size values, and plain words.
@@ -71,10 +67,10 @@ TEST(CaptionMarkupReference, KnownCasesAgree) {
   };
   for (const auto& [caption, text] : realtext_cases) {
     SCOPED_TRACE(caption);
-    EXPECT_EQ(text, reference(format::kRealText, caption));
-    EXPECT_EQ(text, translated(format::kRealText, caption));
+    EXPECT_EQ(text, reference(TargetMarkup::kRealText, caption));
+    EXPECT_EQ(text, translated(TargetMarkup::kRealText, caption));
   }
-  for (float target : kTargets) {
+  for (TargetMarkup target : kTargets) {
     for (const std::string caption :
          {"<<i>i>x", "<<br>br>x", "<   <b>  b>", "<font color=<font color=x>>y",
           // Closed tags between blanks: removing them joins blanks into pairs.
@@ -82,7 +78,7 @@ TEST(CaptionMarkupReference, KnownCasesAgree) {
           // Found by the fuzzer.
           "do.<br> !\x82" "i <font color=\"# ><\xff\x90" "e><tr>be1+be1+0\"></fon>t>."}) {
       SCOPED_TRACE(caption);
-      EXPECT_EQ(reference(target, caption), translated(target, caption)) << "target " << target;
+      EXPECT_EQ(reference(target, caption), translated(target, caption)) << "target " << static_cast<int>(target);
     }
   }
 }
@@ -92,10 +88,10 @@ TEST(CaptionMarkupReference, RandomCaptionsAgreeForEveryTarget) {
   int failures_seen = 0;
   for (int i = 0; i < 15000; ++i) {
     const std::string caption = random_caption(random);
-    for (float target : kTargets) {
+    for (TargetMarkup target : kTargets) {
       const std::optional<std::string> expected = reference(target, caption);
       if (!expected) ++failures_seen;
-      ASSERT_EQ(expected, translated(target, caption)) << "target " << target << ", caption " << caption;
+      ASSERT_EQ(expected, translated(target, caption)) << "target " << static_cast<int>(target) << ", caption " << caption;
     }
   }
   // The pieces make unclosed value tags often enough that failure 5 is
@@ -159,9 +155,9 @@ TEST(CaptionMarkupReference, CaptionsOfTheUsualShapeAgreeForEveryTarget) {
   for (int i = 0; i < 15000; ++i) {
     const std::string caption = shaped_caption(random);
     if (usual_shape(caption)) ++usual;
-    for (float target : kTargets) {
+    for (TargetMarkup target : kTargets) {
       ASSERT_EQ(reference(target, caption), translated(target, caption))
-          << "target " << target << ", caption " << caption;
+          << "target " << static_cast<int>(target) << ", caption " << caption;
     }
   }
   EXPECT_GT(usual, 9000);
@@ -180,8 +176,8 @@ TEST(CaptionMarkupReference, LongCaptionsAgree) {
       caption += i % 2 == 0 ? kPieces[pick(random)] : kShapedPieces[pick_shaped(random)];
     }
     caption.resize(kMaxTextLength - static_cast<std::size_t>(i) * 3);
-    for (float target : kTargets) {
-      ASSERT_EQ(reference(target, caption), translated(target, caption)) << "target " << target << ", caption " << i;
+    for (TargetMarkup target : kTargets) {
+      ASSERT_EQ(reference(target, caption), translated(target, caption)) << "target " << static_cast<int>(target) << ", caption " << i;
     }
   }
 }
@@ -212,9 +208,9 @@ TEST(CaptionMarkupReference, WorstShapesAgree) {
       repeated("<i>", 3000, "", repeated("</font>", 3395)),
   };
   for (const std::string& caption : captions) {
-    for (float target : kTargets) {
+    for (TargetMarkup target : kTargets) {
       ASSERT_EQ(reference(target, caption), translated(target, caption))
-          << "target " << target << ", caption beginning " << caption.substr(0, 60);
+          << "target " << static_cast<int>(target) << ", caption beginning " << caption.substr(0, 60);
     }
   }
 }
@@ -235,9 +231,9 @@ TEST(CaptionMarkupReference, BlankPairsAtEveryPlaceAgree) {
     }
     for (const std::string& caption : captions) {
       for (const std::string before : {"", "<i>", "<P Class=x>"}) {
-        for (float target : kTargets) {
+        for (TargetMarkup target : kTargets) {
           ASSERT_EQ(reference(target, before + caption), translated(target, before + caption))
-              << "target " << target << ", caption \"" << before + caption << "\"";
+              << "target " << static_cast<int>(target) << ", caption \"" << before + caption << "\"";
         }
       }
     }

@@ -11,23 +11,21 @@ struct MarkupCase {
   std::string out;
 };
 
-Text translate(float output_format, const std::string& caption) {
-  testing::StateFixture fx;  // font_size 12
-  fx.state.output_format = output_format;
-  fx.state.cue_text = caption;
-  translate_caption_markup(fx.state);
-  return fx.state.cue_text;
+Text translate(TargetMarkup target, const std::string& caption) {
+  Text text = caption;
+  translate_caption_markup(text, target, MarkupStyle{});  // font_size 12
+  return text;
 }
 
-void expect_translations(float output_format, const std::vector<MarkupCase>& cases) {
+void expect_translations(TargetMarkup target, const std::vector<MarkupCase>& cases) {
   for (const MarkupCase& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(c.out, translate(output_format, c.in));
+    EXPECT_EQ(c.out, translate(target, c.in));
   }
 }
 
 TEST(translate_caption_markup, ssa_override_codes) {
-  expect_translations(format::kSsa, {
+  expect_translations(TargetMarkup::kSsa, {
       {"<i>Hello</i> world", "{\\i1}Hello{\\i0} world"},
       {"<b>bold</b>", "{\\b1}bold{\\b0}"},
       {"<big>x", "{\\b1ig}x"},
@@ -62,12 +60,12 @@ TEST(translate_caption_markup, ssa_size_rule_from_font_size_12) {
   for (const auto& [value, points] : sizes) {
     SCOPED_TRACE(value);
     EXPECT_EQ(std::string("{\\fs") + points + "}x",
-              translate(format::kSsa, std::string("<font size=") + value + ">x"));
+              translate(TargetMarkup::kSsa, std::string("<font size=") + value + ">x"));
   }
 }
 
 TEST(translate_caption_markup, jacosub_keeps_visible_text) {
-  expect_translations(format::kJacosub, {
+  expect_translations(TargetMarkup::kPlain, {
       {"Hello<br>World", "HelloWorld"},
       {"<P Class=ENUSCC>Hello</P>", "Hello"},
       {"<i>a</i>  b", "a b"},
@@ -77,29 +75,29 @@ TEST(translate_caption_markup, jacosub_keeps_visible_text) {
 }
 
 TEST(translate_caption_markup, unclosed_tag_without_value_reaches_the_end) {
-  expect_translations(format::kSsa, {{"Hi <br", "Hi \\N"}, {"Hi <u", "Hi"}, {"<", ""}});
-  expect_translations(format::kJacosub, {{"x <font color=red", "x"}});
-  expect_translations(format::kRealText, {{"Hi <p class=x", "Hi"}, {"x <u", "x <u"}});
+  expect_translations(TargetMarkup::kSsa, {{"Hi <br", "Hi \\N"}, {"Hi <u", "Hi"}, {"<", ""}});
+  expect_translations(TargetMarkup::kPlain, {{"x <font color=red", "x"}});
+  expect_translations(TargetMarkup::kRealText, {{"Hi <p class=x", "Hi"}, {"x <u", "x <u"}});
 }
 
 TEST(translate_caption_markup, unclosed_tag_with_value_is_failure_5) {
   for (const char* caption : {"<font color=red", "x<font size=3", "<i", "a</font"}) {
     SCOPED_TRACE(caption);
-    testing::expect_failure(5, [&] { translate(format::kSsa, caption); });
+    testing::expect_failure(5, [&] { translate(TargetMarkup::kSsa, caption); });
   }
-  testing::expect_failure(5, [&] { translate(format::kRealText, "<font color=red"); });
-  testing::expect_failure(5, [&] { translate(format::kRealText, "<color=red"); });
+  testing::expect_failure(5, [&] { translate(TargetMarkup::kRealText, "<font color=red"); });
+  testing::expect_failure(5, [&] { translate(TargetMarkup::kRealText, "<color=red"); });
 }
 
 TEST(translate_caption_markup, tag_values_holding_their_own_key_end) {
-  expect_translations(format::kSsa, {{"<font face=<font face=x>>y", "{\\fn{\\fnx}}y"}});
-  expect_translations(format::kRealText,
+  expect_translations(TargetMarkup::kSsa, {{"<font face=<font face=x>>y", "{\\fn{\\fnx}}y"}});
+  expect_translations(TargetMarkup::kRealText,
                       {{"<font color=#<font color=x>>y",
                         "<font color=#<font color=yellow>>y<font color=white>"}});
 }
 
 TEST(translate_caption_markup, realtext_colours_and_removed_tags) {
-  expect_translations(format::kRealText, {
+  expect_translations(TargetMarkup::kRealText, {
       {"<font color=RED>x", "<font color=red>x<font color=white>"},
       {"<font color=#FF0000>x", "<font color=#FF0000>x<font color=white>"},
       {"<font color=#000000>x", "<font color=black>x<font color=white>"},
@@ -119,7 +117,7 @@ TEST(translate_caption_markup, realtext_long_or_many_line_captions_get_smaller) 
   const auto wrapped = [&](const std::string& text) { return wrapped_open + text + wrapped_close; };
   const std::string c49(49, 'a');
   const std::string c50(50, 'a');
-  expect_translations(format::kRealText, {
+  expect_translations(TargetMarkup::kRealText, {
       {std::string(96, 'x'), wrapped(std::string(96, 'x'))},
       {std::string(95, 'x'), wrapped(std::string(95, 'x'))},
       {std::string(94, 'x'), std::string(94, 'x')},

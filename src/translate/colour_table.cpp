@@ -177,11 +177,8 @@ Text ssa_byte_order(std::string_view value) {
 
 std::span<const std::string_view> colour_table_entries() { return kColourEntries; }
 
-void convert_colour(ConversionState& state) {
-  // The value is cut as a view of the given text; each result below is
-  // made before it replaces that text.
-  std::string_view value = state.colour_value;
-  const bool ssa_form = state.output_format == format::kSsa;
+Text convert_colour(std::string_view value, ColourForm form) {
+  const bool ssa_form = form == ColourForm::kSsa;
 
   // Leading double quotes go, then everything from the next one on.
   for (std::size_t quote = value.find('"'); quote != std::string_view::npos;
@@ -192,11 +189,8 @@ void convert_colour(ConversionState& state) {
   bool had_hash = false;
   if (const std::size_t hash = value.find('#'); hash != std::string_view::npos) {
     value.remove_prefix(hash + 1);
-    if (ssa_form) {
-      // Digits given with a "#" go straight into SSA order, unchecked.
-      state.colour_value = ssa_byte_order(value);
-      return;
-    }
+    // Digits given with a "#" go straight into SSA order, unchecked.
+    if (ssa_form) return ssa_byte_order(value);
     had_hash = true;
   }
 
@@ -204,14 +198,11 @@ void convert_colour(ConversionState& state) {
   if (ssa_form) {
     // compat: an unknown colour is yellow, written as it stands (00FFFF)
     // rather than byte-swapped.
-    state.colour_value = entry.empty() ? Text("00FFFF") : ssa_byte_order(entry_hex(entry));
-  } else if (!entry.empty()) {
-    state.colour_value = entry_name(entry);
-  } else if (had_hash) {
-    state.colour_value = join_text({"#", value});
-  } else {
-    state.colour_value = "yellow";
+    return entry.empty() ? Text("00FFFF") : ssa_byte_order(entry_hex(entry));
   }
+  if (!entry.empty()) return Text(entry_name(entry));
+  if (had_hash) return join_text({"#", value});
+  return "yellow";
 }
 
 }  // namespace qs

@@ -15,13 +15,7 @@ struct ColourCase {
   const char* out;
 };
 
-Text convert(float output_format, const char* value) {
-  testing::StateFixture fx;
-  fx.state.output_format = output_format;
-  fx.state.colour_value = value;
-  convert_colour(fx.state);
-  return fx.state.colour_value;
-}
+Text convert(ColourForm form, const std::string& value) { return convert_colour(value, form); }
 
 // RealText wants a colour name wherever the table has one.
 constexpr ColourCase kNameCases[] = {
@@ -76,31 +70,31 @@ constexpr ColourCase kSsaCases[] = {
 TEST(convert_colour, name_form_for_realtext) {
   for (const ColourCase& c : kNameCases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(c.out, convert(format::kRealText, c.in));
+    EXPECT_EQ(c.out, convert(ColourForm::kName, c.in));
   }
 }
 
 TEST(convert_colour, ssa_form_is_blue_green_red) {
   for (const ColourCase& c : kSsaCases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(c.out, convert(format::kSsa, c.in));
+    EXPECT_EQ(c.out, convert(ColourForm::kSsa, c.in));
   }
 }
 
 TEST(convert_colour, converting_a_converted_name_keeps_it) {
   for (const char* value : {"RED", "#FF0000", "#000000", "nocolour", "\"blue\" x"}) {
     SCOPED_TRACE(value);
-    const Text once = convert(format::kRealText, value);
-    EXPECT_EQ(once, convert(format::kRealText, once.c_str()));
+    const Text once = convert(ColourForm::kName, value);
+    EXPECT_EQ(once, convert(ColourForm::kName, once));
   }
 }
 
 // The conversion as a plain version of its rule: the value cut with the
 // text operations, and looked up as the text "]value[" (lower-cased) in each
 // bracketed entry in turn.
-Text plain_conversion(float output_format, const std::string& given) {
+Text plain_conversion(ColourForm form, const std::string& given) {
   Text value = given;
-  const bool ssa_form = output_format == format::kSsa;
+  const bool ssa_form = form == ColourForm::kSsa;
   for (std::size_t quote = find_text(value, "\""); quote != 0; quote = find_text(value, "\"")) {
     value = quote == 1 ? mid_text(value, 2) : left_text(value, static_cast<long>(quote) - 1);
   }
@@ -143,9 +137,9 @@ TEST(convert_colour, agrees_with_a_plain_search_of_the_table) {
       for (char& c : value) c = static_cast<char>(random() % 2 == 0 ? std::toupper(c) : c);
     }
     if (round % 5 == 0 && !value.empty()) value.resize(random() % value.size());
-    for (float target : {format::kRealText, format::kSsa}) {
-      ASSERT_EQ(plain_conversion(target, value), convert(target, value.c_str()))
-          << "target " << target << ", value " << value;
+    for (ColourForm form : {ColourForm::kName, ColourForm::kSsa}) {
+      ASSERT_EQ(plain_conversion(form, value), convert(form, value))
+          << "form " << static_cast<int>(form) << ", value " << value;
     }
   }
 }

@@ -26,6 +26,13 @@ namespace qs {
 
 namespace {
 
+/// The output a caption is translated for: its markup and the style values
+/// that the appended tags carry.
+struct OverrideTarget {
+  TargetMarkup markup;
+  const MarkupStyle& style;
+};
+
 enum class Inserted {
   kText,      // the pass's fixed text
   kFontFace,  // <font face="name">, the name as written
@@ -145,32 +152,32 @@ Text inserted_text(const OverridePass& pass, const FoundTag& tag) {
 }
 
 /// Whether a pass appends a text at all.
-bool appends_text(const ConversionState& state, Appended appended) {
+bool appends_text(const OverrideTarget& target, Appended appended) {
   if (appended == Appended::kNothing) return false;
-  return appended != Appended::kTextColour || state.output_format == format::kRealText;
+  return appended != Appended::kTextColour || target.markup == TargetMarkup::kRealText;
 }
 
 /// Appends what the pass appends to the end of the caption, if anything.
-void append_appended(Text& out, const ConversionState& state, Appended appended) {
-  if (!appends_text(state, appended)) return;
+void append_appended(Text& out, const OverrideTarget& target, Appended appended) {
+  if (!appends_text(target, appended)) return;
   switch (appended) {
     case Appended::kFontFace:
-      out.append("<font face=\"").append(state.font_family).append("\">");
+      out.append("<font face=\"").append(target.style.font_family).append("\">");
       return;
     case Appended::kTextColour:
-      out.append("<font color=").append(state.text_color).append(">");
+      out.append("<font color=").append(target.style.text_color).append(">");
       return;
     case Appended::kFontSize:
-      out.append("<font size=").append(state.html_font_size).append(">");
+      out.append("<font size=").append(target.style.html_font_size).append(">");
       return;
     case Appended::kNothing:
       break;
   }
 }
 
-Text appended_text(const ConversionState& state, Appended appended) {
+Text appended_text(const OverrideTarget& target, Appended appended) {
   Text text;
-  append_appended(text, state, appended);
+  append_appended(text, target, appended);
   return text;
 }
 
@@ -182,23 +189,23 @@ constexpr KeySet<kPasses.size()> kCodes{[] {
 }()};
 
 /// The passes one after the other, as the policy above reads.
-void translate_by_passes(ConversionState& state) {
+void translate_by_passes(Text& caption, const OverrideTarget& target) {
   // A pass whose code the text does not hold changes nothing, so it is
   // skipped; the codes held are looked for again after every pass that
   // replaced something, as what it wrote or appended may hold codes.
-  unsigned held = kCodes.held(state.cue_text);
+  unsigned held = kCodes.held(caption);
   for (std::size_t i = 0; i < kPasses.size(); ++i) {
     if ((held & (1u << i)) == 0) continue;
     const OverridePass& pass = kPasses[i];
-    const Text appended = appended_text(state, pass.appended);
+    const Text appended = appended_text(target, pass.appended);
     KeyRule rule = pass.rule;
     rule.appended = appended;
     bool replaced = false;
-    replace_key(state.cue_text, rule, [&pass, &replaced](const FoundTag& tag) {
+    replace_key(caption, rule, [&pass, &replaced](const FoundTag& tag) {
       replaced = true;
       return inserted_text(pass, tag);
     });
-    if (replaced) held = kCodes.held(state.cue_text);
+    if (replaced) held = kCodes.held(caption);
   }
 }
 
@@ -280,8 +287,8 @@ Text& one_pass_text() {
 /// - No text the passes make is longer than the caption with every code
 ///   at the longer of its own and its replacement's length, plus all the
 ///   appended texts: within the longest text a line holds, neither fails.
-bool translate_in_one_pass(ConversionState& state) {
-  const std::string_view text = state.cue_text;
+bool translate_in_one_pass(Text& caption, const OverrideTarget& target) {
+  const std::string_view text = caption;
   constexpr std::size_t npos = std::string_view::npos;
   if (text.find('<') != npos) return false;
   // The next "{" and backslash from the place reached: the text between
@@ -364,15 +371,15 @@ bool translate_in_one_pass(ConversionState& state) {
   std::size_t first_appending = kPasses.size();
   for (unsigned passes = replaced_passes; passes != 0; passes &= passes - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(passes));
-    if (appends_text(state, kPasses[i].appended)) {
+    if (appends_text(target, kPasses[i].appended)) {
       first_appending = i;
       break;
     }
   }
   const bool replaced_before_appending = (replaced_passes & ((1u << first_appending) - 1)) != 0;
   if (first_appending != kPasses.size() &&
-      !(holds_no_code_byte(state.font_family) && holds_no_code_byte(state.text_color) &&
-        holds_no_code_byte(state.html_font_size))) {
+      !(holds_no_code_byte(target.style.font_family) && holds_no_code_byte(target.style.text_color) &&
+        holds_no_code_byte(target.style.html_font_size))) {
     return false;
   }
 
@@ -384,18 +391,19 @@ bool translate_in_one_pass(ConversionState& state) {
   const std::size_t core = out.size();
   for (unsigned passes = replaced_passes; passes != 0; passes &= passes - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(passes));
-    for (std::size_t n = 0; n < replaced[i]; ++n) append_appended(out, state, kPasses[i].appended);
+    for (std::size_t n = 0; n < replaced[i]; ++n) append_appended(out, target, kPasses[i].appended);
   }
   if (longest + (out.size() - core) > kMaxTextLength) return false;
-  state.cue_text.swap(out);
+  caption.swap(out);
   return true;
 }
 
 }  // namespace
 
-void translate_ssa_overrides(ConversionState& state) {
-  if (state.output_format != format::kSami && state.output_format != format::kRealText) return;
-  if (!translate_in_one_pass(state)) translate_by_passes(state);
+void translate_ssa_overrides(Text& text, TargetMarkup markup, const MarkupStyle& style) {
+  if (markup != TargetMarkup::kSami && markup != TargetMarkup::kRealText) return;
+  const OverrideTarget target{markup, style};
+  if (!translate_in_one_pass(text, target)) translate_by_passes(text, target);
 }
 
 }  // namespace qs

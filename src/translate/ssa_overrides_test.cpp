@@ -10,12 +10,12 @@
 namespace qs {
 namespace {
 
-Text translate(float output_format, const std::string& caption) {
-  testing::StateFixture fx;  // font_family arial, text_color white, html_font_size -1
-  fx.state.output_format = output_format;
-  fx.state.cue_text = caption;
-  translate_ssa_overrides(fx.state);
-  return fx.state.cue_text;
+// By default in the start-up style: font_family arial, text_color white,
+// html_font_size -1.
+Text translate(TargetMarkup target, const std::string& caption, const MarkupStyle& style = {}) {
+  Text text = caption;
+  translate_ssa_overrides(text, target, style);
+  return text;
 }
 
 struct OverrideCase {
@@ -43,8 +43,8 @@ TEST(translate_ssa_overrides, one_row_per_pass) {
   };
   for (const OverrideCase& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(c.sami, translate(format::kSami, c.in));
-    EXPECT_EQ(c.realtext.empty() ? c.sami : c.realtext, translate(format::kRealText, c.in));
+    EXPECT_EQ(c.sami, translate(TargetMarkup::kSami, c.in));
+    EXPECT_EQ(c.realtext.empty() ? c.sami : c.realtext, translate(TargetMarkup::kRealText, c.in));
   }
 }
 
@@ -69,7 +69,7 @@ TEST(translate_ssa_overrides, edge_cases) {
   };
   for (const auto& [in, out] : cases) {
     SCOPED_TRACE(in);
-    EXPECT_EQ(out, translate(format::kSami, in));
+    EXPECT_EQ(out, translate(TargetMarkup::kSami, in));
   }
 }
 
@@ -83,25 +83,22 @@ TEST(translate_ssa_overrides, sizes) {
   for (const auto& [value, relative] : sizes) {
     SCOPED_TRACE(value);
     EXPECT_EQ(std::string("<font size=") + relative + ">x<font size=-1>",
-              translate(format::kSami, std::string("{\\fs") + value + "}x"));
+              translate(TargetMarkup::kSami, std::string("{\\fs") + value + "}x"));
   }
 }
 
 TEST(translate_ssa_overrides, only_for_sami_and_realtext_output) {
-  for (float output : {format::kSsa, format::kJacosub, 0.0f}) {
+  for (TargetMarkup output : {TargetMarkup::kSsa, TargetMarkup::kPlain}) {
     EXPECT_EQ("{\\i1}x\\N", translate(output, "{\\i1}x\\N"));
   }
 }
 
-TEST(translate_ssa_overrides, appended_tags_follow_the_state) {
-  testing::StateFixture fx;
-  fx.state.output_format = format::kRealText;
-  fx.state.font_family = "Verdana";
-  fx.state.text_color = "yellow";
-  fx.state.cue_text = "{\\fnX}a{\\c&H00FF00&}b";
-  translate_ssa_overrides(fx.state);
+TEST(translate_ssa_overrides, appended_tags_follow_the_style) {
+  MarkupStyle style;
+  style.font_family = "Verdana";
+  style.text_color = "yellow";
   EXPECT_EQ("<font face=\"X\">a<font color=#00FF00>b<font face=\"Verdana\"><font color=yellow>",
-            fx.state.cue_text);
+            translate(TargetMarkup::kRealText, "{\\fnX}a{\\c&H00FF00&}b", style));
 }
 
 // Captions that fill a whole text: the passes end at once and never grow
@@ -109,23 +106,23 @@ TEST(translate_ssa_overrides, appended_tags_follow_the_state) {
 TEST(translate_ssa_overrides, long_captions) {
   std::string blocks;
   while (blocks.size() + 6 <= kMaxTextLength) blocks += "{\\k20}";
-  EXPECT_EQ("", translate(format::kSami, blocks));
+  EXPECT_EQ("", translate(TargetMarkup::kSami, blocks));
 
   std::string breaks = "a";
   for (int i = 0; i < 8190; ++i) breaks += "\\N";
-  EXPECT_EQ("a<br>", translate(format::kSami, breaks));
+  EXPECT_EQ("a<br>", translate(TargetMarkup::kSami, breaks));
 
   // Each break grows by two characters: past 32,767 the text fails.
   std::string too_many(16000 * 2, 'x');
   for (std::size_t i = 0; i < too_many.size(); i += 2) too_many.replace(i, 2, "\\N");
-  testing::expect_failure(5, [&] { translate(format::kSami, too_many); });
+  testing::expect_failure(5, [&] { translate(TargetMarkup::kSami, too_many); });
 }
 
 // The override translation against its plain version (support/markup_reference.h).
 using Style = reference::OverrideStyle;
 
-std::string plain_overrides(float output_format, const std::string& text, const Style& style = {}) {
-  return reference::ssa_overrides(output_format, text, style);
+std::string plain_overrides(TargetMarkup target, const std::string& text, const Style& style = {}) {
+  return reference::ssa_overrides(target, text, style);
 }
 
 TEST(translate_ssa_overrides, matches_the_plain_restarting_loop) {
@@ -142,7 +139,7 @@ TEST(translate_ssa_overrides, matches_the_plain_restarting_loop) {
   for (int round = 0; round < 20000; ++round) {
     std::string caption;
     for (int n = count(random); n > 0; --n) caption += fragments[pick(random)];
-    for (float output : {format::kSami, format::kRealText}) {
+    for (TargetMarkup output : {TargetMarkup::kSami, TargetMarkup::kRealText}) {
       SCOPED_TRACE(caption);
       ASSERT_EQ(plain_overrides(output, caption), translate(output, caption));
     }
@@ -181,16 +178,13 @@ TEST(translate_ssa_overrides, usual_captions_match_the_plain_restarting_loop) {
       if (percent(random) < 30) caption += percent(random) < 50 ? " " : "word";
     }
     const Style& style = styles[percent(random) < 80 ? 0 : style_pick(random)];
-    for (float output : {format::kSami, format::kRealText}) {
+    for (TargetMarkup output : {TargetMarkup::kSami, TargetMarkup::kRealText}) {
       SCOPED_TRACE(caption);
-      testing::StateFixture fx;
-      fx.state.output_format = output;
-      fx.state.font_family = style.font_family;
-      fx.state.text_color = style.text_color;
-      fx.state.html_font_size = style.html_font_size;
-      fx.state.cue_text = caption;
-      translate_ssa_overrides(fx.state);
-      ASSERT_EQ(plain_overrides(output, caption, style), fx.state.cue_text)
+      MarkupStyle markup_style;
+      markup_style.font_family = style.font_family;
+      markup_style.text_color = style.text_color;
+      markup_style.html_font_size = style.html_font_size;
+      ASSERT_EQ(plain_overrides(output, caption, style), translate(output, caption, markup_style))
           << "style " << style.font_family << " " << style.text_color << " " << style.html_font_size;
     }
   }
@@ -207,7 +201,7 @@ TEST(translate_ssa_overrides, worst_shapes_match_the_plain_restarting_loop) {
   for (const std::string& caption :
        {repeated("{\\k20}", 5000), repeated("\\N", 5000), repeated("{{\\k}\\i1}a{\\b1}", 2000),
         repeated("{\\fnTimes New Roman}{\\c&H00FF00&}\\n\\N{\\fs40}x", 100)}) {
-    for (float output : {format::kSami, format::kRealText}) {
+    for (TargetMarkup output : {TargetMarkup::kSami, TargetMarkup::kRealText}) {
       ASSERT_EQ(plain_overrides(output, caption), translate(output, caption))
           << "caption beginning " << caption.substr(0, 40);
     }

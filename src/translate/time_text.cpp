@@ -115,11 +115,9 @@ std::size_t put_long_time(char* out, float s) {
 
 }  // namespace
 
-void format_time_text(ConversionState& state) {
+Text format_time_text(float ms) {
   char out[kClockTextRoom];
-  const std::size_t size = clock_text_into(state.time_value, out);
-  state.time_value = state.time_value / 1000.0f;
-  state.time_text.assign(out, size);
+  return Text(out, clock_text_into(ms, out));
 }
 
 namespace {

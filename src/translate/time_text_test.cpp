@@ -41,23 +41,18 @@ constexpr ClockCase kClockCases[] = {
 };
 
 TEST(format_time_text, gives_clock_text_of_milliseconds) {
-  testing::StateFixture fx;
   for (const ClockCase& c : kClockCases) {
     SCOPED_TRACE(c.ms);
-    fx.state.time_value = c.ms;
-    format_time_text(fx.state);
-    EXPECT_EQ(c.text, fx.state.time_text);
+    EXPECT_EQ(c.text, format_time_text(c.ms));
   }
 }
 
 TEST(format_time_text, huge_times_still_give_a_clock_text) {
-  testing::StateFixture fx;
   const std::regex clock(R"([0-9.E+]+:[0-5][0-9]:[0-5][0-9]\...)");
   for (float ms : {1e12f, 1e20f, FLT_MAX}) {
     SCOPED_TRACE(ms);
-    fx.state.time_value = ms;
-    format_time_text(fx.state);
-    EXPECT_TRUE(std::regex_match(fx.state.time_text, clock)) << fx.state.time_text;
+    const Text text = format_time_text(ms);
+    EXPECT_TRUE(std::regex_match(text, clock)) << text;
   }
 }
 
@@ -87,7 +82,6 @@ Text rule_clock_text(float ms) {
 // Every whole millisecond of the first 10 minutes, a sweep of longer times
 // and of times between whole milliseconds, and the extremes.
 TEST(format_time_text, equals_the_rule_over_a_sweep) {
-  testing::StateFixture fx;
   std::vector<float> times;
   for (float ms = 0; ms < 600000; ++ms) times.push_back(ms);
   // Every one around 8,192 and 10,000 seconds, where the seconds as a float
@@ -119,11 +113,10 @@ TEST(format_time_text, equals_the_rule_over_a_sweep) {
   }
   int mismatches = 0;
   for (const float ms : times) {
-    fx.state.time_value = ms;
-    format_time_text(fx.state);
+    const Text got = format_time_text(ms);
     const Text expected = rule_clock_text(ms);
-    if (fx.state.time_text != expected && ++mismatches <= 10) {
-      ADD_FAILURE() << "ms " << ms << ": got " << fx.state.time_text << ", rule " << expected;
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "ms " << ms << ": got " << got << ", rule " << expected;
     }
   }
   EXPECT_EQ(mismatches, 0);

@@ -1,32 +1,59 @@
 #pragma once
 /// Text and timing translation: clock text, colour names, caption markup,
-/// SSA override codes.
-#include "common/conversion_state.h"
+/// SSA override codes, and the one table that picks the translation of a
+/// cue text for an output. Each takes a text and the settings it needs.
+#include <cstddef>
+#include <string_view>
+
+#include "common/text.h"
 
 namespace qs {
 
-/// `time_text` = the h:mm:ss.cc clock text of `time_value` milliseconds.
-/// Uses `time_value` as its working value.
-void format_time_text(ConversionState& state);
-
 /// Room enough for any clock text: three number texts and the separators.
 inline constexpr std::size_t kClockTextRoom = 80;
-/// The same clock text of `ms` milliseconds written into `out` (room for
-/// kClockTextRoom bytes), without the state; returns its length.
+/// The h:mm:ss.cc clock text of `ms` milliseconds written into `out` (room
+/// for kClockTextRoom bytes); returns its length.
 std::size_t clock_text_into(float ms, char* out);
+/// The h:mm:ss.cc clock text of `ms` milliseconds.
+Text format_time_text(float ms);
 
-/// Rewrites `colour_value` into the colour form of `output_format`:
-/// a colour name for RealText (2), BBGGRR hexadecimal digits for SSA (3).
-void convert_colour(ConversionState& state);
+/// The markup of a cue text as its reader hands it on: the HTML-like tags
+/// of SAMI captions, or the override codes of SSA dialogue.
+enum class Markup { kSamiTags, kSsaOverrides };
+/// The markup an output writes: SAMI tags, RealText tags, SSA override
+/// codes, or plain text (JACOsub).
+enum class TargetMarkup { kSami, kRealText, kSsa, kPlain };
 
-/// Rewrites the SAMI caption markup of `cue_text` into the markup of
-/// `output_format`: RealText tags (2), SSA override codes (3), plain text (4).
-void translate_caption_markup(ConversionState& state);
+/// The colour form of an output: a colour name (RealText), or six
+/// hexadecimal digits in blue-green-red order, without "&H" (SSA).
+enum class ColourForm { kName, kSsa };
+/// `value` (a name, or digits with or without "#") in the colour form
+/// `form`, through the colour name table.
+Text convert_colour(std::string_view value, ColourForm form);
 
-/// Rewrites the SSA override codes of `cue_text` (SSA dialogue text) into
-/// the HTML-like tags of SAMI (`output_format` 1) and RealText (2) captions;
-/// for any other output the text is left as it is. Reads `font_family`,
-/// `text_color` (RealText) and `html_font_size` for the tags it appends.
-void translate_ssa_overrides(ConversionState& state);
+/// The style values that translated markup carries: the base font size
+/// that SAMI size tags are counted from, and the font, colour and size
+/// that the tags made from SSA codes reset to.
+struct MarkupStyle {
+  float font_size = 12;
+  std::string_view font_family = "arial";
+  std::string_view text_color = "white";
+  std::string_view html_font_size = "-1";
+};
+
+/// Rewrites the SAMI caption markup of `text` into the markup `target`:
+/// RealText tags, SSA override codes or plain text (SAMI: unchanged).
+void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle& style);
+
+/// Rewrites the SSA override codes of `text` into the HTML-like tags of
+/// SAMI and RealText captions; for any other target the text is left as it
+/// is.
+void translate_ssa_overrides(Text& text, TargetMarkup target, const MarkupStyle& style);
+
+/// The translation of a cue text of markup `from` for an output that
+/// writes `to`, from the one table of them; null where the text is written
+/// as it stands.
+using CueTranslation = void (*)(Text&, const MarkupStyle&);
+CueTranslation cue_translation(Markup from, TargetMarkup to);
 
 }  // namespace qs

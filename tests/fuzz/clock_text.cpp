@@ -3,21 +3,16 @@
 #include <bit>
 #include <cstring>
 
-#include "common/conversion_state.h"
 #include "fuzz_support.h"
 #include "translate/translate.h"
 
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::FreshState fresh;
-  ConversionState& state = fresh.state;
   for (std::size_t at = 0; at + 4 <= size; at += 4) {
     std::uint32_t bits;
     std::memcpy(&bits, data + at, 4);
-    state.time_value = std::bit_cast<float>(bits);
-    format_time_text(state);
-    const Text& t = state.time_text;
+    const Text t = format_time_text(std::bit_cast<float>(bits));
     const std::size_t colon = t.find(':');
     fuzzing::require(colon != Text::npos && colon > 0, "clock text has hours");
     fuzzing::require(t.size() == colon + 9 && t[colon + 3] == ':' && t[colon + 6] == '.',

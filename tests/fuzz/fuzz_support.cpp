@@ -47,53 +47,28 @@ void open_bytes_as_input(Files& files, std::string_view bytes) {
 
 namespace {
 
-int g_trailers = 0;
-// What the stream handed the writer, cue by cue.
-std::string g_seen;
-
-void check_cue(ConversionState& state) {
-  require(state.cue_text.size() <= kMaxTextLength, "a cue's text is a text");
-  require(g_trailers == 0, "no cue after the trailer");
-  g_seen += std::to_string(state.cue_start) + "," + std::to_string(state.cue_end) + "," +
-            std::to_string(state.input_line_sync) + "|" + state.cue_text + "|" +
-            std::string(state.input_line) + "\n";
-}
-void count_trailer(ConversionState&) { ++g_trailers; }
-void no_header(ConversionState&) {}
-
-/// One run of `stream` over `bytes` read in chunks of `chunk_bytes`: what
-/// it handed the writer and its failure number (0 for none).
-std::pair<std::string, int> run_stream(std::string_view bytes, float input_format,
-                                       void (*stream)(ConversionState&, const Writer&),
-                                       std::size_t chunk_bytes) {
-  FreshState fresh;
-  ConversionState& state = fresh.state;
-  state.input_format = input_format;
-  state.output_format = format::kSsa;
-  const Writer checker{format::kSsa, no_header, check_cue, count_trailer, nullptr};
-  open_bytes_as_input(fresh.files, bytes);
-  fresh.files.set_chunk_bytes(chunk_bytes);
-  g_trailers = 0;
-  g_seen.clear();
-  int failure = 0;
-  try {
-    stream(state, checker);
-    require(g_trailers == 1, "the stream ends with the trailer");
-  } catch (const Failure& f) {
-    failure = f.number();
+/// Checks every cue a stream hands on.
+class CheckingSink final : public CueSink {
+ public:
+  void put(const Cue& cue) override {
+    require(cue.text.size() <= kMaxTextLength, "a cue's text is a text");
+    require(cue.end_failure == 0 || !cue.end_given, "only an end read ahead can fail");
+    ++cues;
   }
-  return {g_seen, failure};
-}
+  std::size_t cues = 0;
+};
 
 }  // namespace
 
-void check_stream(std::string_view bytes, float input_format,
-                  void (*stream)(ConversionState&, const Writer&)) {
-  // Read in one piece, then in small chunks (of a size the input picks):
-  // the same cues and the same end.
-  const auto whole = run_stream(bytes, input_format, stream, std::size_t{1} << 30);
-  const auto chunked = run_stream(bytes, input_format, stream, 1 + bytes.size() % 61);
-  require(whole == chunked, "a stream read in chunks hands the same cues as read in one piece");
+void check_stream(std::string_view bytes, void (*stream)(Files&, CueSink&)) {
+  Files files;
+  open_bytes_as_input(files, bytes);
+  CheckingSink sink;
+  try {
+    stream(files, sink);
+  } catch (const Failure&) {
+    // A failure of the program's own ends the run quietly.
+  }
 }
 
 }  // namespace qs::fuzzing

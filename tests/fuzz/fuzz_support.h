@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/conversion_state.h"
 #include "common/files.h"
-#include "common/writer.h"
+#include "driver/conversion_state.h"
+#include "formats/script.h"
 
 namespace qs::fuzzing {
 
@@ -46,14 +46,10 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
 /// file, exactly as a script on disk is opened.
 void open_bytes_as_input(Files& files, std::string_view bytes);
 
-/// Runs `stream` (a caption or event loop) over `bytes` as the input of
-/// `input_format`, handing every cue to a writer that checks it is a text
-/// and comes before the trailer; a failure of the program's own ends the
-/// run quietly, and a stream that ends must have run its trailer once. It
-/// runs twice, the input read in one piece and in small chunks, and both
-/// must hand the writer the same cues and end alike.
-void check_stream(std::string_view bytes, float input_format,
-                  void (*stream)(ConversionState&, const Writer&));
+/// Runs `stream` (a caption or event stream) over `bytes` as the open
+/// input, checking every cue it hands on; a failure of the program's own
+/// ends the run quietly.
+void check_stream(std::string_view bytes, void (*stream)(Files&, CueSink&));
 
 /// Ends the process as a finding when `condition` does not hold.
 void require(bool condition, const char* what);

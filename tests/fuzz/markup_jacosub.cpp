@@ -2,5 +2,5 @@
 #include "markup_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return qs::fuzzing::translate_markup(qs::format::kJacosub, data, size);
+  return qs::fuzzing::translate_markup(qs::TargetMarkup::kPlain, data, size);
 }

@@ -3,7 +3,6 @@
 // caption text as the SAMI caption stream hands it over. Captions of up to
 // kCompared bytes are also translated by the plain version of the rules,
 // which must give the same text, or fail the same way.
-#include "common/conversion_state.h"
 #include "common/failure.h"
 #include "fuzz_support.h"
 #include "support/markup_reference.h"
@@ -11,30 +10,23 @@
 
 namespace qs::fuzzing {
 
-inline int translate_markup(float output_format, const std::uint8_t* data, std::size_t size) {
+inline int translate_markup(TargetMarkup target, const std::uint8_t* data, std::size_t size) {
   if (size > kMaxTextLength) return 0;
   const Text caption(as_text(data, size));
-  FreshState fresh;
-  ConversionState& state = fresh.state;
-  state.input_format = format::kSami;
-  state.output_format = output_format;
-  state.cue_text = caption;
+  Text text = caption;
   bool failed = false;
   try {
-    translate_caption_markup(state);
+    translate_caption_markup(text, target, MarkupStyle{});
   } catch (const Failure& f) {
     require(f.number() == failure::kBadArgument, "a caption fails as a bad argument only");
     failed = true;
   }
-  require(failed || state.cue_text.size() <= kMaxTextLength, "a translated caption is a text");
+  require(failed || text.size() <= kMaxTextLength, "a translated caption is a text");
   if (size > kCompared) return 0;
 
-  FreshState plain;
-  plain.state.input_format = format::kSami;
-  plain.state.output_format = output_format;
-  const std::optional<std::string> expected = reference::caption_markup(plain.state, caption);
+  const std::optional<std::string> expected = reference::caption_markup(target, caption);
   require(failed == !expected.has_value(), "the plain rules fail where the translation fails");
-  require(failed || *expected == state.cue_text, "the plain rules give the same caption");
+  require(failed || *expected == text, "the plain rules give the same caption");
   return 0;
 }
 

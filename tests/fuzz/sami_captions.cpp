@@ -1,15 +1,15 @@
-// The SAMI caption stream over a whole file: the pre-pass, then the stream,
-// handing each caption to a writer that only checks it.
+// The SAMI caption passes over a whole file: the length pre-pass, then the
+// stream, handing each caption to a sink that only checks it.
+#include "formats/sami/sami.h"
 #include "fuzz_support.h"
-#include "readers/readers.h"
 
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::check_stream(fuzzing::as_text(data, size), format::kSami,
-                        [](ConversionState& state, const Writer& writer) {
-                          scan_sami_duration(state);
-                          read_sami_captions(state, writer);
-                        });
+  fuzzing::check_stream(fuzzing::as_text(data, size), [](Files& files, CueSink& sink) {
+    ScriptInfo script;
+    read_sami_length(files, script);
+    read_sami_captions(files, sink);
+  });
   return 0;
 }

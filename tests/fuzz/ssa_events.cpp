@@ -1,11 +1,11 @@
-// The SSA event stream over a whole file, handing each event to a writer that
+// The SSA event stream over a whole file, handing each event to a sink that
 // only checks it.
+#include "formats/ssa/ssa.h"
 #include "fuzz_support.h"
-#include "readers/readers.h"
 
 using namespace qs;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::check_stream(fuzzing::as_text(data, size), format::kSsa, read_ssa_events);
+  fuzzing::check_stream(fuzzing::as_text(data, size), read_ssa_events);
   return 0;
 }

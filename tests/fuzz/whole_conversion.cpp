@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/conversion_state.h"
+#include "driver/conversion_state.h"
 #include "driver/driver.h"
 #include "fuzz_support.h"
 

@@ -77,10 +77,8 @@ Visible visible(std::string text) {
   return v;
 }
 
-std::string colour(ConversionState& state, const std::string& value) {
-  state.colour_value = value;
-  convert_colour(state);
-  return state.colour_value;
+std::string colour(ColourForm form, const std::string& value) {
+  return convert_colour(value, form);
 }
 
 void append(std::string& text, const std::string& piece) {
@@ -88,14 +86,14 @@ void append(std::string& text, const std::string& piece) {
   text += piece;
 }
 
-std::string realtext(ConversionState& state, std::string text) {
+std::string realtext(std::string text) {
   replace_all(text, "<font color=", Kind::kValue, false,
               [&](const std::string& v, const std::string&, std::size_t) {
-                return "<color=" + colour(state, v) + ">";
+                return "<color=" + colour(ColourForm::kName, v) + ">";
               });
   replace_all(text, "<color=", Kind::kValue, false,
               [&](const std::string& v, const std::string&, std::size_t) {
-                return "<font color=" + colour(state, v) + ">";
+                return "<font color=" + colour(ColourForm::kName, v) + ">";
               });
   if (lowered(text).find("<font color=") != std::string::npos) append(text, "<font color=white>");
   if (lowered(text).find("<font size=") != std::string::npos) append(text, "<font size=-1>");
@@ -117,12 +115,12 @@ std::string realtext(ConversionState& state, std::string text) {
   return text;
 }
 
-std::string ssa_size(const ConversionState& state, const std::string& value) {
+std::string ssa_size(float font_size, const std::string& value) {
   const std::string low = lowered(value);
   const std::pair<const char*, float> relative[] = {{"-2", -2}, {"-1", 0}, {"+0", 2}, {"+1", 4},
                                                     {"+2", 8},  {"+3", 16}, {"+4", 32}};
   for (const auto& [pattern, added] : relative) {
-    if (low.find(pattern) != std::string::npos) return number_text(state.font_size + added);
+    if (low.find(pattern) != std::string::npos) return number_text(font_size + added);
   }
   const std::pair<const char*, const char*> absolute[] = {{"1", "8"},  {"2", "10"}, {"3", "12"},
                                                           {"4", "14"}, {"5", "18"}, {"6", "24"},
@@ -133,13 +131,13 @@ std::string ssa_size(const ConversionState& state, const std::string& value) {
   return value;
 }
 
-std::string ssa(ConversionState& state, std::string text) {
+std::string ssa(float font_size, std::string text) {
   using Make = std::function<std::string(const std::string&)>;
   const std::vector<std::tuple<std::string, Kind, Make>> keys = {
       {"<br", Kind::kTag, [](const std::string&) { return std::string("\\N"); }},
       {"<font color=", Kind::kValue,
-       [&](const std::string& v) { return "{\\c&H" + colour(state, v) + "}"; }},
-      {"<font size=", Kind::kValue, [&](const std::string& v) { return "{\\fs" + ssa_size(state, v) + "}"; }},
+       [&](const std::string& v) { return "{\\c&H" + colour(ColourForm::kSsa, v) + "}"; }},
+      {"<font size=", Kind::kValue, [&](const std::string& v) { return "{\\fs" + ssa_size(font_size, v) + "}"; }},
       {"<font face=", Kind::kValue, [](const std::string& v) { return "{\\fn" + v + "}"; }},
       {"<font charset=", Kind::kValue, [](const std::string& v) { return "{\\fe" + v + "}"; }},
       {"  ", Kind::kBlankPair, [](const std::string&) { return std::string(); }},
@@ -179,10 +177,11 @@ std::string piece(const std::string& text, std::size_t from, std::size_t length)
 
 }  // namespace
 
-std::optional<std::string> caption_markup(ConversionState& state, const std::string& caption) {
+std::optional<std::string> caption_markup(TargetMarkup target, const std::string& caption,
+                                          float font_size) {
   try {
-    if (state.output_format == format::kRealText) return realtext(state, caption);
-    if (state.output_format == format::kSsa) return ssa(state, caption);
+    if (target == TargetMarkup::kRealText) return realtext(caption);
+    if (target == TargetMarkup::kSsa) return ssa(font_size, caption);
     return visible(caption).text;
   } catch (const Failure& f) {
     if (f.number() != failure::kBadArgument) throw;
@@ -192,7 +191,7 @@ std::optional<std::string> caption_markup(ConversionState& state, const std::str
 
 /// The override translation done the plain way: every search starts again
 /// at the first character of the rewritten text.
-std::string ssa_overrides(float output_format, std::string text, const OverrideStyle& style) {
+std::string ssa_overrides(TargetMarkup target, std::string text, const OverrideStyle& style) {
   enum Special { kNone, kFontFace, kColour, kSize };
   struct Pass {
     const char* code;
@@ -230,7 +229,7 @@ std::string ssa_overrides(float output_format, std::string text, const OverrideS
       } else if (pass.special == kColour) {
         const std::string digits = piece(text, p + code.size(), 6);
         inserted = "<font color=#" + piece(digits, 4, 2) + piece(digits, 2, 2) + piece(digits, 0, 2) + ">";
-        if (output_format == format::kRealText) appended = "<font color=" + style.text_color + ">";
+        if (target == TargetMarkup::kRealText) appended = "<font color=" + style.text_color + ">";
       } else if (pass.special == kSize) {
         const float v = read_number(value);
         std::string relative = value;

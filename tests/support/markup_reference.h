@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "common/conversion_state.h"
+#include "translate/translate.h"
 
 namespace qs::reference {
 
-/// The caption markup of a SAMI caption translated for
-/// `state.output_format` (RealText, SSA or JACOsub), or nullopt when the
-/// translation fails with number 5. The state supplies the colour table's
-/// settings and the font size.
-std::optional<std::string> caption_markup(ConversionState& state, const std::string& caption);
+/// The caption markup of a SAMI caption translated for `target` (RealText,
+/// SSA or plain text), or nullopt when the translation fails with number 5.
+/// `font_size` is the base that SAMI size tags count from.
+std::optional<std::string> caption_markup(TargetMarkup target, const std::string& caption,
+                                          float font_size = 12);
 
 /// The style texts the translation appends.
 struct OverrideStyle {
@@ -28,6 +28,6 @@ struct OverrideStyle {
 /// RealText output. A text that would grow past the longest text is not
 /// refused here: the caller compares only where the program's translation
 /// did not fail.
-std::string ssa_overrides(float output_format, std::string text, const OverrideStyle& style = {});
+std::string ssa_overrides(TargetMarkup target, std::string text, const OverrideStyle& style = {});
 
 }  // namespace qs::reference

@@ -12,7 +12,7 @@
 
 #include "common/console.h"
 #include "common/files.h"
-#include "common/conversion_state.h"
+#include "driver/conversion_state.h"
 
 namespace qs::testing {
 

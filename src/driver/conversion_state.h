@@ -1,0 +1,43 @@
+#pragma once
+/// ConversionState: the dialogue's own record of one conversion: the names
+/// of the input and its outputs, the format codes, the answers and the
+/// settings they give.
+#include "common/console.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "formats/format_table.h"
+
+namespace qs {
+
+struct ConversionState {
+  ConversionState(Console& console_in, Files& files_in) : console(console_in), files(files_in) {}
+
+  Console& console;
+  Files& files;
+
+  // File names and paths.
+  Text target_name;
+  Text display_name;
+  Text input_stem;
+  Text input_base_name;
+  Text input_path;
+  Text probe_path;
+
+  // Format codes and their names.
+  FormatCode input_format = FormatCode::kUnknown;
+  Text input_format_name;
+  FormatCode output_format = FormatCode::kUnknown;
+  Text output_format_name;
+
+  // Detection and error handling.
+  float open_attempt = 0;
+  float error_number = 0;
+
+  // The answers to the output's prompts.
+  Settings settings;
+};
+
+/// Sets the start-up defaults.
+void set_defaults(ConversionState& state);
+
+}  // namespace qs

@@ -1,0 +1,41 @@
+#pragma once
+/// Cue text rules that several writers share.
+#include <string_view>
+
+#include "common/text.h"
+#include "formats/script.h"
+
+namespace qs {
+
+/// Whether "nbsp" stands within the first six characters of `text`, the
+/// mark of a SAMI caption that only blanks the screen; with `any_case` in
+/// any letter case. The same as looking for it in the text's six-character
+/// start, tried at the three places where it fits there (cheaper than the
+/// general search, once per caption).
+inline bool blanks_the_screen(std::string_view text, bool any_case) {
+  const std::string_view head = text.substr(0, 6);
+  for (std::size_t i = 0; i + 4 <= head.size(); ++i) {
+    const std::string_view here = head.substr(i, 4);
+    if (any_case ? starts_with_lower(here, "nbsp") : here == "nbsp") return true;
+  }
+  return false;
+}
+
+/// `cue`'s text in `text`, translated into `markup` (the cue translation
+/// table) with the script's style.
+inline void translated_cue_text(const Cue& cue, TargetMarkup markup, const ScriptInfo& script,
+                                Text& text) {
+  text.assign(cue.text);
+  if (const CueTranslation translate = cue_translation(cue.markup, markup)) {
+    translate(text, script.markup_style());
+  }
+}
+
+/// A cue as the timed writers (SSA, JACOsub) write it: the text translated
+/// into `markup`, and the end. A SAMI caption that only blanks the screen
+/// has no text. False when the cue is not written: a negative start or an
+/// empty text.
+bool prepare_timed_cue(const Cue& cue, TargetMarkup markup, const ScriptInfo& script, Text& text,
+                       float& end);
+
+}  // namespace qs

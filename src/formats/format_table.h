@@ -1,0 +1,123 @@
+#pragma once
+/// The format table: the one list of the script formats the program knows.
+/// A row names its format, tells how it is recognised, and holds its reader
+/// (a header, then a cue stream), its writer (a header, a cue and a
+/// trailer) and the settings its output asks for. Detection, the menu, the
+/// prompts, the option form, --help and the messages all read it.
+#include <span>
+#include <string_view>
+
+#include "common/files.h"
+#include "formats/script.h"
+
+namespace qs {
+
+/// The code of a script format. The dialogue prints and reads the number.
+enum class FormatCode : int { kUnknown = 0, kSami = 1, kRealText = 2, kSsa = 3, kJacosub = 4 };
+
+/// The answers to the prompts of the outputs, with the defaults that an
+/// empty answer (or 0) takes.
+struct Settings {
+  float offset_seconds = 0;
+  Text video_extension = "avi";
+  float video_width = 320;
+  float video_height = 240;
+  float ssa_timer = 100;
+  float play_res_y = 240;
+  float jacosub_time_res = 100;
+  float jacosub_shift = 0;
+};
+
+/// One prompt of an output, and the option that answers it in the option
+/// form.
+struct Setting {
+  enum class Kind {
+    kNumber,     // a number; 0 or an empty answer takes the default
+    kExtension,  // a file extension without its period, lower-cased
+  };
+  std::string_view prompt;
+  const char* option;           // the long option, without "--"
+  std::string_view value_name;  // as --help shows it: SECONDS, N, EXT
+  std::string_view help;
+  Kind kind;
+  float default_number;
+  std::string_view default_text;
+  float Settings::*number;
+  Text Settings::*text;
+};
+
+/// What a writer writes with: the file layer, the script's information,
+/// the answers, and the names of its outputs.
+struct OutputJob {
+  Files& files;
+  const ScriptInfo& script;
+  const Settings& settings;
+  /// The input's name without its extension: outputs are named by it.
+  Text stem;
+  /// `stem` without its directory part.
+  Text base_name;
+  /// "-1" when the output has the input's own format, else empty.
+  std::string_view copy_suffix;
+};
+
+struct FormatReader {
+  /// The header is read before the prompts (SAMI) or after them (SSA,
+  /// whose Timer line replaces the Timer answer).
+  bool header_before_prompts;
+  void (*read_header)(Files&, ScriptInfo&);
+  /// A pass after the prompts that finds the length of the presentation;
+  /// null when the header pass finds it.
+  void (*read_length)(Files&, ScriptInfo&);
+  /// The cue stream: each cue, in file order.
+  void (*read_cues)(Files&, CueSink&);
+};
+
+struct FormatWriter {
+  /// The markup the output's cues take.
+  TargetMarkup markup;
+  void (*write_header)(const OutputJob&);
+  void (*write_cue)(const OutputJob&, const Cue&);
+  /// Closes the output and gives it its final name.
+  void (*write_trailer)(const OutputJob&);
+};
+
+struct Format {
+  FormatCode code;
+  /// In the dialogue's lines: "File Found: x [Microsoft SAMI]".
+  std::string_view display_name;
+  /// In messages: "no SAMI, ... content".
+  std::string_view short_name;
+  /// The --to names, the first of them the format's name.
+  std::span<const std::string_view> names;
+  /// The menu's label ("1 - Microsoft SAMI"); empty for a format offered by
+  /// the option form only.
+  std::string_view menu_label;
+  /// The line of --help's format list, after the names.
+  std::string_view help;
+  /// The extension tried on a name given without one.
+  std::string_view extension;
+  /// The content test: true when a line, lower-cased, marks the format.
+  bool (*recognises)(std::string_view lowered_line);
+  /// Null for a format recognised but not read; `refusal` is then printed
+  /// and `refusal_reason` given as the reason.
+  const FormatReader* reader;
+  std::string_view refusal;
+  std::string_view refusal_reason;
+  /// Null for a format that is not written.
+  const FormatWriter* writer;
+  /// A blank line comes before the output's prompts.
+  bool blank_before_prompts;
+  std::span<const Setting> settings;
+};
+
+/// Every format, in the order of their codes.
+std::span<const Format> format_table();
+/// The row of `code`, or nullptr (kUnknown).
+const Format* find_format(FormatCode code);
+/// The display name of `code`; "UNKNOWN FORMAT" for none.
+std::string_view format_display_name(FormatCode code);
+/// The formats the dialogue's menu offers, in menu order (menu number 1
+/// first).
+std::span<const Format* const> menu_formats();
+
+}  // namespace qs

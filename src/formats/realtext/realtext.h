@@ -1,0 +1,27 @@
+#pragma once
+/// RealText (".rt") with its SMIL presentation (".smil"): recognised as
+/// input and refused; written as output.
+#include <string_view>
+
+#include "formats/format_table.h"
+
+namespace qs {
+
+/// The content test: a line holding "<time begin=" or "<smil>".
+bool recognises_realtext(std::string_view lowered_line);
+
+/// The height of the text region below the video.
+inline constexpr float kTextRegionHeight = 30;
+
+/// The header step: stops (status 1) before anything is written when the
+/// staging name or the RealText name is taken, then writes the whole SMIL
+/// presentation (staged, like every output) and the RealText header (under
+/// its final name).
+void write_realtext_header(const OutputJob& job);
+void write_realtext_cue(const OutputJob& job, const Cue& cue);
+void write_realtext_trailer(const OutputJob& job);
+
+/// The whole SMIL presentation, staged and closed at once.
+void write_smil_presentation(const OutputJob& job);
+
+}  // namespace qs

@@ -1,0 +1,122 @@
+// The RealText writer: the text stream that the SMIL presentation plays
+// under the video. A window line, the font and centering of the whole text,
+// then one time line per caption, each clearing the window before its text.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "common/number.h"
+#include "formats/cue_text.h"
+#include "formats/output_files.h"
+#include "formats/realtext/realtext.h"
+
+namespace qs {
+
+namespace {
+
+/// The number text of `seconds`, which is `ms` / 1000 + `offset_seconds`,
+/// written into `room`. Whole milliseconds below 10^7 with no offset, the
+/// usual times, are written from their digits: with an offset of 0 the sum
+/// is the quotient itself.
+std::string_view seconds_text(char* room, float ms, float seconds, float offset_seconds) {
+  if (offset_seconds == 0 && ms >= 0 && ms < 1e7f && ms == std::trunc(ms)) {
+    return {room, thousandths_text_into(static_cast<std::uint32_t>(ms), room)};
+  }
+  return {room, number_text_into(seconds, room)};
+}
+
+/// The length of the presentation, in seconds: the end of the last event
+/// at the script's speed, shifted by the offset; or, where the script gives
+/// only the start of its last caption (SAMI), that start as it stands.
+Text duration_text(const OutputJob& job) {
+  const ScriptInfo& script = job.script;
+  if (script.last_event_end) {
+    float duration = *script.last_event_end;
+    if (script.timer_factor && *script.timer_factor > 0) {
+      duration = std::trunc(duration * *script.timer_factor);
+    }
+    duration = duration / 1000;
+    duration = duration + job.settings.offset_seconds;
+    return number_text(duration);
+  }
+  if (script.last_caption_start) return number_text(*script.last_caption_start / 1000);
+  return {};
+}
+
+}  // namespace
+
+void write_realtext_header(const OutputJob& job) {
+  // Both names are checked before either file is created.
+  job.files.check_new_output(staged_output_path(job));
+  job.files.check_new_output(output_path(job, ".rt"));
+  write_smil_presentation(job);
+
+  job.files.create_output(channel::kRealText, output_path(job, ".rt"));
+  OutputFile& out = job.files.output(channel::kRealText);
+  out.write_line({"<window type=\"generic\" duration=\"", duration_text(job), "\" width=\"",
+                  number_text(job.settings.video_width), "\" height=\"",
+                  number_text(kTextRegionHeight),
+                  "\" bgcolor=\"#000000\" wordwrap=\"true\" />"});
+  out.write_line({"<font face=\"", job.script.font_family, "\" color=\"", job.script.text_color,
+                  "\" size=\"2\">"});
+  out.write_line("<center>");
+}
+
+void write_realtext_cue(const OutputJob& job, const Cue& cue) {
+  static Text text;
+  translated_cue_text(cue, TargetMarkup::kRealText, job.script, text);
+  // A caption that only blanks the window is written as one blank.
+  if (cue.markup == Markup::kSamiTags && blanks_the_screen(text, false)) text.assign(1, ' ');
+
+  // A caption that ends where the next starts is written without an end.
+  float start_ms = cue.start;
+  float end_ms = cue.end_given ? cue.end : 0;
+  const std::optional<float> timer = job.script.timer_factor;
+  if (timer && *timer > 0) {
+    // compat: times are scaled by the script's Timer, truncated to whole
+    // milliseconds.
+    start_ms = std::trunc(start_ms * *timer);
+    end_ms = std::trunc(end_ms * *timer);
+  }
+
+  // From here on the times are seconds, not truncated.
+  const float offset = job.settings.offset_seconds;
+  const float start = start_ms / 1000 + offset;
+  if (start < 0) return;
+  const float end = end_ms != 0 ? end_ms / 1000 + offset : 0;
+
+  // The time tag is made in the output's own buffer.
+  OutputFile& out = job.files.output(channel::kRealText);
+  char* const room = out.room(2 * kNumberTextRoom + 40);
+  char* at = room;
+  const auto put = [&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  put("<time begin=\"");
+  at += seconds_text(at, start_ms, start, offset).size();
+  if (end != 0) {
+    put("\" end=\"");
+    at += seconds_text(at, end_ms, end, offset).size();
+  }
+  put("\"><clear/>");
+  out.wrote(static_cast<std::size_t>(at - room));
+  out.write_line(text);
+}
+
+void write_realtext_trailer(const OutputJob& job) {
+  OutputFile& out = job.files.output(channel::kRealText);
+  out.write_line("</center>");
+  out.write_line("</font>");
+  out.write_line("</window>");
+  job.files.close_output(channel::kRealText);
+  rename_staged_output(job, ".smil");
+}
+
+bool recognises_realtext(std::string_view lowered_line) {
+  return contains(lowered_line, "<time begin=") || contains(lowered_line, "<smil>");
+}
+
+}  // namespace qs

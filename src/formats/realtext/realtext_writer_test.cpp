@@ -1,0 +1,338 @@
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/stop.h"
+#include "formats/realtext/realtext.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::crlf_lines;
+using testing::read_file;
+using testing::write_file;
+
+// A conversion of `movie` into RealText inside a temporary directory, with
+// the script information and the answers as the readers and the default
+// prompts leave them.
+struct RealTextWriter : ::testing::Test {
+  // The RealText file as written so far; the file is removed, since no
+  // output is ever written over an existing file.
+  std::string realtext() {
+    files.close_output(channel::kRealText);
+    std::string bytes = read_file(dir / "movie.rt");
+    fs::remove(dir / "movie.rt");
+    return bytes;
+  }
+  // The RealText header as write_realtext_header writes it; the staged
+  // presentation it writes first is removed too.
+  std::string header() {
+    write_realtext_header(job);
+    fs::remove(dir / "movie.sm0");
+    return realtext();
+  }
+  // The line one cue writes (nullopt when it writes none). SAMI captions
+  // come without an end of their own, SSA events with theirs.
+  std::optional<std::string> cue_line(float start, float end, const std::string& text,
+                                      Markup markup = Markup::kSamiTags) {
+    files.create_output(channel::kRealText, dir / "movie.rt");
+    Cue cue;
+    cue.start = start;
+    cue.end = end;
+    cue.end_given = markup == Markup::kSsaOverrides;
+    cue.text = text;
+    cue.markup = markup;
+    write_realtext_cue(job, cue);
+    const std::string bytes = realtext();
+    if (bytes.empty()) return std::nullopt;
+    EXPECT_EQ("\r\n", bytes.substr(bytes.size() - 2));
+    EXPECT_EQ(bytes.size() - 1, bytes.find('\n')) << "more than one line";
+    return bytes.substr(0, bytes.size() - 2);
+  }
+  std::vector<std::string> listing() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing::TempDir dir;
+  Files files;
+  ScriptInfo script;
+  Settings settings;
+  OutputJob job{files, script, settings, dir / "movie", "movie", ""};
+};
+
+TEST_F(RealTextWriter, HeaderCarriesTheFontAndTheVideoWidth) {
+  script.last_caption_start = 61500;
+  EXPECT_EQ(crlf_lines({"<window type=\"generic\" duration=\"61.5\" width=\"320\" height=\"30\" "
+                        "bgcolor=\"#000000\" wordwrap=\"true\" />",
+                        "<font face=\"arial\" color=\"white\" size=\"2\">", "<center>"}),
+            header());
+  settings.video_width = 320.5f;
+  script.font_family = "Verdana, Arial";
+  script.text_color = "yellow";
+  EXPECT_EQ(crlf_lines({"<window type=\"generic\" duration=\"61.5\" width=\"320.5\" height=\"30\" "
+                        "bgcolor=\"#000000\" wordwrap=\"true\" />",
+                        "<font face=\"Verdana, Arial\" color=\"yellow\" size=\"2\">", "<center>"}),
+            header());
+}
+
+// The duration is the end of the last event (SSA), at the script's speed
+// and truncated to whole milliseconds, shifted by the offset; or else the
+// start of the last caption (SAMI), not shifted; or else empty.
+TEST_F(RealTextWriter, HeaderCarriesTheDurationOfTheScript) {
+  const struct {
+    std::optional<float> last_event_end, timer_factor, last_caption_start;
+    float offset;
+    std::string duration;
+  } cases[] = {
+      {83450, 1, {}, 0, "83.45"},
+      {83450, 1, {}, 2, "85.45"},
+      {83450, .5f, {}, 0, "41.725"},
+      {83450, .5f, {}, 2, "43.725"},  // the offset is not scaled
+      {4250, .955f, {}, 0, "4.058"},  // 4058.75 ms, truncated
+      {83450, {}, {}, 0, "83.45"},    // no Timer line: unscaled
+      {83450, 0, {}, 0, "83.45"},
+      {83450, -1, {}, 0, "83.45"},
+      {0, {}, {}, 0, "0"},  // no event line
+      {0, {}, {}, 2, "2"},
+      {83450, 1, 61500, 0, "83.45"},  // the events decide
+      {{}, {}, 61500, 0, "61.5"},
+      {{}, {}, 61500, 2.5f, "61.5"},  // a caption start is not shifted
+      {{}, .5f, 61500, 0, "61.5"},    // nor scaled
+      {{}, {}, 1500.5f, 0, "1.5005"},
+      {{}, {}, {}, 0, ""},
+      {{}, {}, {}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("duration " + c.duration + " offset " + std::to_string(c.offset));
+    script.last_event_end = c.last_event_end;
+    script.timer_factor = c.timer_factor;
+    script.last_caption_start = c.last_caption_start;
+    settings.offset_seconds = c.offset;
+    EXPECT_EQ(crlf_lines({"<window type=\"generic\" duration=\"" + c.duration +
+                              "\" width=\"320\" height=\"30\" bgcolor=\"#000000\" wordwrap=\"true\" />",
+                          "<font face=\"arial\" color=\"white\" size=\"2\">", "<center>"}),
+              header());
+  }
+}
+
+struct CueCase {
+  float start;
+  float offset;
+  std::string text;
+  std::optional<std::string> line;
+};
+
+void expect_cues(RealTextWriter& t, const std::vector<CueCase>& cases) {
+  for (const CueCase& c : cases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.start) + " offset " + std::to_string(c.offset));
+    t.settings.offset_seconds = c.offset;
+    // The end the reader resolved is not written.
+    EXPECT_EQ(c.line, t.cue_line(c.start, c.start + 5000, c.text));
+  }
+}
+
+TEST_F(RealTextWriter, SamiCaptionsAreTimedInSecondsWithoutEnd) {
+  const std::string wrapped_95 = "<font size=-2>" + std::string(95, 'x') + "<font size=-1>";
+  expect_cues(*this, {
+      {1000, 0, "Hello", "<time begin=\"1\"><clear/>Hello"},
+      {500, 0, "half", "<time begin=\".5\"><clear/>half"},
+      {61500, 0, "late", "<time begin=\"61.5\"><clear/>late"},
+      {1500.5f, 0, "not truncated", "<time begin=\"1.5005\"><clear/>not truncated"},
+      {1.2345678e10f, 0, "exponent", "<time begin=\"1.234568E+07\"><clear/>exponent"},
+      // Blank captions: the first six characters decide.
+      {2000, 0, "&nbsp;", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "nbsp; and more", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "a nbsp", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "Hello nbsp", "<time begin=\"2\"><clear/>Hello nbsp"},
+      {2000, 0, "<P Class=ENUSCC>&nbsp;", "<time begin=\"2\"><clear/> "},
+      {2000, 0, "", "<time begin=\"2\"><clear/>"},
+      // The offset, in seconds; a caption shifted below zero is dropped.
+      {500, -1, "dropped", std::nullopt},
+      {1000, -1, "at zero", "<time begin=\"0\"><clear/>at zero"},
+      {1000, 2.5f, "later", "<time begin=\"3.5\"><clear/>later"},
+      {1000, -0.25f, "earlier", "<time begin=\".75\"><clear/>earlier"},
+      // The markup is translated.
+      {1000, 0, "<P Class=ENUSCC>Hello</P>", "<time begin=\"1\"><clear/>Hello"},
+      {1000, 0, "<font color=RED>x", "<time begin=\"1\"><clear/><font color=red>x<font color=white>"},
+      {1000, 0, std::string(95, 'x'), "<time begin=\"1\"><clear/>" + wrapped_95},
+  });
+}
+
+TEST_F(RealTextWriter, RemovalListAndSizeFitting) {
+  const std::string c50(50, 'a');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<P Class=ENUSCC>Hello</P>", "Hello"},
+      {"x<</p>/p>y", "xy"},  // the tag left behind by a removal is removed too
+      {"<table align=center><p class=x>a  b</p></table></SYNC>", "a b"},
+      {"a   b", "a b"},
+      {"  <p class=x> lead and trail </p>  ", "lead and trail"},
+      {"Hi <p class=x", "Hi"},   // an unclosed tag reaches the end of the caption
+      {"x <u", "x <u"},          // not a removed tag: kept as it is
+      {"<i>a</i><br>b", "<i>a</i><br>b"},
+      {std::string(94, 'x'), std::string(94, 'x')},
+      {std::string(95, 'x'), "<font size=-2>" + std::string(95, 'x') + "<font size=-1>"},
+      {"<i>" + std::string(96, 'x') + "</i>", "<font size=-2><i>" + std::string(96, 'x') + "</i><font size=-1>"},
+      {"a<br>b<br>c", "<font size=-2>a<br>b<br>c<font size=-1>"},
+      {"a<br>b", "a<br>b"},
+      {c50 + "<br>b", "<font size=-2>" + c50 + "<br>b<font size=-1>"},
+      {"<font size=+1>a<br>b<br>c", "<font size=+1>a<br>b<br>c<font size=-1>"},
+  };
+  for (const auto& [caption, text] : cases) {
+    SCOPED_TRACE(caption);
+    EXPECT_EQ("<time begin=\"1\"><clear/>" + text, cue_line(1000, 0, caption));
+  }
+}
+
+TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
+  const struct {
+    float start, end;
+    std::optional<float> timer;
+    float offset;
+    std::optional<std::string> line;
+  } cases[] = {
+      {1000, 3000, 1.5f, 0, "<time begin=\"1.5\" end=\"4.5\"><clear/>x"},
+      {1000, 3000, 0, 0, "<time begin=\"1\" end=\"3\"><clear/>x"},     // no timer: unscaled
+      {1000, 3000, -1, 0, "<time begin=\"1\" end=\"3\"><clear/>x"},
+      {1000, 3000, {}, 0, "<time begin=\"1\" end=\"3\"><clear/>x"},
+      {1001, 3001, .5f, 0, "<time begin=\".5\" end=\"1.5\"><clear/>x"},  // truncated ms
+      {1000, 3000, 1, 2.5f, "<time begin=\"3.5\" end=\"5.5\"><clear/>x"},
+      {2000, 2000, 1, -2, "<time begin=\"0\"><clear/>x"},  // the end becomes 0
+      {2000, 2000, 1.5f, -3, "<time begin=\"0\"><clear/>x"},
+      // The timer scales the times before the offset shifts them.
+      {1000, 3000, 1.5f, 2, "<time begin=\"3.5\" end=\"6.5\"><clear/>x"},
+      {500, 4250, .955f, 0, "<time begin=\".477\" end=\"4.058\"><clear/>x"},
+      {1000, 0, 1, 0, "<time begin=\"1\"><clear/>x"},
+      {1000, 3000, 1, -1.5f, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " timer " + (c.timer ? std::to_string(*c.timer) : "none"));
+    script.timer_factor = c.timer;
+    settings.offset_seconds = c.offset;
+    EXPECT_EQ(c.line, cue_line(c.start, c.end, "x", Markup::kSsaOverrides));
+  }
+  // Blank captions are a rule of SAMI input only.
+  script.timer_factor = 1;
+  settings.offset_seconds = 0;
+  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>&nbsp;",
+            cue_line(1000, 2000, "&nbsp;", Markup::kSsaOverrides));
+}
+
+// SSA input: the override codes become tags, the colour followed by the
+// default text colour; the SAMI markup rules (removal list, size fitting)
+// do not apply.
+TEST_F(RealTextWriter, SsaOverrideCodesAreTranslated) {
+  script.text_color = "yellow";
+  const std::string c95(95, 'c');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\\i1}Hello{\\i0}", "<i>Hello</i>"},
+      {"{\\c&H00FFFF&}Gold{\\r} light", "<font color=#FFFF00>Gold</font> light<font color=yellow>"},
+      {"{\\fs20}Big\\Nline", "<font size=+1>Big<br>line<font size=-1>"},
+      {"{\\k20} Ka{\\k30}ra ", "Kara"},
+      {"<P Class=ENUSCC>kept</P>", "<P Class=ENUSCC>kept</P>"},
+      {c95, c95},
+      {"", ""},
+  };
+  for (const auto& [text, written] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>" + written,
+              cue_line(1000, 2000, text, Markup::kSsaOverrides));
+  }
+}
+
+TEST_F(RealTextWriter, ALineMayBeLongerThanAText) {
+  const std::string caption(kMaxTextLength, 'c');
+  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>" + caption,
+            cue_line(1000, 2000, caption, Markup::kSsaOverrides));
+}
+
+TEST_F(RealTextWriter, AFontTagWithoutItsEndIsFailure5) {
+  files.create_output(channel::kRealText, dir / "movie.rt");
+  Cue cue;
+  cue.start = 1000;
+  cue.text = "<font color=red";
+  testing::expect_failure(5, [&] { write_realtext_cue(job, cue); });
+  EXPECT_EQ("", realtext());
+}
+
+TEST_F(RealTextWriter, WholeConversionNamesThePresentationAtTheEnd) {
+  script.last_caption_start = 2000;
+  write_realtext_header(job);
+  EXPECT_TRUE(fs::exists(dir / "movie.sm0"));
+  for (auto [start, text] : {std::pair{1000.0f, "one"}, {2000.0f, "&nbsp;"}}) {
+    Cue cue;
+    cue.start = start;
+    cue.end = start + 5000;
+    cue.text = text;
+    write_realtext_cue(job, cue);
+  }
+  write_realtext_trailer(job);
+  EXPECT_THROW(files.output(channel::kRealText), Failure);
+  EXPECT_EQ(crlf_lines({
+                "<window type=\"generic\" duration=\"2\" width=\"320\" height=\"30\" "
+                "bgcolor=\"#000000\" wordwrap=\"true\" />",
+                "<font face=\"arial\" color=\"white\" size=\"2\">",
+                "<center>",
+                "<time begin=\"1\"><clear/>one",
+                "<time begin=\"2\"><clear/> ",
+                "</center>",
+                "</font>",
+                "</window>",
+            }),
+            read_file(dir / "movie.rt"));
+  EXPECT_NE(std::string::npos, read_file(dir / "movie.smil").find("<textstream src=\"movie.rt\""));
+  EXPECT_EQ((std::vector<std::string>{"movie.rt", "movie.smil"}), listing());
+}
+
+TEST_F(RealTextWriter, NothingIsWrittenWhenEitherNameIsTaken) {
+  write_file(dir / "victim.txt", "precious");
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    std::string message;
+  } cases[] = {
+      {"a RealText file, any letter case", [&] { write_file(dir / "Movie.RT", "mine"); },
+       "Refusing to write " + (dir / "Movie.RT") + ": it exists already. Nothing was written."},
+      {"a kept output", [&] { write_file(dir / "movie.sm0", "mine"); },
+       "Refusing to write " + (dir / "movie.sm0") + ": it exists already. Nothing was written."},
+      {"a link as the staging name",
+       [&] { fs::create_symlink(dir / "victim.txt", dir / "movie.sm0"); },
+       "Refusing to write " + (dir / "movie.sm0") + ": it exists already. Nothing was written."},
+      {"the input as the RealText name",
+       [&] {
+         write_file(dir / "movie.rt", "<SAMI>\n");
+         files.open_input(dir / "movie.rt");
+         files.close_input();
+       },
+       "Refusing to write " + (dir / "movie.rt") +
+           ": it is the input file being converted. Nothing was written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    const std::vector<std::string> before = listing();
+    try {
+      write_realtext_header(job);
+      ADD_FAILURE() << "an existing name did not stop the run";
+    } catch (const Stop& stop) {
+      EXPECT_EQ(1, stop.status);
+      EXPECT_EQ(c.message, stop.message);
+    }
+    EXPECT_EQ(before, listing());
+    EXPECT_EQ("precious", read_file(dir / "victim.txt"));
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename() != "victim.txt") fs::remove(entry.path());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,215 @@
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/text.h"
+#include "formats/sami/sami.h"
+#include "formats/sami/sami_sync.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::expect_failure;
+using testing::TempDir;
+using testing::write_file;
+
+/// A cue as the stream hands it on, copied.
+struct Handed {
+  float start;
+  float end;
+  bool end_given;
+  int end_failure;
+  std::string text;
+  bool operator==(const Handed&) const = default;
+};
+
+/// Records the cues the stream hands on. An end that failed to read has no
+/// value: it is recorded as 0.
+class Recorder final : public CueSink {
+ public:
+  void put(const Cue& cue) override {
+    cues.push_back({cue.start, cue.end_failure == 0 ? cue.end : 0, cue.end_given, cue.end_failure,
+                    std::string(cue.text)});
+  }
+  std::vector<Handed> cues;
+};
+
+struct Streamed {
+  std::vector<Handed> cues;
+  std::optional<float> last_caption_start;
+};
+
+/// The length pass, then the caption stream, over `body`.
+Streamed stream(const std::string& body) {
+  TempDir dir;
+  write_file(dir / "in.smi", body);
+  Files files;
+  files.open_input(dir / "in.smi");
+  ScriptInfo script;
+  script.last_caption_start = -1;  // so that a pass that sets nothing shows
+  read_sami_length(files, script);
+  Recorder recorder;
+  read_sami_captions(files, recorder);
+  return {recorder.cues, script.last_caption_start};
+}
+
+TEST(SamiCaptions, LineKeysAgreeWithThePlainSearches) {
+  // Lines of random pieces that begin, end and overlap the two keys.
+  const char* const pieces[] = {"<", "/", ">", "s", "S", "b", "x", "<s", "</", "<sync start=",
+                                "<SYNC Start=", "<sync  start=", "<SYNC start", "</body>",
+                                "</BODY>", "</bOdY", "<//body>", "<<sync start=", "body>"};
+  std::mt19937 random(5U);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const auto count = random() % 9;
+    for (unsigned long i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(line);
+    const SamiLineKeys keys = sami_line_keys(line);
+    ASSERT_EQ(find_lower(line, "<sync start="), keys.sync);
+    ASSERT_EQ(contains_lower(line, "</body>"), keys.body_end);
+  }
+}
+
+// Each caption ends where the next starts; the last, ended by the body end,
+// lasts five seconds. SAMI gives no end of its own.
+TEST(SamiCaptions, CaptionsRunFromOneSyncTagToTheNext) {
+  const Streamed s = stream(
+      "<SAMI>\n<BODY>\n<SYNC Start=1000><P Class=ENUSCC>Hello\n"
+      "<SYNC Start=3000><P Class=ENUSCC>&nbsp;\n</BODY>\n</SAMI>\n");
+  const std::vector<Handed> want = {
+      {1000, 3000, false, 0, "Hello"},
+      {3000, 8000, false, 0, "&nbsp;"},
+  };
+  EXPECT_EQ(want, s.cues);
+  EXPECT_EQ(3000, s.last_caption_start);
+}
+
+TEST(SamiCaptions, CaptionTextCases) {
+  const struct {
+    const char* name;
+    const char* body;
+    Handed want;
+  } cases[] = {
+      {"lines join without separator", "<SYNC Start=1>Hello<br>\nworld\n</body>", {1, 5001, false, 0, "Hello<br>world"}},
+      {"no blank between lines", "<SYNC Start=1>Hello\nworld\n</body>", {1, 5001, false, 0, "Helloworld"}},
+      {"paragraph on its own line", "<SYNC Start=1000>\n<P Class=ENUSCC>Hi\n</body>", {1000, 6000, false, 0, "Hi"}},
+      {"no paragraph tag", "<SYNC Start=1000>Hi\n</body>", {1000, 6000, false, 0, "Hi"}},
+      {"paragraph tag later", "<SYNC Start=1000>Yes <P Class=X>no\n</body>", {1000, 6000, false, 0, "no"}},
+      {"paragraph tag across lines", "<SYNC Start=1>a<P Cla\nss=X>b\n</body>", {1, 5001, false, 0, "b"}},
+      {"paragraph tag closed a line later", "<SYNC Start=1><P Class=X\n>b<i>\n</body>", {1, 5001, false, 0, "b<i>"}},
+      {"paragraph tag never closed", "<SYNC Start=1>a<P Class=X\nb\n</body>", {1, 5001, false, 0, "a<P Class=Xb"}},
+      {"only the first paragraph tag", "<SYNC Start=1><P Class=X>a<P Class=Y>b\n</body>", {1, 5001, false, 0, "a<P Class=Y>b"}},
+      {"double-quoted start", "<SYNC Start=\"1000\"><P Class=A>q\n</body>", {1000, 6000, false, 0, "q"}},
+      {"single-quoted start", "<sync start='2500'>q\n</body>", {2500, 7500, false, 0, "q"}},
+      {"fraction", "<SYNC Start=1500.5>f\n</body>", {1500.5f, 6500.5f, false, 0, "f"}},
+      {"no number", "<SYNC Start=abc>n\n</body>", {0, 5000, false, 0, "n"}},
+      {"body and caption on one line", "<BODY><SYNC Start=54888><P Class=KRCC>Hi\n</BODY>", {54888, 59888, false, 0, "Hi"}},
+      // The SYNC tag beside the body end is the caption's end.
+      {"sync end line ends the stream", "<SYNC Start=5>a\n</BODY><SYNC Start=9>b\n", {5, 9, false, 0, "a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Streamed s = stream(c.body);
+    ASSERT_EQ(1u, s.cues.size());
+    EXPECT_EQ(c.want, s.cues[0]);
+  }
+}
+
+TEST(SamiCaptions, LengthIsTheLastStartBeforeTheBodyEnd) {
+  EXPECT_EQ(61500, stream("<SYNC Start=1000>a\n<SYNC Start=61500>b\n</BODY>\n").last_caption_start);
+  EXPECT_EQ(500, stream("<SYNC Start=500>a\n</BODY>\n").last_caption_start);
+}
+
+TEST(SamiCaptions, AnInputWithoutCaptionsHandsNoCue) {
+  const Streamed s = stream("<SAMI>\n<BODY>\n</BODY>\n</SAMI>\n");
+  EXPECT_TRUE(s.cues.empty());
+  EXPECT_EQ(std::nullopt, s.last_caption_start);
+}
+
+/// The caption stream alone over `bytes`, in `path`; the number of the
+/// failure it ends with (0 for none) in `failure`.
+std::vector<Handed> captions(const std::string& path, const std::string& bytes, int& failure) {
+  write_file(path, bytes);
+  Files files;
+  files.open_input(path);
+  Recorder recorder;
+  failure = 0;
+  try {
+    read_sami_captions(files, recorder);
+  } catch (const Failure& error) {
+    failure = error.number();
+  }
+  return recorder.cues;
+}
+
+// A caption's end is read from the SYNC tag of the line that ends it. When
+// that tag cannot be read, the cue is handed on with the failure (a writer
+// that takes the end fails there), and the stream then fails with it,
+// unless the body ends on that line.
+TEST(SamiCaptions, HowTheStreamEnds) {
+  const struct {
+    const char* name;
+    const char* body;
+    std::vector<Handed> want;
+    int failure;
+  } cases[] = {
+      {"next SYNC tag without its \">\"", "<SYNC Start=1000>a\n<SYNC Start=2000\nb\n</BODY>\n",
+       {{1000, 0, false, 5, "a"}}, 5},
+      {"the same tag beside the body end", "<SYNC Start=1000>a\n</BODY><SYNC Start=2000\n",
+       {{1000, 0, false, 5, "a"}}, 0},
+      // compat: the gathering makes no end-of-file test.
+      {"no body end", "<SYNC Start=1>a\n<SYNC Start=2>b\n<SYNC Start=3>c\n",
+       {{1, 2, false, 0, "a"}, {2, 3, false, 0, "b"}}, failure::kReadPastEnd},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int failure = -1;
+    EXPECT_EQ(c.want, captions(dir / "in.smi", c.body, failure));
+    EXPECT_EQ(c.failure, failure);
+  }
+}
+
+TEST(SamiCaptions, MalformedInputs) {
+  TempDir dir;
+  const std::string path = dir / "in.smi";
+  int failure = 0;
+
+  // "</body>" on the caption's own line is not seen.
+  EXPECT_TRUE(captions(path, "<SYNC Start=1>a</BODY>\n", failure).empty());
+  EXPECT_EQ(failure::kReadPastEnd, failure);
+
+  // A sync tag with no ">" after it at all.
+  for (const char* line : {"<SYNC Start=1000", "<P> <SYNC Start=1000"}) {
+    SCOPED_TRACE(line);
+    write_file(path, std::string(line) + "\n</BODY>\n");
+    Files files;
+    files.open_input(path);
+    ScriptInfo script;
+    expect_failure(5, [&] { read_sami_length(files, script); });
+    Recorder recorder;
+    expect_failure(5, [&] { read_sami_captions(files, recorder); });
+    EXPECT_TRUE(recorder.cues.empty());
+  }
+
+  // A caption too long for one text.
+  std::string big = "<SYNC Start=1>";
+  for (int i = 0; i < 40; ++i) big += "\n" + std::string(1000, 'x');
+  EXPECT_TRUE(captions(path, big + "\n</BODY>\n", failure).empty());
+  EXPECT_EQ(5, failure);
+  // The tags dropped from the front count: the joined lines are too long
+  // even where the text kept would not be.
+  const std::string tags = "<SYNC Start=1><P Class=" + std::string(30000, 'c') + ">";
+  const std::vector<Handed> fits = captions(path, tags + "\n" + std::string(2743, 'x') + "\n</BODY>\n", failure);
+  EXPECT_EQ(0, failure);
+  ASSERT_EQ(1u, fits.size());
+  EXPECT_EQ(2743u, fits[0].text.size());
+  EXPECT_TRUE(captions(path, tags + "\n" + std::string(2744, 'x') + "\n</BODY>\n", failure).empty());
+  EXPECT_EQ(5, failure);
+}
+
+}  // namespace
+}  // namespace qs

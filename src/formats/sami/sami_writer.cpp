@@ -1,0 +1,110 @@
+// SAMI output: a header with a style sheet built from the script's style,
+// one SYNC line per caption (and, when the caption has an end time, a
+// second SYNC line that blanks it), and the closing tags.
+#include <cmath>
+
+#include "common/number.h"
+#include "formats/cue_text.h"
+#include "formats/output_files.h"
+#include "formats/sami/sami.h"
+
+namespace qs {
+
+namespace {
+
+/// compat: shifted times are truncated to whole milliseconds, in 32-bit
+/// float arithmetic, in this order.
+float shift_milliseconds(float ms, float offset_seconds) {
+  return std::trunc((ms / 1000 + offset_seconds) * 1000);
+}
+
+void write_sync_line(const OutputJob& job, float start, std::string_view text) {
+  OutputFile& out = job.files.output(channel::kOutput);
+  out.write("<SYNC Start=");
+  out.wrote(number_text_into(start, out.room(kNumberTextRoom)));
+  out.write("><P Class=");
+  out.write(job.script.caption_class);
+  out.write(">");
+  out.write_line(text);
+}
+
+}  // namespace
+
+void write_sami_header(const OutputJob& job) {
+  job.files.create_output(channel::kOutput, staged_output_path(job));
+  OutputFile& out = job.files.output(channel::kOutput);
+  const ScriptInfo& script = job.script;
+  out.write_line("<SAMI>");
+  out.write_line("<HEAD>");
+  out.write("<Title>");
+  out.write(script.title);
+  out.write_line("</Title>");
+  out.write_line("<STYLE TYPE=\"text/css\">");
+  // compat: one hyphen opens and closes the comment, as the style reader
+  // expects.
+  out.write_line("<!-");
+  out.write("P {margin-left:" + number_text(script.margin_left) + "pt; ");
+  out.write("margin-right:" + number_text(script.margin_right) + "pt; ");
+  out.write("margin-bottom:" + number_text(script.margin_bottom) + "pt; ");
+  out.write_line("margin-top:" + number_text(script.margin_top) + "pt;");
+  out.write("   text-align:");
+  out.write(script.text_align);
+  out.write("; font-size:" + number_text(script.font_size) + "pt; font-family:");
+  out.write(script.font_family);
+  out.write_line(";");
+  out.write("   font-weight:");
+  out.write(script.font_weight);
+  out.write("; color:");
+  out.write(script.text_color);
+  out.write_line(";}");
+  out.write(".");
+  out.write(script.caption_class);
+  out.write(" {Name:");
+  out.write(script.language_name);
+  out.write("; lang:");
+  out.write(script.language_code);
+  out.write("; SAMIType:");
+  out.write(script.sami_type);
+  out.write_line(";}");
+  out.write_line("#STDPrn {Name:Standard Print; font-size:" +
+                 number_text(script.standard_print_size) + ";}");
+  out.write_line("#LargePrn {Name:Large Print; font-size:" + number_text(script.large_print_size) +
+                 ";}");
+  out.write_line("#SmallPrn {Name:Small Print; font-size:" + number_text(script.small_print_size) +
+                 ";}");
+  out.write_line("->");
+  out.write_line("</Style>");
+  out.write_line("</HEAD>");
+  out.write_line("<BODY>");
+}
+
+void write_sami_cue(const OutputJob& job, const Cue& cue) {
+  // The times are written at the script's own speed: its Timer is not
+  // applied.
+  static Text text;
+  translated_cue_text(cue, TargetMarkup::kSami, job.script, text);
+  // A caption that only blanks the screen is written as "&nbsp;" alone.
+  if (cue.markup == Markup::kSamiTags && (text.empty() || blanks_the_screen(text, false))) {
+    text = "&nbsp;";
+  }
+  const float offset = job.settings.offset_seconds;
+  float start = cue.start;
+  if (offset != 0) start = shift_milliseconds(start, offset);
+  if (start < 0) return;
+  write_sync_line(job, start, text);
+  // A caption that ends where the next starts needs no line of its own to
+  // end it.
+  float end = cue.end_given ? cue.end : 0;
+  if (offset != 0 && end != 0) end = shift_milliseconds(end, offset);
+  if (end != 0 && text != "&nbsp;") write_sync_line(job, end, "&nbsp;");
+}
+
+void write_sami_trailer(const OutputJob& job) {
+  OutputFile& out = job.files.output(channel::kOutput);
+  out.write_line("</BODY>");
+  out.write_line("</SAMI>");
+  job.files.close_output(channel::kOutput);
+  rename_staged_output(job, ".smi");
+}
+
+}  // namespace qs

@@ -1,0 +1,238 @@
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "common/stop.h"
+#include "formats/output_files.h"
+#include "formats/sami/sami.h"
+#include "support/testing.h"
+
+namespace qs {
+namespace {
+
+using testing::crlf_lines;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+const std::vector<std::string> kDefaultHeader = {
+    "<SAMI>",
+    "<HEAD>",
+    "<Title>Untitled</Title>",
+    "<STYLE TYPE=\"text/css\">",
+    "<!-",
+    "P {margin-left:8pt; margin-right:8pt; margin-bottom:8pt; margin-top:8pt;",
+    "   text-align:center; font-size:12pt; font-family:arial;",
+    "   font-weight:normal; color:white;}",
+    ".ENUSCC {Name:English; lang:en-US; SAMIType:CC;}",
+    "#STDPrn {Name:Standard Print; font-size:15;}",
+    "#LargePrn {Name:Large Print; font-size:20;}",
+    "#SmallPrn {Name:Small Print; font-size:10;}",
+    "->",
+    "</Style>",
+    "</HEAD>",
+    "<BODY>",
+};
+
+/// A caption as the SAMI reader hands it on: its end resolved (here five
+/// seconds on), not given, so no line of its own ends it.
+struct Caption {
+  float start;
+  const char* text;
+};
+
+/// Writes `cues` as the conversion drives the writer (its header, each cue,
+/// its trailer) into `dir`, named after "movie".
+void write_output(const TempDir& dir, const ScriptInfo& script, const Settings& settings,
+                  std::string_view copy_suffix, const std::vector<Cue>& cues) {
+  Files files;
+  const OutputJob job{files, script, settings, dir / "movie", "movie", copy_suffix};
+  write_sami_header(job);
+  for (const Cue& cue : cues) write_sami_cue(job, cue);
+  write_sami_trailer(job);
+}
+
+ScriptInfo untitled_script() {
+  ScriptInfo script;
+  script.title = "Untitled";
+  return script;
+}
+
+/// Writes a SAMI file from SAMI input (a copy: "-1") with the given offset
+/// and captions.
+std::string write_sami(float offset, const std::vector<Caption>& captions, const TempDir& dir,
+                       const ScriptInfo& script = untitled_script()) {
+  std::vector<Cue> cues;
+  for (const Caption& caption : captions) {
+    Cue cue;
+    cue.start = caption.start;
+    cue.end = caption.start + 5000;
+    cue.text = caption.text;
+    cue.markup = Markup::kSamiTags;
+    cues.push_back(cue);
+  }
+  Settings settings;
+  settings.offset_seconds = offset;
+  write_output(dir, script, settings, "-1", cues);
+  return read_file(dir / "movie-1.smi");
+}
+
+std::string with_header(std::vector<std::string> body) {
+  std::vector<std::string> lines = kDefaultHeader;
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.push_back("</BODY>");
+  lines.push_back("</SAMI>");
+  return crlf_lines(lines);
+}
+
+TEST(SamiWriter, CopiesCaptionsWithoutOffset) {
+  TempDir dir;
+  const std::string out = write_sami(
+      0, {{1000, "Hello <i>there</i>"}, {1500.5f, "frac"}, {3000, "&nbsp;"}, {4000, ""},
+          {5000, "nbsp; tail"}, {6000, "a nbsp"}, {7000, "Hello nbsp"}, {1e7f, "late"}},
+      dir);
+  EXPECT_EQ(with_header({
+                "<SYNC Start=1000><P Class=ENUSCC>Hello <i>there</i>",
+                "<SYNC Start=1500.5><P Class=ENUSCC>frac",
+                "<SYNC Start=3000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=4000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=5000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=6000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=7000><P Class=ENUSCC>Hello nbsp",
+                "<SYNC Start=1E+07><P Class=ENUSCC>late",
+            }),
+            out);
+  EXPECT_FALSE(std::filesystem::exists(dir / "movie.sm0"));
+}
+
+TEST(SamiWriter, OffsetShiftsAndDropsCaptionsBeforeZero) {
+  TempDir dir;
+  EXPECT_EQ(with_header({"<SYNC Start=3500><P Class=ENUSCC>a", "<SYNC Start=4000><P Class=ENUSCC>b"}),
+            write_sami(2.5f, {{1000, "a"}, {1500.7f, "b"}}, dir));
+  TempDir dir2;
+  EXPECT_EQ(with_header({"<SYNC Start=0><P Class=ENUSCC>b", "<SYNC Start=1000><P Class=ENUSCC>c"}),
+            write_sami(-2, {{1000, "a"}, {2000, "b"}, {3000, "c"}}, dir2));
+}
+
+/// An SSA event: its end given, its text in override codes.
+struct Event {
+  float start;
+  float end;
+  const char* text;
+};
+
+/// Writes a SAMI file from SSA input (Timer 150%, which SAMI output does
+/// not apply) with the given offset and events.
+std::string write_sami_from_ssa(float offset, const std::vector<Event>& events) {
+  TempDir dir;
+  ScriptInfo script = untitled_script();
+  script.timer_factor = 1.5f;
+  Settings settings;
+  settings.ssa_timer = 150;
+  settings.offset_seconds = offset;
+  std::vector<Cue> cues;
+  for (const Event& event : events) {
+    Cue cue;
+    cue.start = event.start;
+    cue.end = event.end;
+    cue.end_given = true;
+    cue.text = event.text;
+    cue.markup = Markup::kSsaOverrides;
+    cues.push_back(cue);
+  }
+  write_output(dir, script, settings, "", cues);
+  return read_file(dir / "movie.smi");
+}
+
+TEST(SamiWriter, SsaEventsEndWithABlankingLine) {
+  EXPECT_EQ(with_header({
+                "<SYNC Start=1000><P Class=ENUSCC>Hello",
+                "<SYNC Start=3000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=3500><P Class=ENUSCC><i>Hi</i><br>there",
+                "<SYNC Start=4000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=5000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=6000><P Class=ENUSCC>",
+                "<SYNC Start=7000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=8000><P Class=ENUSCC>No end",
+            }),
+            write_sami_from_ssa(0, {{1000, 3000, "Hello"},
+                                    {3500, 4000, "{\\i1}Hi{\\i0}\\Nthere"},
+                                    {5000, 6000, "&nbsp;"},
+                                    {6000, 7000, ""},
+                                    {8000, 0, "No end"}}));
+}
+
+TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
+  EXPECT_EQ(with_header({
+                "<SYNC Start=3500><P Class=ENUSCC>a",
+                "<SYNC Start=5500><P Class=ENUSCC>&nbsp;",
+            }),
+            write_sami_from_ssa(2.5f, {{1000, 3000, "a"}}));
+  // An event ending exactly at 0 after the shift has no end line; one that
+  // starts before 0 is not written.
+  EXPECT_EQ(with_header({
+                "<SYNC Start=0><P Class=ENUSCC>at zero",
+                "<SYNC Start=1000><P Class=ENUSCC>later",
+                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;",
+            }),
+            write_sami_from_ssa(-2, {{1000, 3000, "early"}, {2000, 2000, "at zero"},
+                                     {3000, 4000, "later"}}));
+}
+
+TEST(SamiWriter, StyleValuesAreWrittenAsHeld) {
+  TempDir dir;
+  ScriptInfo script = untitled_script();
+  script.margin_left = 10;
+  script.margin_top = 2.5f;
+  script.text_align = "left";
+  script.font_family = "Verdana, Arial";
+  script.text_color = "#FF8000";
+  script.caption_class = "KRCC";
+  script.language_name = "Korean";
+  script.language_code = "ko-KR";
+  script.large_print_size = 24;
+  const std::string out = write_sami(0, {{10, "x"}}, dir, script);
+  EXPECT_NE(std::string::npos, out.find("P {margin-left:10pt; margin-right:8pt; margin-bottom:8pt; margin-top:2.5pt;\r\n"
+                                        "   text-align:left; font-size:12pt; font-family:Verdana, Arial;\r\n"
+                                        "   font-weight:normal; color:#FF8000;}\r\n"
+                                        ".KRCC {Name:Korean; lang:ko-KR; SAMIType:CC;}\r\n"));
+  EXPECT_NE(std::string::npos, out.find("#LargePrn {Name:Large Print; font-size:24;}\r\n"));
+  EXPECT_NE(std::string::npos, out.find("<SYNC Start=10><P Class=KRCC>x\r\n"));
+}
+
+TEST(Staging, AnExistingFinalNameKeepsTheStagedFile) {
+  TempDir dir;
+  write_file(dir / "Movie-1.smi", "someone else's");
+  try {
+    write_sami(0, {{1, "x"}}, dir);
+    ADD_FAILURE() << "the rename did not refuse";
+  } catch (const Stop& stop) {
+    EXPECT_EQ(1, stop.status);
+    EXPECT_NE(std::string::npos, stop.message.find("movie.sm0"));
+    EXPECT_NE(std::string::npos, stop.message.find("movie-1.smi"));
+  }
+  EXPECT_EQ("someone else's", read_file(dir / "Movie-1.smi"));
+  EXPECT_NE("", read_file(dir / "movie.sm0"));
+}
+
+// The conversion gives the suffix "-1" to an output in the input's own
+// format; the final name lies beside the staged file.
+TEST(Staging, TheSuffixMarksACopyIntoTheInputsOwnFormat) {
+  TempDir dir;
+  Files files;
+  const ScriptInfo script;
+  const Settings settings;
+  std::filesystem::create_directory(dir.path() / "sub");
+  for (auto [suffix, ext, name] : {std::tuple{"", ".smi", "movie.smi"}, {"-1", ".ssa", "movie-1.ssa"},
+                                   {"", ".js", "movie.js"}}) {
+    const OutputJob job{files, script, settings, dir / "sub/movie", "movie", suffix};
+    write_file(dir / "sub/movie.sm0", ext);
+    rename_staged_output(job, ext);
+    EXPECT_EQ(ext, read_file(dir.path() / "sub" / name));
+  }
+}
+
+}  // namespace
+}  // namespace qs

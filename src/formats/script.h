@@ -1,0 +1,87 @@
+#pragma once
+/// What flows from a reader to a writer, one way: the script's information,
+/// read before any cue is written, then the cues in file order. Readers
+/// never look at the output; writers never read the input.
+#include <optional>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/text.h"
+#include "translate/translate.h"
+
+namespace qs {
+
+/// The script's metadata, style and timing values. A reader sets what its
+/// format holds; everything else keeps these values.
+struct ScriptInfo {
+  Text title;
+  Text author = "Wrenfeather";
+  Text copyright = "(c) 2000";
+
+  // Style, as a SAMI style sheet gives it.
+  float margin_left = 8;
+  float margin_right = 8;
+  float margin_bottom = 8;
+  float margin_top = 8;
+  Text text_align = "center";
+  float font_size = 12;
+  Text font_family = "arial";
+  Text font_weight = "normal";
+  /// A colour name or digits, as the script writes it.
+  Text text_color = "white";
+  Text language_name = "English";
+  Text language_code = "en-US";
+  Text sami_type = "CC";
+  Text caption_class = "ENUSCC";
+  float standard_print_size = 15;
+  float large_print_size = 20;
+  float small_print_size = 10;
+  Text html_font_size = "-1";
+
+  /// The speed factor of the script's Timer line (SSA: the percentage over
+  /// 100), when it has one.
+  std::optional<float> timer_factor;
+  /// The start, in milliseconds, of the last caption before the body end
+  /// (SAMI), when there is one.
+  std::optional<float> last_caption_start;
+  /// The end, in milliseconds, of the last event line (SSA: 0 when there is
+  /// none).
+  std::optional<float> last_event_end;
+
+  /// The style values that translated markup carries.
+  MarkupStyle markup_style() const {
+    return MarkupStyle{font_size, font_family, text_color, html_font_size};
+  }
+};
+
+/// One cue: its times in milliseconds, its text and the text's markup.
+struct Cue {
+  float start = 0;
+  /// The end. Where the script gives none (`end_given` false), the reader
+  /// has resolved it from one cue of look-ahead: the next cue's start, or
+  /// five seconds after the start for the last one.
+  float end = 0;
+  bool end_given = false;
+  /// Set when reading the next cue's start, which is this one's end,
+  /// failed: reading the end fails with this number.
+  int end_failure = 0;
+  std::string_view text;
+  Markup markup = Markup::kSamiTags;
+
+  /// `end`, or the failure that reading it raised.
+  float end_time() const {
+    if (end_failure != 0) throw Failure{end_failure};
+    return end;
+  }
+};
+
+/// Where a reader hands its cues.
+class CueSink {
+ public:
+  virtual void put(const Cue& cue) = 0;
+
+ protected:
+  ~CueSink() = default;
+};
+
+}  // namespace qs

@@ -1,0 +1,116 @@
+// The SSA header reader: one pass over the whole script for the title, the
+// author, the Timer speed and the end of the last event (the length of a
+// presentation). Like the SAMI reader it is a line scanner: every
+// key is looked for anywhere in every line, events included, and its value
+// is cut at a fixed offset; a later line overrides an earlier one.
+#include <iterator>
+#include <optional>
+#include <span>
+
+#include "common/date.h"
+#include "common/number.h"
+#include "formats/ssa/ssa.h"
+#include "formats/ssa/ssa_event_line.h"
+
+namespace qs {
+
+namespace {
+
+constexpr std::string_view kTitleKey = "title:";
+constexpr std::string_view kAuthorKey = "original script:";
+constexpr std::string_view kTimerKey = "timer:";
+
+/// What the header keys of a run of lines set, each the last of its kind.
+struct HeaderFindings {
+  std::optional<Text> title;
+  std::optional<Text> author;
+  std::optional<float> timer;  // the speed factor
+  std::optional<Text> end;     // the End field of the last event line
+};
+
+/// Reads the keys of `line` into `found`; the End field of an event line is
+/// kept as the last event's.
+void read_header_keys(std::string_view line, HeaderFindings& found) {
+  // compat: the keys count wherever they stand, so a dialogue text such as
+  // "Subtitle: none" sets the title too.
+  static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey,
+                                       {kV4EventKey, kV4EventKeySpelt}};
+  constexpr std::size_t kV4 = 3;
+  static constexpr BytesBeforeColons kBefore = bytes_before_colons(std::span(kKeys).first(kV4));
+  static constexpr BytesBeforeColons kBeforeWithV4 = bytes_before_colons(kKeys);
+  std::size_t places[std::size(kKeys)] = {};
+
+  // The event key where the start of the line tells it: a line that begins
+  // with the v4 key holds it first there, and one that begins with
+  // "dialogue:" has its key there unless it holds the v4 key further on,
+  // which is then looked for with the other keys. A line without an "="
+  // cannot hold the v4 key.
+  bool v4_key_sought = false;
+  std::size_t event_key = 1;
+  if (!line.starts_with(kV4EventKeySpelt)) {
+    event_key = ssa_event_key(line, 0);
+    v4_key_sought = line.find('=') != std::string_view::npos;
+  }
+  // A line too short for its times fails here even when the v4 key stands
+  // later in it: fewer commas follow that place still.
+  SsaEventFields times{};
+  if (event_key != 0) times = cut_ssa_event_times(line, event_key);
+
+  // The colons of times of the usual shape follow digits, which no key has
+  // before its colon: the search passes over them, whichever key the times
+  // were cut from.
+  std::size_t skip_from = 0;
+  std::size_t skip_to = 0;
+  if (event_key != 0 && times.clock_times) {
+    skip_from = static_cast<std::size_t>(times.start.data() - line.data());
+    skip_to = static_cast<std::size_t>(times.end.data() + times.end.size() - line.data());
+  }
+  find_colon_keys(line, std::span(kKeys).first(v4_key_sought ? std::size(kKeys) : kV4),
+                  v4_key_sought ? kBeforeWithV4 : kBefore, places, skip_from, skip_to);
+
+  if (const std::size_t t = places[0]) {
+    // The character after the colon is skipped unseen: it is normally the
+    // blank of "Title: ".
+    found.title = mid_text(line, static_cast<long>(t + kTitleKey.size()) + 1);
+  }
+  if (const std::size_t o = places[1]) {
+    // Everything after the colon, its blank included.
+    found.author = mid_text(line, static_cast<long>(o + kAuthorKey.size()));
+  }
+  if (const std::size_t m = places[2]) {
+    // The script's Timer is a percentage; the state keeps the speed factor.
+    found.timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
+  }
+  if (places[kV4] != 0 && places[kV4] != event_key) {
+    event_key = places[kV4];
+    times = cut_ssa_event_times(line, event_key);
+  }
+  if (event_key != 0) {
+    if (!found.end) found.end.emplace();
+    found.end->assign(times.end);
+  }
+}
+
+}  // namespace
+
+void read_ssa_header(Files& files, ScriptInfo& script) {
+  files.rewind_input();
+  LineReader& input = files.input();
+  HeaderFindings found;
+  std::string_view line;
+  while (!input.at_end()) {
+    input.read_line(line);
+    read_header_keys(line, found);
+  }
+  if (found.title) script.title = std::move(*found.title);
+  if (found.author) script.author = std::move(*found.author);
+  script.timer_factor = found.timer;
+  script.copyright = join_text({"(c) ", today_text()});
+  script.last_event_end = parse_ssa_times({}, found.end ? std::string_view(*found.end) : "").end;
+}
+
+bool recognises_ssa(std::string_view lowered_line) {
+  return contains(lowered_line, "[script info]");
+}
+
+}  // namespace qs

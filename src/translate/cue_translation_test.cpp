@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "translate/translate.h"
+
+namespace qs {
+namespace {
+
+/// The translator a cue text is meant to go through.
+enum class Direct { kNone, kCaptionMarkup, kSsaOverrides };
+
+struct TranslationRow {
+  Markup from;
+  TargetMarkup to;
+  Direct direct;
+};
+
+// Every markup a reader hands on, into every output's markup. SAMI captions
+// written as SAMI stand as they are; SSA dialogue into SSA and JACOsub goes
+// through the caption markup rules, which pass its codes on as text and
+// translate or drop any HTML-like tags in it.
+constexpr TranslationRow kRows[] = {
+    {Markup::kSamiTags, TargetMarkup::kSami, Direct::kNone},
+    {Markup::kSamiTags, TargetMarkup::kRealText, Direct::kCaptionMarkup},
+    {Markup::kSamiTags, TargetMarkup::kSsa, Direct::kCaptionMarkup},
+    {Markup::kSamiTags, TargetMarkup::kPlain, Direct::kCaptionMarkup},
+    {Markup::kSsaOverrides, TargetMarkup::kSami, Direct::kSsaOverrides},
+    {Markup::kSsaOverrides, TargetMarkup::kRealText, Direct::kSsaOverrides},
+    {Markup::kSsaOverrides, TargetMarkup::kSsa, Direct::kCaptionMarkup},
+    {Markup::kSsaOverrides, TargetMarkup::kPlain, Direct::kCaptionMarkup},
+};
+
+TEST(cue_translation, picks_the_translator_of_each_markup_and_output) {
+  // Tags and codes of both markups, which every translator and target turn
+  // into a different text, and a style whose every value differs from the
+  // default, so that the style handed on shows.
+  const std::string caption =
+      "<i>Hi</i> <font size=+1>big</font><br>{\\i1}x{\\fnTimes}y\\N{\\c&H0000FF&}z{\\fs30}w";
+  MarkupStyle style;
+  style.font_size = 20;
+  style.font_family = "Verdana";
+  style.text_color = "yellow";
+  style.html_font_size = "+0";
+  for (const TranslationRow& row : kRows) {
+    SCOPED_TRACE(::testing::Message() << "markup " << static_cast<int>(row.from) << ", target "
+                                      << static_cast<int>(row.to));
+    const CueTranslation translation = cue_translation(row.from, row.to);
+    if (row.direct == Direct::kNone) {
+      EXPECT_EQ(nullptr, translation);
+      continue;
+    }
+    ASSERT_NE(nullptr, translation);
+    Text expected = caption;
+    if (row.direct == Direct::kCaptionMarkup) {
+      translate_caption_markup(expected, row.to, style);
+    } else {
+      translate_ssa_overrides(expected, row.to, style);
+    }
+    // A translator that left the caption as it is would not tell the rows
+    // apart.
+    EXPECT_NE(caption, expected);
+    Text text = caption;
+    translation(text, style);
+    EXPECT_EQ(expected, text);
+  }
+}
+
+}  // namespace
+}  // namespace qs
