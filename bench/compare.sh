@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times quillshift against ffmpeg and against the I/O floor on the same
-# generated files, in one run, and prints the ratios of the medians:
+# generated files, in one run, and prints the ratios of the medians, of the
+# wall time and of the CPU time (user + system) alike:
 #
 #   qs/ffmpeg  quillshift's time over ffmpeg's on the same input
 #              (SAMI input: ffmpeg -i big.smi big.ssa; SSA input:
@@ -9,8 +10,11 @@
 #              many times as the program reads it (SAMI 3, SSA 2) with cat
 #              and writing the output once
 #
-# then the worst-case captions as time per byte against ordinary captions of
-# the same file size, and the peak memory at 1 MB and 100 MB.
+# then, on a small file (60 KB), the program's time over that of a static
+# hello-world, for what a run costs beyond starting a process; the
+# worst-case captions as time per byte against ordinary captions of the same
+# file size; and the peak memory at 1 MB and 100 MB, for CR LF, CR and LF
+# line ends.
 #
 # Every conversion path of the built program is run: SAMI and SSA (v4 and
 # v4+ event lines) into SAMI (1), RealText (2), SSA (3) and JACOsub (4). A
@@ -19,21 +23,42 @@
 # The commands compared are timed in rounds, each round a few runs of every
 # one of them, so that a machine whose speed drifts (a shared or virtual one)
 # drifts under all of them alike; the medians are taken over every run.
+# hyperfine runs them (the rounds, the warm-up run, the clean-up before each
+# run); each run's times are taken by qs_bench_measure (bench/measure.cpp),
+# which starts the programs themselves and logs the wall time from their
+# start to their exit and the CPU time that wait4 reports for them, so that
+# both are per run and neither counts the shell that starts them.
+#
+# Nothing here judges a figure: the script prints them, and fails only when
+# a conversion or a tool fails.
 #
 # Environment: QS_BENCH_RUNS (timed runs per command, default 15),
 # QS_BENCH_ROUNDS (rounds they are spread over, default 5),
 # QS_BENCH_DIR (work directory, default build-bench/bench-work),
 # QS_BENCH_CAPTIONS (captions of the big inputs, default 100000),
 # QS_BENCH_QUILLSHIFT (a quillshift binary to time instead of the one built,
-# to set an older build beside a newer one on the same inputs).
+# to set an older build beside a newer one on the same inputs; the program
+# is then not built), QS_BENCH_QUICK=1 (a short run that keeps the script
+# working: 3 runs in 1 round, 2,000 captions, 1 MB in place of 100 MB,
+# worst cases of 256 KB; the variables above still win).
 set -euo pipefail
+started=$SECONDS
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 work="${QS_BENCH_DIR:-$build/bench-work}"
-runs="${QS_BENCH_RUNS:-15}"
-rounds="${QS_BENCH_ROUNDS:-5}"
+if [ -n "${QS_BENCH_QUICK:-}" ] && [ "${QS_BENCH_QUICK}" != 0 ]; then
+  default_runs=3 default_rounds=1 default_captions=2000
+  big_bytes=1048576 worst_bytes=262144
+else
+  default_runs=15 default_rounds=5 default_captions=100000
+  big_bytes=104857600 worst_bytes=4194304
+fi
+runs="${QS_BENCH_RUNS:-$default_runs}"
+rounds="${QS_BENCH_ROUNDS:-$default_rounds}"
 [ "$rounds" -ge 1 ] && [ "$rounds" -le "$runs" ] || rounds=1
-captions="${QS_BENCH_CAPTIONS:-100000}"
+captions="${QS_BENCH_CAPTIONS:-$default_captions}"
+mb_bytes=1048576
+small_bytes=61440
 
 # ---------------------------------------------------------------- tools
 need=()
@@ -51,15 +76,23 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 echo "Building (Release) ..."
+targets=(quillshift qs_bench_generate)
+[ -z "${QS_BENCH_QUILLSHIFT:-}" ] || targets=(qs_bench_generate)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLSHIFT_TESTS=OFF \
   -DQUILLSHIFT_MICRO_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quillshift qs_bench_generate >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 qs="$build/quillshift"
 if [ -n "${QS_BENCH_QUILLSHIFT:-}" ]; then
   qs="$(cd "$(dirname "$QS_BENCH_QUILLSHIFT")" && pwd)/$(basename "$QS_BENCH_QUILLSHIFT")"
   echo "Timing $qs"
 fi
 gen="$build/qs_bench_generate"
+measure="$build/qs_bench_measure"
+g++ -O2 -std=c++17 -o "$measure" "$root/bench/measure.cpp"
+# The floor of a process start: a static program that prints one line.
+hello="$build/qs_bench_hello"
+printf '%s\n' '#include <cstdio>' 'int main() { std::puts("hello, world"); }' >"$hello.cpp"
+g++ -O2 -static -o "$hello" "$hello.cpp"
 
 # ------------------------------------------------------------- the inputs
 # One directory per input, so that outputs never meet another input.
@@ -72,15 +105,37 @@ make_input() {  # name kind file [generator options]
   "$gen" "$kind" "$work/$name/$file" "$@"
   ln "$work/$name/$file" "$work/$name.ffmpeg/$file"
 }
+# The input `name` with every CR LF turned into a lone CR (name-cr) and into
+# a lone LF (name-lf); the generator ends every line with CR LF.
+line_end_variants() {  # name file
+  mkdir -p "$work/$1-cr" "$work/$1-lf"
+  perl -pe 's/\r\n/\r/g' "$work/$1/$2" >"$work/$1-cr/$2"
+  perl -pe 's/\r\n/\n/g' "$work/$1/$2" >"$work/$1-lf/$2"
+}
+size_label() {  # bytes
+  awk -v b="$1" 'BEGIN { if (b >= 1048576) printf "%gMB", b / 1048576; else printf "%gKB", b / 1024 }'
+}
+mb="$(size_label "$mb_bytes")"
+big="$(size_label "$big_bytes")"
+small="$(size_label "$small_bytes")"
 echo "Generating inputs ..."
 make_input sami sami big.smi --captions "$captions"
 make_input ssa ssa-v4 big.ssa --captions "$captions"
 make_input ssa4p ssa-v4plus big.ssa --captions "$captions"
-make_input sami-1mb sami big.smi --bytes 1048576
-make_input ssa-1mb ssa-v4 big.ssa --bytes 1048576
-make_input sami-100mb sami big.smi --bytes 104857600
-make_input ssa-100mb ssa-v4 big.ssa --bytes 104857600
-worst_bytes=4194304
+make_input "sami-$mb" sami big.smi --bytes "$mb_bytes"
+make_input "ssa-$mb" ssa-v4 big.ssa --bytes "$mb_bytes"
+memory_sizes=("$mb")
+if [ "$big" != "$mb" ]; then
+  make_input "sami-$big" sami big.smi --bytes "$big_bytes"
+  make_input "ssa-$big" ssa-v4 big.ssa --bytes "$big_bytes"
+  memory_sizes+=("$big")
+fi
+for size in "${memory_sizes[@]}"; do
+  line_end_variants "sami-$size" big.smi
+  line_end_variants "ssa-$size" big.ssa
+done
+make_input "sami-$small" sami big.smi --bytes "$small_bytes"
+make_input "ssa-$small" ssa-v4 big.ssa --bytes "$small_bytes"
 for kind in worst-lt worst-blanks worst-tags worst-k20-sami; do
   make_input "$kind" "$kind" big.smi --bytes "$worst_bytes"
 done
@@ -89,7 +144,7 @@ for kind in worst-k20 worst-breaks; do
 done
 make_input ordinary-sami sami big.smi --bytes "$worst_bytes"
 make_input ordinary-ssa ssa-v4 big.ssa --bytes "$worst_bytes"
-# The inputs just written (some 250 MB) are handed to the disk before any
+# The inputs just written (some 650 MB) are handed to the disk before any
 # timing, so that their write-back does not run beside the first paths timed.
 sync
 
@@ -101,8 +156,10 @@ clean_command() {  # dir file
   for n in "${output_names[@]}"; do [ "$n" = "$2" ] || names+=("$n"); done
   echo "cd '$1' && rm -f ${names[*]}"
 }
-qs_command() {  # dir file output
-  echo "cd '$1' && printf '$3\\n\\n\\n\\n\\n\\n' | '$qs' $2 >/dev/null"
+# The arguments of qs_bench_measure for one conversion: the answers to the
+# program's questions come on its standard input, the output format first.
+qs_measured() {  # dir file output
+  echo "-C '$1' -i '$3\\n\\n\\n\\n\\n\\n' -o /dev/null '$qs' '$2'"
 }
 # The files a conversion into `output` writes, as the program names them.
 written_files() {  # file output
@@ -114,6 +171,7 @@ written_files() {  # file output
     4) echo big.js ;;
   esac
 }
+unavailable() { grep -q -e "not available yet" -e "not supported yet" <<<"$1"; }
 # Runs one conversion and keeps its output in `dir`.ref; prints "ok", or
 # "unavailable" when the program refuses the path as not yet available, or,
 # when `may_fail` is set, "failed N" when the conversion stops with error N
@@ -122,7 +180,7 @@ try_path() {  # dir file output [may_fail]
   local dir="$1" file="$2" output="$3" may_fail="${4:-}" message
   eval "$(clean_command "$dir" "$file")"
   message="$(cd "$dir" && printf '%s\n\n\n\n\n\n' "$output" | "$qs" "$file" 2>&1 || true)"
-  if grep -q -e "not available yet" -e "not supported yet" <<<"$message"; then
+  if unavailable "$message"; then
     echo unavailable
     return
   fi
@@ -142,31 +200,67 @@ try_path() {  # dir file output [may_fail]
   for f in $(written_files "$file" "$output"); do mv "$dir/$f" "$dir.ref/"; done
   echo ok
 }
-# Runs hyperfine (its arguments after `medians_file`) in rounds that add up
-# to $runs runs of every command, and writes to `medians_file` the median
-# time in seconds of each command over all its runs, one a line.
-timed_rounds() {  # medians_file hyperfine-arguments...
-  local file="$1" round json="$1.json"
+# Times commands with hyperfine in rounds that add up to $runs runs of every
+# one, each run through qs_bench_measure, and writes to `medians_file` one
+# line per command, in the order given: its median wall time and its median
+# CPU time (user + system of the run), in seconds, over all its runs.
+timed_rounds() {  # medians_file [name prepare-command measure-arguments]...
+  local file="$1" c=0 round n log
   shift
-  : >"$file.times"
-  for ((round = 0; round < rounds; round++)); do
-    local n=$(( runs / rounds + (round < runs % rounds ? 1 : 0) ))
-    hyperfine --style none --runs "$n" --warmup 1 --export-json "$json" "$@" >>"$work/hyperfine.log" 2>&1
-    # Each command's "times" list, its values one a line, tagged with the
-    # command's place.
-    awk '/"times": \[/ { inside = 1; command++; next }
-         inside && /\]/ { inside = 0; next }
-         inside { gsub(/[ ,]/, ""); print command, $0 }' "$json" >>"$file.times"
+  local arguments=() logs=()
+  while [ $# -gt 0 ]; do
+    log="$file.$c"
+    : >"$log.runs"
+    logs+=("$log")
+    arguments+=(--prepare "$2" -n "$1" "'$measure' '$log.round' $3")
+    shift 3
+    c=$((c + 1))
   done
-  sort -k1,1n -k2,2g "$file.times" |
-    awk '{ t[$1, ++n[$1]] = $2; if ($1 > last) last = $1 }
-         END { for (c = 1; c <= last; c++) print t[c, int((n[c] + 1) / 2)] }' >"$file"
+  for ((round = 0; round < rounds; round++)); do
+    n=$(( runs / rounds + (round < runs % rounds ? 1 : 0) ))
+    for log in "${logs[@]}"; do : >"$log.round"; done
+    if ! hyperfine --style none --runs "$n" --warmup 1 "${arguments[@]}" \
+        >>"$work/hyperfine.log" 2>&1; then
+      echo "hyperfine failed; its output is in $work/hyperfine.log" >&2
+      exit 1
+    fi
+    # Each log holds the warm-up run first, then the n timed ones.
+    for log in "${logs[@]}"; do
+      if [ "$(wc -l <"$log.round")" -ne $((n + 1)) ]; then
+        echo "expected $((n + 1)) runs in $log.round, found $(wc -l <"$log.round")" >&2
+        exit 1
+      fi
+      tail -n "$n" "$log.round" >>"$log.runs"
+    done
+  done
+  : >"$file"
+  for log in "${logs[@]}"; do
+    echo "$(median_of 1 "$log.runs") $(median_of 2 "$log.runs")" >>"$file"
+  done
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# The median over the lines of a qs_bench_measure log of the wall time
+# (what 1) or of the CPU time (what 2), the lower middle one for an even
+# count.
+median_of() {  # what log...
+  local what="$1"
+  shift
+  cat "$@" | awk -v w="$what" '{ printf "%.9f\n", w == 1 ? $1 : $2 + $3 }' | sort -g |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "-" }'
+}
+ms() { awk -v a="$1" 'BEGIN { printf "%.2f", a * 1000 }'; }
 
 format_name=("" SAMI RealText SSA JACOsub)
 ffmpeg_output() { [ "${1##*.}" = smi ] && echo ff.ssa || echo ff.srt; }
 
+label_width=34
+# The two lines of column titles above the lines of time_path.
+path_titles() {
+  printf "%-${label_width}s %17s %17s %19s\n" "" "qs/ffmpeg" "qs/floor" "quillshift (ms)"
+  printf "%-${label_width}s %8s %8s %8s %8s %9s %9s\n" "" wall CPU wall CPU wall CPU
+}
 # Times one path against ffmpeg and the floor; prints its line.
 time_path() {  # label input-name file output passes
   local label="$1" name="$2" file="$3" output="$4" passes="$5"
@@ -174,7 +268,7 @@ time_path() {  # label input-name file output passes
   local status
   status="$(try_path "$dir" "$file" "$output")"
   if [ "$status" = unavailable ]; then
-    printf '%-34s %s\n' "$label" "not available in this build"
+    printf "%-${label_width}s %s\n" "$label" "not available in this build"
     return
   fi
   local reads="" i out
@@ -184,20 +278,23 @@ time_path() {  # label input-name file output passes
   ffout="$(ffmpeg_output "$file")"
   local times="$work/$name-$output.medians"
   timed_rounds "$times" \
-    --prepare "$(clean_command "$dir" "$file")" -n quillshift "$(qs_command "$dir" "$file" "$output")" \
-    --prepare "rm -f '$ffdir/$ffout'" -n ffmpeg \
-      "ffmpeg -nostdin -loglevel error -y -i '$ffdir/$file' '$ffdir/$ffout'" \
-    --prepare "rm -f '$work/floor.out'" -n floor "cat$reads >/dev/null && cat $out > '$work/floor.out'"
-  local t
-  mapfile -t t <"$times"
-  printf '%-34s qs/ffmpeg %6s   qs/floor %6s\n' "$label" "$(ratio "${t[0]}" "${t[1]}")" \
-    "$(ratio "${t[0]}" "${t[2]}")"
+    quillshift "$(clean_command "$dir" "$file")" "$(qs_measured "$dir" "$file" "$output")" \
+    ffmpeg "rm -f '$ffdir/$ffout'" \
+      "-o /dev/null ffmpeg -nostdin -loglevel error -y -i '$ffdir/$file' '$ffdir/$ffout'" \
+    floor "rm -f '$work/floor.out'" "-o /dev/null cat$reads --then -o '$work/floor.out' cat $out"
+  local qs_t ff_t floor_t
+  { read -ra qs_t; read -ra ff_t; read -ra floor_t; } <"$times"
+  printf "%-${label_width}s %8s %8s %8s %8s %9s %9s\n" "$label" \
+    "$(ratio "${qs_t[0]}" "${ff_t[0]}")" "$(ratio "${qs_t[1]}" "${ff_t[1]}")" \
+    "$(ratio "${qs_t[0]}" "${floor_t[0]}")" "$(ratio "${qs_t[1]}" "${floor_t[1]}")" \
+    "$(ms "${qs_t[0]}")" "$(ms "${qs_t[1]}")"
 }
 
 inputs=("sami big.smi 3 SAMI" "ssa big.ssa 2 SSA-v4" "ssa4p big.ssa 2 SSA-v4+")
 
 echo
 echo "== $captions-caption inputs: ratios of medians ($runs runs) =="
+path_titles
 for entry in "${inputs[@]}"; do
   read -r name file passes label <<<"$entry"
   for output in 1 2 3 4; do
@@ -206,41 +303,82 @@ for entry in "${inputs[@]}"; do
 done
 
 echo
-echo "== 1 MB inputs, process start included =="
-for entry in "sami-1mb big.smi 3 SAMI" "ssa-1mb big.ssa 2 SSA-v4"; do
+echo "== $mb inputs, process start included =="
+path_titles
+for entry in "sami-$mb big.smi 3 SAMI" "ssa-$mb big.ssa 2 SSA-v4"; do
   read -r name file passes label <<<"$entry"
   for output in 1 2 3 4; do
-    time_path "$label 1MB -> ${format_name[$output]} ($output)" "$name" "$file" "$output" "$passes"
+    time_path "$label $mb -> ${format_name[$output]} ($output)" "$name" "$file" "$output" \
+      "$passes"
   done
 done
 
 echo
-echo "== Worst-case captions: time per byte over that of ordinary captions =="
+echo "== Small file, process start included =="
+echo "quillshift on a $small input over a static hello-world ($hello)"
+printf "%-${label_width}s %17s %19s\n" "" "qs/hello-world" "quillshift (ms)"
+printf "%-${label_width}s %8s %8s %9s %9s\n" "" wall CPU wall CPU
+hello_logs=()
+for entry in "sami-$small big.smi SAMI" "ssa-$small big.ssa SSA-v4"; do
+  read -r name file label <<<"$entry"
+  for output in 1 2 3 4; do
+    line="$label $small -> ${format_name[$output]} ($output)"
+    dir="$work/$name"
+    status="$(try_path "$dir" "$file" "$output")"
+    if [ "$status" = unavailable ]; then
+      printf "%-${label_width}s %s\n" "$line" "not available in this build"
+      continue
+    fi
+    times="$work/$name-$output.medians"
+    timed_rounds "$times" \
+      quillshift "$(clean_command "$dir" "$file")" "$(qs_measured "$dir" "$file" "$output")" \
+      hello-world true "-o /dev/null '$hello'"
+    hello_logs+=("$times.1.runs")
+    { read -ra qs_t; read -ra hello_t; } <"$times"
+    printf "%-${label_width}s %8s %8s %9s %9s\n" "$line" \
+      "$(ratio "${qs_t[0]}" "${hello_t[0]}")" "$(ratio "${qs_t[1]}" "${hello_t[1]}")" \
+      "$(ms "${qs_t[0]}")" "$(ms "${qs_t[1]}")"
+  done
+done
+if [ ${#hello_logs[@]} -gt 0 ]; then
+  printf "%-${label_width}s %8s %8s %9s %9s\n" "hello-world, all its runs" "" "" \
+    "$(ms "$(median_of 1 "${hello_logs[@]}")")" "$(ms "$(median_of 2 "${hello_logs[@]}")")"
+fi
+
+echo
+echo "== Worst-case captions ($(size_label "$worst_bytes")): time per byte over that of ordinary captions =="
+worst_width=46
+printf "%-${worst_width}s %8s %8s\n" "" wall CPU
 worst_line() {  # label worst-name ordinary-name file output
   local label="$1" worst="$2" ordinary="$3" file="$4" output="$5" status
   status="$(try_path "$work/$worst" "$file" "$output" may_fail)"
   if [ "$status" = unavailable ]; then
-    printf '%-40s %s\n' "$label" "not available in this build"
+    printf "%-${worst_width}s %s\n" "$label" "not available in this build"
     return
   fi
   if [ "${status%% *}" = failed ]; then
-    printf '%-40s %s\n' "$label" "stops with error ${status#failed }, not timed"
+    printf "%-${worst_width}s %s\n" "$label" "stops with error ${status#failed }, not timed"
     return
   fi
   try_path "$work/$ordinary" "$file" "$output" >/dev/null
   local times="$work/$worst-$output.medians"
   timed_rounds "$times" \
-    --prepare "$(clean_command "$work/$worst" "$file")" -n worst \
-      "$(qs_command "$work/$worst" "$file" "$output")" \
-    --prepare "$(clean_command "$work/$ordinary" "$file")" -n ordinary \
-      "$(qs_command "$work/$ordinary" "$file" "$output")"
-  local t worst_size ordinary_size
-  mapfile -t t <"$times"
+    worst "$(clean_command "$work/$worst" "$file")" \
+      "$(qs_measured "$work/$worst" "$file" "$output")" \
+    ordinary "$(clean_command "$work/$ordinary" "$file")" \
+      "$(qs_measured "$work/$ordinary" "$file" "$output")"
+  local worst_t ordinary_t worst_size ordinary_size
+  { read -ra worst_t; read -ra ordinary_t; } <"$times"
   worst_size="$(stat -c %s "$work/$worst/$file")"
   ordinary_size="$(stat -c %s "$work/$ordinary/$file")"
-  printf '%-40s %6s\n' "$label" \
-    "$(awk -v a="${t[0]}" -v b="$worst_size" -v c="${t[1]}" -v d="$ordinary_size" \
-        'BEGIN { printf "%.3f", (a / b) / (c / d) }')"
+  printf "%-${worst_width}s %8s %8s\n" "$label" \
+    "$(per_byte "${worst_t[0]}" "$worst_size" "${ordinary_t[0]}" "$ordinary_size")" \
+    "$(per_byte "${worst_t[1]}" "$worst_size" "${ordinary_t[1]}" "$ordinary_size")"
+}
+# The time per byte of one input over that of another.
+per_byte() {  # time bytes other-time other-bytes
+  awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" \
+    'BEGIN { if (c > 0) printf "%.3f", (a / b) / (c / d); else printf "-" }'
 }
 for worst in "worst-lt 32,000 <" "worst-blanks 16,000 blank pairs" \
              "worst-tags 32,767-byte line of tags" "worst-k20-sami line of {\\k20}"; do
@@ -259,22 +397,36 @@ for worst in "worst-k20 30,000 {\\k20}" "worst-breaks 30,000 \\N"; do
 done
 
 echo
-echo "== Peak memory (maximum resident set size) =="
-for entry in "sami-1mb big.smi SAMI 1MB" "sami-100mb big.smi SAMI 100MB" \
-             "ssa-1mb big.ssa SSA 1MB" "ssa-100mb big.ssa SSA 100MB"; do
-  read -r name file label size <<<"$entry"
-  for output in 1 2 3 4; do
-    dir="$work/$name"
-    eval "$(clean_command "$dir" "$file")"
-    report="$(cd "$dir" && printf '%s\n\n\n\n\n\n' "$output" |
-      /usr/bin/time -v "$qs" "$file" 2>&1 || true)"
-    line="$label $size -> ${format_name[$output]} ($output)"
-    if grep -q -e "not available yet" -e "not supported yet" <<<"$report"; then
-      printf '%-34s %s\n' "$line" "not available in this build"
-    else
-      kb="$(sed -n 's/.*Maximum resident set size (kbytes): //p' <<<"$report")"
-      printf '%-34s %s\n' "$line" "$(awk -v k="$kb" 'BEGIN { printf "%.2f MiB", k / 1024 }')"
-    fi
-    eval "$(clean_command "$dir" "$file")"
+echo "== Peak memory (maximum resident set size, MiB) =="
+printf "%-22s %12s %12s %12s %12s\n" "input, line ends" "SAMI (1)" "RealText (2)" "SSA (3)" \
+  "JACOsub (4)"
+# One conversion's peak memory, or what stopped it.
+peak_memory() {  # dir file output
+  local dir="$1" file="$2" output="$3" report kb
+  eval "$(clean_command "$dir" "$file")"
+  report="$(cd "$dir" && printf '%s\n\n\n\n\n\n' "$output" |
+    /usr/bin/time -v "$qs" "$file" 2>&1 || true)"
+  eval "$(clean_command "$dir" "$file")"
+  if unavailable "$report"; then
+    echo "n/a"
+  elif ! grep -q "CONVERSION COMPLETE" <<<"$report"; then
+    kb="$(sed -n 's/.*Error Code #: *//p' <<<"$report" | head -1)"
+    echo "failed${kb:+ ($kb)}"
+  else
+    kb="$(sed -n 's/.*Maximum resident set size (kbytes): //p' <<<"$report")"
+    awk -v k="$kb" 'BEGIN { printf "%.2f", k / 1024 }'
+  fi
+}
+for entry in "sami big.smi SAMI" "ssa big.ssa SSA"; do
+  read -r kind file label <<<"$entry"
+  for size in "${memory_sizes[@]}"; do
+    for ends in "CR LF:" "CR:-cr" "LF:-lf"; do
+      dir="$work/$kind-$size${ends#*:}"
+      cells=()
+      for output in 1 2 3 4; do cells+=("$(peak_memory "$dir" "$file" "$output")"); done
+      printf "%-22s %12s %12s %12s %12s\n" "$label $size, ${ends%%:*}" "${cells[@]}"
+    done
   done
 done
+echo
+echo "Done in $((SECONDS - started)) s (runs: $runs in $rounds round(s); work directory: $work)"
