@@ -41,7 +41,7 @@ class WritingSink final : public CueSink {
 };
 
 /// The conversion of an input that has a reader, in the order its row
-/// gives: the menu, the header and the prompts, the length pass, then the
+/// gives: the menu, the header and the prompts, the length, then the
 /// output's header, every cue and its trailer.
 void convert(ConversionState& state, const Format& input) {
   const FormatReader& reader = *input.reader;
@@ -55,7 +55,7 @@ void convert(ConversionState& state, const Format& input) {
   if (reader.header_before_prompts) reader.read_header(state.files, script);
   ask_output_settings(state, *output);
   if (!reader.header_before_prompts) reader.read_header(state.files, script);
-  if (reader.read_length != nullptr) reader.read_length(state.files, script);
+  if (reader.settle_length != nullptr) reader.settle_length(state.files, script);
 
   const OutputJob job{state.files,
                       script,

@@ -48,7 +48,7 @@ constexpr std::string_view kRealTextNames[] = {"realtext", "rt"};
 constexpr std::string_view kSsaNames[] = {"ssa"};
 constexpr std::string_view kJacosubNames[] = {"jacosub", "js"};
 
-constexpr FormatReader kSamiReader{true, read_sami_header, read_sami_length, read_sami_captions};
+constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions};
 constexpr FormatReader kSsaReader{false, read_ssa_header, nullptr, read_ssa_events};
 
 constexpr FormatWriter kSamiWriter{TargetMarkup::kSami, write_sami_header, write_sami_cue,

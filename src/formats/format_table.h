@@ -65,9 +65,9 @@ struct FormatReader {
   /// whose Timer line replaces the Timer answer).
   bool header_before_prompts;
   void (*read_header)(Files&, ScriptInfo&);
-  /// A pass after the prompts that finds the length of the presentation;
-  /// null when the header pass finds it.
-  void (*read_length)(Files&, ScriptInfo&);
+  /// After the prompts: settles the length of the presentation that the
+  /// header pass found (null: nothing to settle).
+  void (*settle_length)(Files&, ScriptInfo&);
   /// The cue stream: each cue, in file order.
   void (*read_cues)(Files&, CueSink&);
 };

@@ -47,6 +47,9 @@ struct ScriptInfo {
   /// The end, in milliseconds, of the last event line (SSA: 0 when there is
   /// none).
   std::optional<float> last_event_end;
+  /// A failure that finding the length met (SAMI: a SYNC tag without its
+  /// ">"), raised when the length is taken, after the prompts.
+  int length_failure = 0;
 
   /// The style values that translated markup carries.
   MarkupStyle markup_style() const {

@@ -10,13 +10,34 @@ namespace qs {
 /// The content test: a line holding "<sami>".
 bool recognises_sami(std::string_view lowered_line);
 
-/// Reads the title, author, copyright and the style sheet.
-void read_sami_header(Files& files, ScriptInfo& script);
-/// The pre-pass: `last_caption_start` = the start of the last caption
+/// Reads the title, author, copyright and the style sheet, and, as it
+/// reads every line, `last_caption_start`: the start of the last caption
 /// before the body end.
-void read_sami_length(Files& files, ScriptInfo& script);
+void read_sami_header(Files& files, ScriptInfo& script);
+/// After the prompts: raises the failure that finding the length met (a
+/// SYNC tag without its ">"), where a pass of its own would have met it.
+void settle_sami_length(Files& files, ScriptInfo& script);
 /// The caption stream: hands each SYNC caption on as one cue.
 void read_sami_captions(Files& files, CueSink& sink);
+
+/// The presentation length, found line by line: the start value of the
+/// last caption before the last body end.
+class SamiLength {
+ public:
+  void see(std::string_view line);
+  /// Sets `last_caption_start` and `length_failure`.
+  void finish(ScriptInfo& script) const;
+
+ private:
+  bool body_end_ = false;
+  bool start_ = false;
+  bool start_at_body_end_ = false;
+  int failure_ = 0;
+  // The start value texts are kept as they stand; a number is read for the
+  // last body end only.
+  Text last_start_;
+  Text start_before_body_end_;
+};
 
 void write_sami_header(const OutputJob& job);
 void write_sami_cue(const OutputJob& job, const Cue& cue);

@@ -1,5 +1,5 @@
-// The SAMI caption passes: the pre-pass that finds the presentation length,
-// and the stream that hands each SYNC caption on as one cue.
+// The SAMI caption stream, which hands each SYNC caption on as one cue, and
+// the presentation length, which the header pass finds as it reads.
 //
 // A caption runs from a line holding "<sync start=" up to (not including)
 // the next such line or the line holding "</body>"; its lines are joined
@@ -25,40 +25,42 @@ std::size_t find_paragraph(std::string_view text) {
   return starts_with_lower(text, kParagraphKey) ? 1 : find_lower(text, kParagraphKey.text());
 }
 
-/// The last caption's length: the last last is five seconds.
+/// The last caption lasts five seconds.
 constexpr float kLastCaptionMs = 5000;
 
 }  // namespace
 
-void read_sami_length(Files& files, ScriptInfo& script) {
-  // The start value text of the latest caption is kept as it stands; its
-  // number is only read for the last body end.
-  files.rewind_input();
-  LineReader& input = files.input();
-  bool body_end = false;
-  bool start = false;
-  bool start_at_body_end = false;
-  Text last_start;
-  Text start_before_body_end;
-  std::string_view line;
-  while (!input.at_end()) {
-    input.read_line(line);
-    const SamiLineKeys keys = sami_line_keys(line);
-    if (keys.body_end) {
-      body_end = true;
-      start_at_body_end = start;
-      if (start) start_before_body_end = last_start;
-    }
-    if (keys.sync != 0) {
-      last_start.assign(sami_sync_tag(line, keys.sync).value_text);
-      start = true;
-    }
+void SamiLength::see(std::string_view line) {
+  if (failure_ != 0) return;
+  const SamiLineKeys keys = sami_line_keys(line);
+  if (keys.body_end) {
+    body_end_ = true;
+    start_at_body_end_ = start_;
+    if (start_) start_before_body_end_ = last_start_;
   }
-  if (body_end && start_at_body_end) {
-    script.last_caption_start = read_number(start_before_body_end);
+  if (keys.sync != 0) {
+    try {
+      last_start_.assign(sami_sync_tag(line, keys.sync).value_text);
+    } catch (const Failure& failure) {
+      // A pass of its own would stop here: no later line counts.
+      failure_ = failure.number();
+      return;
+    }
+    start_ = true;
+  }
+}
+
+void SamiLength::finish(ScriptInfo& script) const {
+  script.length_failure = failure_;
+  if (failure_ == 0 && body_end_ && start_at_body_end_) {
+    script.last_caption_start = read_number(start_before_body_end_);
   } else {
     script.last_caption_start.reset();
   }
+}
+
+void settle_sami_length(Files&, ScriptInfo& script) {
+  if (script.length_failure != 0) throw Failure{script.length_failure};
 }
 
 void read_sami_captions(Files& files, CueSink& sink) {
@@ -80,9 +82,9 @@ void read_sami_captions(Files& files, CueSink& sink) {
   text.reserve(kMaxTextLength + 1);
   Cue cue;
   cue.markup = Markup::kSamiTags;
+  // A caption's start is the end of the one before.
+  cue.start = read_number(tag.value_text);
   for (;;) {
-    cue.start = read_number(tag.value_text);
-
     // The caption is its lines joined, less the leading SYNC tag and the
     // paragraph tag: the bytes up to the first ">" at or after the first
     // "<p class=" after the SYNC tag. The caption's first key is that of
@@ -146,6 +148,7 @@ void read_sami_captions(Files& files, CueSink& sink) {
     if (keys.body_end) return;
     if (cue.end_failure != 0) throw Failure{cue.end_failure};
     opening = line;
+    cue.start = cue.end;
   }
 }
 

@@ -42,7 +42,8 @@ struct Streamed {
   std::optional<float> last_caption_start;
 };
 
-/// The length pass, then the caption stream, over `body`.
+/// The header pass (which finds the length) and the length settled, then
+/// the caption stream, over `body`.
 Streamed stream(const std::string& body) {
   TempDir dir;
   write_file(dir / "in.smi", body);
@@ -50,7 +51,8 @@ Streamed stream(const std::string& body) {
   files.open_input(dir / "in.smi");
   ScriptInfo script;
   script.last_caption_start = -1;  // so that a pass that sets nothing shows
-  read_sami_length(files, script);
+  read_sami_header(files, script);
+  settle_sami_length(files, script);
   Recorder recorder;
   read_sami_captions(files, recorder);
   return {recorder.cues, script.last_caption_start};
@@ -189,7 +191,9 @@ TEST(SamiCaptions, MalformedInputs) {
     Files files;
     files.open_input(path);
     ScriptInfo script;
-    expect_failure(5, [&] { read_sami_length(files, script); });
+    // The header pass reads on; the failure comes when the length is taken.
+    read_sami_header(files, script);
+    expect_failure(5, [&] { settle_sami_length(files, script); });
     Recorder recorder;
     expect_failure(5, [&] { read_sami_captions(files, recorder); });
     EXPECT_TRUE(recorder.cues.empty());

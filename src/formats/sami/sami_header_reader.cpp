@@ -1,12 +1,13 @@
 // The SAMI header and style reader: one pass over the whole SAMI file that
 // picks up the title, author and copyright lines and the values of every
-// style block ("<!-" up to "->"). It is a line scanner: keys are found in a
+// style block ("<!-" up to "->"), and the length of the presentation. It is a line scanner: keys are found in a
 // lower-cased copy of the line and values are cut from the line as read, at
 // fixed offsets, so it reads back exactly the style sheet our SAMI writer
 // writes and other files as far as they keep the same layout.
 #include "common/number.h"
 #include "common/text.h"
 #include "formats/sami/sami.h"
+#include "formats/sami/sami_sync.h"
 
 namespace qs {
 
@@ -129,9 +130,11 @@ void examine_style_line(std::string_view line, ScriptInfo& script) {
 /// Reads and examines lines up to and including the one holding "->".
 /// There is no end-of-file test here: a block left open reads past the end
 /// of the file (failure 62).
-void scan_style_block(LineReader& input, std::string_view& line, ScriptInfo& script) {
+void scan_style_block(LineReader& input, std::string_view& line, ScriptInfo& script,
+                      SamiLength& length) {
   while (!contains(line, "->")) {
     input.read_line(line);
+    length.see(line);
     examine_style_line(line, script);
   }
 }
@@ -182,13 +185,16 @@ void read_sami_header(Files& files, ScriptInfo& script) {
   files.rewind_input();
   LineReader& input = files.input();
   LineByteSeeker bang(input, '!');
+  SamiLength length;
   std::string_view line;
   while (!input.at_end()) {
     input.read_line(line);
+    length.see(line);
     read_tag_lines(line, script);
-    if (holds_block_opening(line, bang)) scan_style_block(input, line, script);
+    if (holds_block_opening(line, bang)) scan_style_block(input, line, script, length);
   }
   apply_style_defaults(script);
+  length.finish(script);
 }
 
 bool recognises_sami(std::string_view lowered_line) { return contains(lowered_line, "<sami>"); }
