@@ -7,7 +7,7 @@
 #              (SAMI input: ffmpeg -i big.smi big.ssa; SSA input:
 #              ffmpeg -i big.ssa big.srt)
 #   qs/floor   quillshift's time over the I/O floor: reading the input as
-#              many times as the program reads it (SAMI 3, SSA 2) with cat
+#              many times as the program reads it (SAMI 2, SSA 2) with cat
 #              and writing the output once
 #
 # then, on a small file (60 KB), the program's time over that of a static
@@ -290,7 +290,7 @@ time_path() {  # label input-name file output passes
     "$(ms "${qs_t[0]}")" "$(ms "${qs_t[1]}")"
 }
 
-inputs=("sami big.smi 3 SAMI" "ssa big.ssa 2 SSA-v4" "ssa4p big.ssa 2 SSA-v4+")
+inputs=("sami big.smi 2 SAMI" "ssa big.ssa 2 SSA-v4" "ssa4p big.ssa 2 SSA-v4+")
 
 echo
 echo "== $captions-caption inputs: ratios of medians ($runs runs) =="
@@ -305,7 +305,7 @@ done
 echo
 echo "== $mb inputs, process start included =="
 path_titles
-for entry in "sami-$mb big.smi 3 SAMI" "ssa-$mb big.ssa 2 SSA-v4"; do
+for entry in "sami-$mb big.smi 2 SAMI" "ssa-$mb big.ssa 2 SSA-v4"; do
   read -r name file passes label <<<"$entry"
   for output in 1 2 3 4; do
     time_path "$label $mb -> ${format_name[$output]} ($output)" "$name" "$file" "$output" \
