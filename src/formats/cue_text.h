@@ -21,6 +21,14 @@ inline bool blanks_the_screen(std::string_view text, bool any_case) {
   return false;
 }
 
+/// The author as the SSA and JACOsub headers credit it: the program's own
+/// name, where the script names no author of its own, marks the script as
+/// converted.
+inline std::string_view credited_author(const ScriptInfo& script) {
+  return script.author == "Wrenfeather" ? std::string_view("Converted by Wrenfeather")
+                                        : std::string_view(script.author);
+}
+
 /// `cue`'s text in `text`, translated into `markup` (the cue translation
 /// table) with the script's style.
 inline void translated_cue_text(const Cue& cue, TargetMarkup markup, const ScriptInfo& script,

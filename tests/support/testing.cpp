@@ -39,6 +39,22 @@ StateFixture::StateFixture(std::vector<std::string> answers)
   set_defaults(state);
 }
 
+std::string take_file(const std::filesystem::path& path) {
+  std::string bytes = read_file(path);
+  std::filesystem::remove(path);
+  return bytes;
+}
+
+Cue reader_cue(float start, float end, std::string_view text, Markup markup) {
+  Cue cue;
+  cue.start = start;
+  cue.end = end;
+  cue.end_given = markup == Markup::kSsaOverrides;
+  cue.text = text;
+  cue.markup = markup;
+  return cue;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillshift-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -83,6 +83,14 @@ std::string fixture(const std::string& relative);
 /// Joins lines with CR LF after each, as the writers end their lines.
 std::string crlf_lines(const std::vector<std::string>& lines);
 
+/// The bytes of the file `path`, which is then removed: no output is ever
+/// written over an existing file, so the next one needs the name free.
+std::string take_file(const std::filesystem::path& path);
+
+/// A cue as its reader hands it on: a SAMI caption with the end its reader
+/// resolved (not given by the script), an SSA event with its own.
+Cue reader_cue(float start, float end, std::string_view text, Markup markup = Markup::kSamiTags);
+
 /// Runs `action` and checks that it fails with failure number `number`.
 void expect_failure(int number, const std::function<void()>& action);
 

@@ -68,8 +68,7 @@ std::string_view jacosub_time(char* room, float milliseconds, float time_res) {
 
 void write_jacosub_header(const OutputJob& job) {
   const ScriptInfo& script = job.script;
-  const std::string_view author =
-      script.author == "Wrenfeather" ? std::string_view("Converted by Wrenfeather") : script.author;
+  const std::string_view author = credited_author(script);
   job.files.create_output(channel::kOutput, staged_output_path(job));
   OutputFile& out = job.files.output(channel::kOutput);
 

@@ -19,9 +19,7 @@ struct JacosubWriter : ::testing::Test {
   // written over an existing file.
   std::string staged() {
     files.close_output(2);
-    std::string bytes = read_file(dir / "movie.sm0");
-    std::filesystem::remove(dir / "movie.sm0");
-    return bytes;
+    return testing::take_file(dir / "movie.sm0");
   }
   void open_output() { files.create_output(2, dir / "movie.sm0"); }
   // The bytes one cue writes. The end is the one its reader resolved: a
@@ -30,13 +28,7 @@ struct JacosubWriter : ::testing::Test {
   std::string cue_line(float start, float end, const std::string& text,
                        Markup markup = Markup::kSamiTags) {
     open_output();
-    Cue cue;
-    cue.start = start;
-    cue.end = end;
-    cue.end_given = markup == Markup::kSsaOverrides;
-    cue.text = text;
-    cue.markup = markup;
-    write_jacosub_cue(job, cue);
+    write_jacosub_cue(job, testing::reader_cue(start, end, text, markup));
     return staged();
   }
 

@@ -26,9 +26,7 @@ struct RealTextWriter : ::testing::Test {
   // output is ever written over an existing file.
   std::string realtext() {
     files.close_output(channel::kRealText);
-    std::string bytes = read_file(dir / "movie.rt");
-    fs::remove(dir / "movie.rt");
-    return bytes;
+    return testing::take_file(dir / "movie.rt");
   }
   // The RealText header as write_realtext_header writes it; the staged
   // presentation it writes first is removed too.
@@ -42,13 +40,7 @@ struct RealTextWriter : ::testing::Test {
   std::optional<std::string> cue_line(float start, float end, const std::string& text,
                                       Markup markup = Markup::kSamiTags) {
     files.create_output(channel::kRealText, dir / "movie.rt");
-    Cue cue;
-    cue.start = start;
-    cue.end = end;
-    cue.end_given = markup == Markup::kSsaOverrides;
-    cue.text = text;
-    cue.markup = markup;
-    write_realtext_cue(job, cue);
+    write_realtext_cue(job, testing::reader_cue(start, end, text, markup));
     const std::string bytes = realtext();
     if (bytes.empty()) return std::nullopt;
     EXPECT_EQ("\r\n", bytes.substr(bytes.size() - 2));

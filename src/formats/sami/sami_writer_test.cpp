@@ -66,12 +66,7 @@ std::string write_sami(float offset, const std::vector<Caption>& captions, const
                        const ScriptInfo& script = untitled_script()) {
   std::vector<Cue> cues;
   for (const Caption& caption : captions) {
-    Cue cue;
-    cue.start = caption.start;
-    cue.end = caption.start + 5000;
-    cue.text = caption.text;
-    cue.markup = Markup::kSamiTags;
-    cues.push_back(cue);
+    cues.push_back(testing::reader_cue(caption.start, caption.start + 5000, caption.text));
   }
   Settings settings;
   settings.offset_seconds = offset;
@@ -134,13 +129,7 @@ std::string write_sami_from_ssa(float offset, const std::vector<Event>& events) 
   settings.offset_seconds = offset;
   std::vector<Cue> cues;
   for (const Event& event : events) {
-    Cue cue;
-    cue.start = event.start;
-    cue.end = event.end;
-    cue.end_given = true;
-    cue.text = event.text;
-    cue.markup = Markup::kSsaOverrides;
-    cues.push_back(cue);
+    cues.push_back(testing::reader_cue(event.start, event.end, event.text, Markup::kSsaOverrides));
   }
   write_output(dir, script, settings, "", cues);
   return read_file(dir / "movie.smi");

@@ -34,8 +34,7 @@ Text primary_colour(const ScriptInfo& script) {
 void write_ssa_header(const OutputJob& job) {
   const ScriptInfo& script = job.script;
   const Settings& settings = job.settings;
-  const std::string_view author =
-      script.author == "Wrenfeather" ? std::string_view("Converted by Wrenfeather") : script.author;
+  const std::string_view author = credited_author(script);
   job.files.create_output(channel::kOutput, staged_output_path(job));
   OutputFile& out = job.files.output(channel::kOutput);
 

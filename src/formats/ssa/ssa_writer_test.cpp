@@ -25,9 +25,7 @@ struct SsaWriter : ::testing::Test {
   // written over an existing file.
   std::string staged() {
     files.close_output(2);
-    std::string bytes = read_file(dir / "movie.sm0");
-    std::filesystem::remove(dir / "movie.sm0");
-    return bytes;
+    return testing::take_file(dir / "movie.sm0");
   }
   void open_output() { files.create_output(2, dir / "movie.sm0"); }
 
