@@ -126,4 +126,17 @@ Text join_text(std::initializer_list<std::string_view> pieces) {
 
 Text blanks(std::size_t count) { return Text(count, ' '); }
 
+Text list_text(std::span<const std::string_view> items, std::string_view last_joint) {
+  Text list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && i + 1 == items.size()) {
+      list.append(" ").append(last_joint).append(" ");
+    } else if (i > 0) {
+      list.append(", ");
+    }
+    list.append(items[i]);
+  }
+  return list;
+}
+
 }  // namespace qs

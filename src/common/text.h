@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <span>
 #include <string_view>
 
 namespace qs {
@@ -117,5 +118,8 @@ Text join_text(std::initializer_list<std::string_view> pieces);
 
 /// A text of `count` blanks.
 Text blanks(std::size_t count);
+/// `items` as a list in words: "a", "a or b", "a, b or c" with `last_joint`
+/// "or".
+Text list_text(std::span<const std::string_view> items, std::string_view last_joint);
 
 }  // namespace qs

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/date.h"
 #include "support/testing.h"
@@ -94,6 +95,14 @@ TEST(Texts, WordKeysMatchAsTheByteByByteTest) {
       EXPECT_FALSE(starts_with_lower(key.text().substr(0, n), key));
     }
   }
+}
+
+TEST(Texts, ListsInWords) {
+  using Items = std::vector<std::string_view>;
+  EXPECT_EQ("", list_text(Items{}, "or"));
+  EXPECT_EQ("sami", list_text(Items{"sami"}, "or"));
+  EXPECT_EQ("sami and realtext", list_text(Items{"sami", "realtext"}, "and"));
+  EXPECT_EQ(".smi, .rt, .ssa or .js", list_text(Items{".smi", ".rt", ".ssa", ".js"}, "or"));
 }
 
 TEST(Dates, MonthDayYear) {

@@ -2,6 +2,7 @@
 // and otherwise prints the failure's message before the run stops.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/number.h"
 #include "driver/driver.h"
@@ -41,13 +42,9 @@ float last_attempt() { return static_cast<float>(format_table().size() + 1); }
 Text failure_reason(const ConversionState& state, const Failure& failure) {
   std::string reason(failure_words(failure.number()));
   if (failure.number() == failure::kFileNotFound && state.open_attempt == last_attempt()) {
-    reason = "file not found, as named or with ";
-    const auto formats = format_table();
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-      if (i > 0) reason += i + 1 == formats.size() ? " or " : ", ";
-      reason += formats[i].extension;
-    }
-    reason += " added";
+    std::vector<std::string_view> extensions;
+    for (const Format& format : format_table()) extensions.push_back(format.extension);
+    reason = "file not found, as named or with " + list_text(extensions, "or") + " added";
   }
   if (failure.system_error() != 0) {
     reason += ": ";

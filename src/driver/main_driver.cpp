@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "common/program.h"
 #include "common/stop.h"
@@ -71,18 +72,10 @@ void convert(ConversionState& state, const Format& input) {
 }
 
 /// The short names of the formats: "SAMI, RealText/SMIL, SSA or JACOsub".
-Text format_list(std::string_view last_joint) {
-  Text list;
-  const auto formats = format_table();
-  for (std::size_t i = 0; i < formats.size(); ++i) {
-    if (i > 0 && i + 1 == formats.size()) {
-      list.append(" ").append(last_joint).append(" ");
-    } else if (i > 0) {
-      list.append(", ");
-    }
-    list.append(formats[i].short_name);
-  }
-  return list;
+Text format_list() {
+  std::vector<std::string_view> names;
+  for (const Format& format : format_table()) names.push_back(format.short_name);
+  return list_text(names, "or");
 }
 
 /// What a run leaves for its caller besides the exit status.
@@ -128,7 +121,7 @@ int converse(ConversionState& state, std::string_view command_line, RunNotes& no
     console.print(join_text({"Input File: ", state.display_name, " [", state.input_format_name, "]"}));
     console.print("File found, but unable to determine format");
     notes.problem = "unable to determine the format: no ";
-    notes.problem.append(format_list("or")).append(" content");
+    notes.problem.append(format_list()).append(" content");
     return kStatusStopped;
   }
   console.print(join_text({"File Found: ", state.input_path, " [", state.input_format_name, "]"}));

@@ -93,20 +93,6 @@ std::vector<const Format*> formats_asking(const Setting& setting) {
   return asking;
 }
 
-/// `names` as a list: "a", "a and b", "a, b and c" (with `last_joint`).
-std::string listed(const std::vector<std::string_view>& names, std::string_view last_joint) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0 && i + 1 == names.size()) {
-      list.append(" ").append(last_joint).append(" ");
-    } else if (i > 0) {
-      list.append(", ");
-    }
-    list.append(names[i]);
-  }
-  return list;
-}
-
 /// The format a --to value names: one of its names, or its menu number.
 const Format* parse_format(std::string_view value) {
   const Text v = lower_case(value);
@@ -265,7 +251,7 @@ CommandLine parse_command_line(int argc, char** argv) {
             if (format.writer != nullptr) names.push_back(format.names.front());
           }
           return usage_error("invalid output format '" + std::string(optarg) +
-                             "' for option '--to' (" + listed(names, "or") + ")");
+                             "' for option '--to' (" + list_text(names, "or") + ")");
         }
         break;
       case ':':
@@ -309,7 +295,7 @@ CommandLine parse_command_line(int argc, char** argv) {
     if (!applies) {
       return usage_error("option '" + setting_name(*setting) + "' does not apply to " +
                          std::string(output->names.front()) + " output (only to " +
-                         listed(names, "and") + ")");
+                         list_text(names, "and") + ")");
     }
   }
   if (files.empty()) return usage_error("no FILE to convert was given");
