@@ -828,6 +828,43 @@ TEST(EndToEnd, ALargeSamiScriptCutOffInACaptionFailsWith62) {
   }
 }
 
+TEST(EndToEnd, ALargeScriptConvertsInASmallAddressSpace) {
+  // Memory stays within a few buffers whatever the input's size and line
+  // ends: a 3 MB script with lone CR line ends (one line to a reader that
+  // took only LF for a line end) converts into every output under a 16 MiB
+  // address-space limit, as the same script with CR LF does without one.
+  if (QS_SANITIZED) GTEST_SKIP() << "the sanitizers reserve far more address space than that";
+  std::string crlf = fixture("end_to_end/movie.smi");
+  crlf = crlf.substr(0, crlf.find("<BODY>")) + "<BODY>\r\n";
+  for (long i = 0; crlf.size() < 3000000; ++i) {
+    crlf += "<SYNC Start=" + std::to_string(1000 + i * 1500) +
+            "><P Class=ENUSCC><font color=red>caption</font> number " + std::to_string(i) + "\r\n";
+  }
+  crlf += "</BODY>\r\n</SAMI>\r\n";
+  std::string cr_only = crlf;
+  for (std::size_t at = cr_only.find("\r\n"); at != std::string::npos; at = cr_only.find("\r\n", at)) {
+    cr_only.erase(at + 1, 1);
+    ++at;
+  }
+  for (const OutputCase& output : kOutputs) {
+    SCOPED_TRACE(output.final_name);
+    std::map<std::string, std::string> written[2];
+    for (int limited = 0; limited < 2; ++limited) {
+      TempDir dir;
+      write_file(dir / "movie.smi", limited != 0 ? cr_only : crlf);
+      RunOptions options;
+      if (limited != 0) options.address_space_limit = 16L << 20;
+      const auto run = run_quillshift(dir.path(), {"movie"}, output.answers, options);
+      EXPECT_EQ(0, run.status) << run.err;
+      for (const std::string& name : listing(dir.path())) {
+        if (name != "movie.smi") written[limited][name] = read_file(dir / name);
+      }
+    }
+    EXPECT_FALSE(written[0].empty());
+    EXPECT_TRUE(written[0] == written[1]);
+  }
+}
+
 /// Everything under `root`: each entry's kind, size, inode, change time and
 /// bytes, by path.
 std::map<std::string, std::string> snapshot(const fs::path& root) {

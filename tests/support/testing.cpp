@@ -169,6 +169,11 @@ RunResult run_quillshift(const std::filesystem::path& directory,
       const rlimit rl{limit, limit};
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(127);
     }
+    if (options.address_space_limit) {
+      const rlim_t limit = static_cast<rlim_t>(*options.address_space_limit);
+      const rlimit rl{limit, limit};
+      if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(127);
+    }
     alarm(60);
     if (!options.wrapper.empty()) {
       // A sanitized build's leak check cannot run under a tracer.

@@ -108,6 +108,8 @@ struct RunOptions {
   bool close_stderr = false;
   /// RLIMIT_FSIZE in bytes, when set.
   std::optional<long> file_size_limit;
+  /// RLIMIT_AS in bytes, when set.
+  std::optional<long> address_space_limit;
   /// A command line that runs the program, such as {"strace", "-f", ...};
   /// the binary and `args` follow it.
   std::vector<std::string> wrapper;
