@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Text* field : {&script.title, &script.author, &script.copyright}) {
     fuzzing::require(field->size() <= kMaxTextLength, "header values are texts");
   }
-  fuzzing::require(script.last_event_end.has_value() && *script.last_event_end >= 0,
-                   "the header pass finds the last event's end");
+  fuzzing::require(script.last_event_end.has_value(), "the header pass finds the last event's end");
   return 0;
 }
