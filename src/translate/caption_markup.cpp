@@ -200,7 +200,7 @@ VisibleText visible_text(std::string_view text, Text& done, bool pair_free = fal
 /// The storage the translators build a new text in; swapped with the
 /// caption's, so that caption after caption nothing is allocated.
 Text& spare_text() {
-  thread_local Text text;
+  static Text text;
   return text;
 }
 

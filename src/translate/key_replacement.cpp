@@ -21,7 +21,7 @@ std::size_t find_key(std::string_view text, std::string_view key) {
 /// The storage a finished pass left over, for the next pass to build its
 /// text in, so that passes over caption after caption do not allocate.
 Text& spare_text() {
-  thread_local Text spare;
+  static Text spare;
   return spare;
 }
 

@@ -250,7 +250,7 @@ std::size_t brace_pass(std::string_view block) {
 /// Where the one-pass translation builds its text, kept from caption to
 /// caption so that it does not allocate.
 Text& one_pass_text() {
-  thread_local Text text;
+  static Text text;
   return text;
 }
 

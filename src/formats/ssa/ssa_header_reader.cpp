@@ -78,7 +78,7 @@ void read_header_keys(std::string_view line, HeaderFindings& found) {
     found.author = mid_text(line, static_cast<long>(o + kAuthorKey.size()));
   }
   if (const std::size_t m = places[2]) {
-    // The script's Timer is a percentage; the state keeps the speed factor.
+    // The script's Timer is a percentage; the script's information keeps the speed factor.
     found.timer = read_number(mid_text(line, static_cast<long>(m + kTimerKey.size()))) / 100;
   }
   if (places[kV4] != 0 && places[kV4] != event_key) {
