@@ -129,14 +129,15 @@ TEST(EndToEnd, ARealTextLineMayBeLongerThanAText) {
   TempDir dir;
   const std::string sync = "<SYNC Start=1000><P Class=ENUSCC>";
   const std::string piece(30000, 'x');
-  // The caption is gathered from two lines into exactly a whole text.
-  const std::string rest(kMaxTextLength - sync.size() - 14 - piece.size() - 7, 'y');
+  // The caption is gathered from two lines into exactly a whole text, the
+  // blank that joins them counted.
+  const std::string rest(kMaxTextLength - sync.size() - 14 - piece.size() - 1 - 7, 'y');
   write_file(dir / "movie.smi", "<SAMI>\n<BODY>\n" + sync + "<font size=+1>" + piece + "\n" + rest +
                                     "</font>\n</BODY>\n");
   const auto run = run_quillshift(dir.path(), {"movie"}, "2\n\n\n\n\n");
   EXPECT_EQ(0, run.status) << run.out << run.err;
   const std::string line =
-      "<time begin=\"1\"><clear/><font size=+1>" + piece + rest + "</font><font size=-1>";
+      "<time begin=\"1\"><clear/><font size=+1>" + piece + " " + rest + "</font><font size=-1>";
   EXPECT_GT(line.size(), kMaxTextLength);
   EXPECT_NE(std::string::npos,
             read_file(dir / "movie.rt").find("<center>\r\n" + line + "\r\n</center>\r\n"));
@@ -1120,6 +1121,177 @@ TEST(EndToEnd, MalformedInputsAndNames) {
       EXPECT_TRUE(fs::exists(dir / c.output)) << c.output;
     }
     EXPECT_FALSE(fs::exists(dir / "pwned"));
+  }
+}
+
+// A script saved as UTF-16 (Windows' "Unicode", either byte order) converts
+// exactly as the same script saved as UTF-8 with its byte-order mark: Korean
+// text and characters outside the BMP come out as the same UTF-8 bytes.
+TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
+  const std::string words = "\xED\x8C\x8C\xEB\x8F\x84";  // "파도"
+  const std::string note = "\xF0\x9F\x8E\xB5";            // U+1F3B5, a pair in UTF-16
+  for (const char* to : {"sami", "realtext", "ssa", "jacosub"}) {
+    SCOPED_TRACE(to);
+    std::map<std::string, std::string> outputs[3];
+    const char* const sources[] = {"utf16_utf8.smi", "utf16_le.smi", "utf16_be.smi"};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(sources[i]);
+      TempDir dir;
+      write_file(dir / "movie.smi", fixture(std::string("sami/real/") + sources[i]));
+      const auto run = run_quillshift(dir.path(), {"-q", "--to", to, "movie.smi"}, "");
+      EXPECT_EQ(0, run.status) << run.err;
+      outputs[i] = contents(dir.path());
+      outputs[i].erase("movie.smi");
+    }
+    ASSERT_FALSE(outputs[0].empty());
+    for (const auto& [name, bytes] : outputs[0]) {
+      if (name.ends_with(".smil")) continue;  // the presentation holds no captions
+      EXPECT_NE(std::string::npos, bytes.find(words)) << name;
+      EXPECT_NE(std::string::npos, bytes.find(note)) << name;
+    }
+    EXPECT_EQ(outputs[0], outputs[1]) << "little-endian";
+    EXPECT_EQ(outputs[0], outputs[2]) << "big-endian";
+  }
+}
+
+// A three-hour film: captions past 10,000,000 ms keep their exact times in
+// every output (plain digits in SAMI, the hundredths of the 32-bit value in
+// SSA and JACOsub), and its title, holding quotes, "<", ">" and "&", leaves
+// the presentation well-formed.
+TEST(EndToEnd, ALongFilmConvertsIntoEveryOutput) {
+  const struct {
+    const char* to;
+    std::vector<std::pair<std::string, std::string>> outputs;  // file, expected
+  } cases[] = {
+      {"sami", {{"long_film-1.smi", "long_film.to-sami.expected"}}},
+      {"realtext",
+       {{"long_film.rt", "long_film.to-realtext.rt.expected"},
+        {"long_film.smil", "long_film.to-realtext.smil.expected"}}},
+      {"ssa", {{"long_film.ssa", "long_film.to-ssa.expected"}}},
+      {"jacosub", {{"long_film.js", "long_film.to-jacosub.expected"}}},
+  };
+  const std::string input = fixture("sami/real/long_film.smi");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    TempDir dir;
+    write_file(dir / "long_film.smi", input);
+    const auto run = run_quillshift(dir.path(), {"-q", "--to", c.to, "long_film.smi"}, "");
+    EXPECT_EQ(0, run.status) << run.err;
+    std::vector<std::string> files = {"long_film.smi"};
+    for (const auto& [file, expected] : c.outputs) {
+      std::string bytes = fixture("sami/real/" + expected);
+      if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
+        bytes.replace(date, 6, today_text());
+      }
+      EXPECT_EQ(bytes, read_file(dir / file)) << file;
+      files.push_back(file);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, listing(dir.path()));
+  }
+}
+
+// Real-shaped SAMI files: a style sheet written with blanks after the
+// colons, Microsoft's blanks around "=" in the SYNC and P tags, a bilingual
+// caption with a paragraph per language in one SYNC, and a caption whose
+// text runs on over its lines. Each converts into every output, byte for
+// byte as expected.
+TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
+  const struct {
+    const char* to;
+    std::vector<std::string> outputs;  // suffix of the output, of the expected file
+  } forms[] = {
+      {"sami", {"-1.smi", ".to-sami"}},
+      {"realtext", {".rt", ".to-realtext.rt", ".smil", ".to-realtext.smil"}},
+      {"ssa", {".ssa", ".to-ssa"}},
+      {"jacosub", {".js", ".to-jacosub"}},
+  };
+  for (const char* name : {"style_blanks_after_colons", "keys_blanks_around_equals",
+                           "join_bilingual", "join_continued_lines"}) {
+    for (const auto& form : forms) {
+      SCOPED_TRACE(std::string(name) + " to " + form.to);
+      TempDir dir;
+      const std::string input = fixture(std::string("sami/real/") + name + ".smi");
+      write_file(dir / (std::string(name) + ".smi"), input);
+      const auto run = run_quillshift(dir.path(), {"-q", "--to", form.to, std::string(name) + ".smi"}, "");
+      EXPECT_EQ(0, run.status) << run.err;
+      for (std::size_t i = 0; i < form.outputs.size(); i += 2) {
+        std::string expected = fixture(std::string("sami/real/") + name + form.outputs[i + 1] + ".expected");
+        if (const auto date = expected.find("{DATE}"); date != std::string::npos) {
+          expected.replace(date, 6, today_text());
+        }
+        EXPECT_EQ(expected, read_file(dir / (name + form.outputs[i]))) << form.outputs[i];
+      }
+    }
+  }
+}
+
+// Character references and line breaks in real-shaped scripts: a SAMI file
+// with &quot;, &amp;, &#201;, &eacute;, "~" and line breaks between words
+// and at the ends of its captions, and an SSA file with "\N", "\n" and "~".
+// SSA and JACOsub show the characters the references name (SAMI and
+// RealText keep the references); JACOsub writes a break between lines of
+// text as "\n" and every "~" as "\~".
+TEST(EndToEnd, ReferencesAndLineBreaksIntoEveryOutput) {
+  const struct {
+    const char* input;
+    std::vector<std::pair<const char*, std::vector<std::string>>> forms;  // --to, files
+  } scripts[] = {
+      {"refs_cafe.smi",
+       {{"sami", {"refs_cafe-1.smi"}},
+        {"realtext", {"refs_cafe.rt", "refs_cafe.smil"}},
+        {"ssa", {"refs_cafe.ssa"}},
+        {"jacosub", {"refs_cafe.js"}}}},
+      {"jacosub_breaks_fansub.ssa",
+       {{"sami", {"jacosub_breaks_fansub.smi"}},
+        {"realtext", {"jacosub_breaks_fansub.rt", "jacosub_breaks_fansub.smil"}},
+        {"ssa", {"jacosub_breaks_fansub-1.ssa"}},
+        {"jacosub", {"jacosub_breaks_fansub.js"}}}},
+  };
+  for (const auto& script : scripts) {
+    const std::string input = fixture(std::string("sami/real/") + script.input);
+    const std::string stem = std::string(script.input).substr(0, std::string(script.input).find('.'));
+    for (const auto& [to, files] : script.forms) {
+      SCOPED_TRACE(std::string(script.input) + " to " + to);
+      TempDir dir;
+      write_file(dir / script.input, input);
+      const auto run = run_quillshift(dir.path(), {"-q", "--to", to, script.input}, "");
+      EXPECT_EQ(0, run.status) << run.err;
+      for (const std::string& file : files) {
+        // refs_cafe.rt: refs_cafe.to-realtext.rt.expected
+        const std::string extension = file.substr(file.rfind('.'));
+        std::string expected = fixture("sami/real/" + stem + ".to-" + to +
+                                       (std::string(to) == "realtext" ? extension : "") + ".expected");
+        if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
+          expected.replace(date, 6, today_text());
+        }
+        EXPECT_EQ(expected, read_file(dir / file)) << file;
+      }
+      std::vector<std::string> names = files;
+      names.push_back(script.input);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, listing(dir.path()));
+    }
+  }
+}
+
+TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
+  // A CP1252 script ("caf\xe9" is no UTF-8): the five references of the
+  // markup itself are decoded for SSA and JACOsub, the others stay as
+  // written, as their characters could not be written in the script's own
+  // encoding; the script's own bytes pass through.
+  const std::string script =
+      "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P Class=ENCC>caf\xe9 &#201; &eacute; &amp; "
+      "&lt;b&gt;\r\n</BODY>\r\n</SAMI>\r\n";
+  const std::string text = "caf\xe9 &#201; &eacute; & <b>";
+  for (const char* to : {"ssa", "jacosub"}) {
+    SCOPED_TRACE(to);
+    TempDir dir;
+    write_file(dir / "cafe.smi", script);
+    const auto run = run_quillshift(dir.path(), {"-q", "--to", to, "cafe.smi"}, "");
+    EXPECT_EQ(0, run.status) << run.err;
+    const std::string written = read_file(dir / (std::string(to) == "ssa" ? "cafe.ssa" : "cafe.js"));
+    EXPECT_NE(std::string::npos, written.find(text + "\r\n")) << written;
   }
 }
 

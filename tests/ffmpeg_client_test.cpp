@@ -104,11 +104,6 @@ std::vector<Cue> ffmpeg_srt(const std::string& path, const std::string& input_op
   return cues;
 }
 
-std::string without_line_breaks(std::string text) {
-  std::erase(text, '\n');
-  return text;
-}
-
 TEST(FfmpegClient, ReadsSsaTimesAndTexts) {
   TempDir dir;
   const std::vector<Cue> cues = ffmpeg_srt(convert(dir, "3\n\n\n", "movie.ssa"));
@@ -121,7 +116,7 @@ TEST(FfmpegClient, ReadsSsaTimesAndTexts) {
   }
 }
 
-// JACOsub keeps no line breaks: the words on either side of one join.
+// JACOsub writes a line break as "\n", which ffmpeg shows as one.
 TEST(FfmpegClient, ReadsJacosubTimesAndTexts) {
   TempDir dir;
   const std::vector<Cue> cues = ffmpeg_srt(convert(dir, "4\n\n\n", "movie.js"));
@@ -130,7 +125,51 @@ TEST(FfmpegClient, ReadsJacosubTimesAndTexts) {
     SCOPED_TRACE("cue " + std::to_string(i + 1));
     EXPECT_EQ(kMarkupCues[i].start_ms / 10, cues[i].start_ms / 10);
     EXPECT_EQ(kMarkupCues[i].end_ms / 10, cues[i].end_ms / 10);
-    EXPECT_EQ(without_line_breaks(kMarkupCues[i].text), cues[i].text);
+    EXPECT_EQ(kMarkupCues[i].text, cues[i].text);
+  }
+}
+
+// JACOsub converted from real-shaped scripts with character references,
+// tildes and line breaks, as ffmpeg reads it: "\n" a line break, "\~" a
+// tilde, the references' characters in UTF-8 (unknown ones as written), and
+// nothing of the breaks at either end of a caption. (ffmpeg shows the "{}"
+// comment of each event and part of SSA's override blocks; they are not
+// compared.)
+TEST(FfmpegClient, ReadsJacosubBreaksTildesAndReferences) {
+  const struct {
+    std::string script;  // under tests/fixtures/sami/real
+    std::vector<Cue> cues;
+  } scripts[] = {
+      {"refs_cafe.smi",
+       {{1000, 3500, "\"Welcome back,\" she said.\nTom & Jerry's caf\xc3\xa9."},
+        {4000, 6500, "\xc3\x89" "cole de danse"},  // "<Ballet>" reads as a tag here
+        {6500, 9000, "Wait~\nDon't go~ ~"},
+        {9000, 12000, "First line\nsecond line \xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xc2\xa9"},
+        {12000, 14500, "Top\nbottom \xc3\x89 &EACUTE; &bogus; &amp"}}},
+      {"jacosub_breaks_fansub.ssa",
+       {{1000, 3000, "Top line\nBottom line"},
+        {3000, 5500, "Wait~\nDon't go~"},
+        {6000, 8000, "Above the picture"},
+        {8000, 10000, "One\nsoft break, one\nhard"},
+        {10000, 12000, "~ Song of the sea ~"},
+        {12000, 14000, "Tom &amp; Jerry"}}},
+  };
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.script);
+    TempDir dir;
+    const std::string stem = script.script.substr(0, script.script.find('.'));
+    testing::write_file(dir / script.script, testing::fixture("sami/real/" + script.script));
+    const testing::RunResult run =
+        testing::run_quillshift(dir.path(), {"-q", "--to", "jacosub", script.script}, "");
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::vector<Cue> cues = ffmpeg_srt(dir / (stem + ".js"));
+    ASSERT_EQ(script.cues.size(), cues.size());
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+      SCOPED_TRACE("cue " + std::to_string(i + 1));
+      EXPECT_EQ(script.cues[i].start_ms, cues[i].start_ms);
+      EXPECT_EQ(script.cues[i].end_ms, cues[i].end_ms);
+      EXPECT_EQ(script.cues[i].text, cues[i].text);
+    }
   }
 }
 
@@ -149,7 +188,7 @@ TEST(FfmpegClient, ReadsJacosubTimesInTheTimeResolution) {
     EXPECT_GT(cues[i].start_ms * 30, kMarkupCues[i].start_ms * 30 - 1000);
     EXPECT_LE(cues[i].end_ms, kMarkupCues[i].end_ms);
     EXPECT_GT(cues[i].end_ms * 30, kMarkupCues[i].end_ms * 30 - 1000);
-    EXPECT_EQ(without_line_breaks(kMarkupCues[i].text), cues[i].text);
+    EXPECT_EQ(kMarkupCues[i].text, cues[i].text);
   }
 }
 
@@ -189,7 +228,7 @@ TEST(FfmpegClient, ReadsRealTextStartTimesAndTexts) {
 
 // SSA scripts as ffmpeg reads them, and the SAMI, SSA and JACOsub outputs
 // converted from them: the same cues, times to the hundredth and visible
-// texts (JACOsub keeps no line breaks).
+// texts, line breaks included.
 TEST(FfmpegClient, SsaInputAndItsOutputsCarryTheSameCues) {
   const struct {
     std::string script;   // under tests/fixtures/ssa
@@ -226,11 +265,7 @@ TEST(FfmpegClient, SsaInputAndItsOutputsCarryTheSameCues) {
         SCOPED_TRACE("cue " + std::to_string(i + 1));
         EXPECT_EQ(expected[i].start_ms / 10, cues[i].start_ms / 10);
         EXPECT_EQ(expected[i].end_ms / 10, cues[i].end_ms / 10);
-        if (output.suffix == ".js") {
-          EXPECT_EQ(without_line_breaks(expected[i].text), without_line_breaks(cues[i].text));
-        } else {
-          EXPECT_EQ(expected[i].text, cues[i].text);
-        }
+        EXPECT_EQ(expected[i].text, cues[i].text);
       }
     }
   }

@@ -50,6 +50,10 @@ TEST(XmllintClient, ParsesThePresentationAndReadsBackTheAnswers) {
        "The Harbour at Night"},
       {"ssa/ferry_v4plus.ssa", "2\nmkv\n1280\n720\n-1\n",
        "1280|750|1280|720|0|1280|30|720|movie.rt|text_region|movie.mkv|video_region", "Night Ferry"},
+      // A title holding quotes, "<", ">" and "&", as the parser reads it back.
+      {"sami/real/long_film.smi", "2\n\n\n\n\n",
+       "320|270|320|240|0|320|30|240|movie.rt|text_region|movie.avi|video_region",
+       "The Keeper's Long Night: \"Extended\" <Director's Cut> & Commentary"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.layout);

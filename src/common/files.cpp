@@ -156,6 +156,19 @@ int failure_for_errno(int error) {
 
 // ---------------------------------------------------------------- reading
 
+// The bytes of a UTF-16 file on their way to the read buffer. They are
+// read here a block at a time and decoded into the buffer as far as it has
+// room; what does not fit waits for the next refill.
+struct LineReader::Utf16Source {
+  // As large as the read buffer: the first read of a pass, which tells the
+  // file's encoding, is made into that buffer and moved here.
+  std::unique_ptr<char[]> bytes{new char[kReadBufferSize]};
+  std::size_t begin = 0;  // the first byte not decoded
+  std::size_t end = 0;
+  bool at_end = false;  // the file has no more bytes
+  Utf16Decoder decoder;
+};
+
 LineReader::LineReader(int fd)
     : fd_(fd), storage_(new char[kReadBufferSize + kReadAlignment - 1]), buffer_(storage_.get()) {
   const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer_) % kReadAlignment;
@@ -170,9 +183,14 @@ void LineReader::rewind() {
   after_cr_ = false;
   eof_ = false;
   ++buffer_moves_;
+  at_start_ = true;
+  decoding_ = false;
+  read_to_ = 0;
 }
 
-bool LineReader::refill() {
+// Once a block, and the larger for the UTF-16 and UTF-8 work: kept out of
+// read_line, whose loop runs once a line.
+[[gnu::noinline]] bool LineReader::refill() {
   if (eof_) return false;
   ++buffer_moves_;
   const std::size_t kept = end_ - begin_;
@@ -182,16 +200,79 @@ bool LineReader::refill() {
   cr_ = (cr_ > begin_ ? cr_ : begin_) - begin_ + front;
   begin_ = front;
   end_ = front + kept;
+  if (decoding_) return refill_utf16();
   for (;;) {
     const ssize_t n = read(fd_, buffer_ + end_, kReadBufferSize - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_errno(errno);
     if (n == 0) {
       eof_ = true;
+      // A character cut short by the end of the file is no UTF-8.
+      if (read_to_ == checked_to_) utf8_.finish();
       return false;
     }
-    end_ += static_cast<std::size_t>(n);
+    const auto size = static_cast<std::size_t>(n);
+    if (at_start_) {
+      at_start_ = false;
+      const Utf16Order order = utf16_order(buffer_ + end_, size);
+      if (order != Utf16Order::kNone) return start_utf16(order, size);
+    }
+    // Only bytes that no earlier pass has checked; the offsets stay in step,
+    // as every pass reads the file in order from its start.
+    if (read_to_ + size > checked_to_) {
+      const auto unchecked = static_cast<std::size_t>(read_to_ + size - checked_to_);
+      utf8_.check(buffer_ + end_ + size - unchecked, unchecked);
+      checked_to_ = read_to_ + size;
+    }
+    read_to_ += size;
+    end_ += size;
     return true;
+  }
+}
+
+bool LineReader::start_utf16(Utf16Order order, std::size_t first) {
+  if (!utf16_) utf16_ = std::make_unique<Utf16Source>();
+  Utf16Source& source = *utf16_;
+  std::memcpy(source.bytes.get(), buffer_ + end_, first);
+  source.begin = 0;
+  source.end = first;
+  source.at_end = false;
+  source.decoder.restart(order);
+  decoding_ = true;
+  return refill_utf16();
+}
+
+bool LineReader::refill_utf16() {
+  Utf16Source& source = *utf16_;
+  char* const start = buffer_ + end_;
+  char* const room_end = buffer_ + kReadBufferSize;
+  for (;;) {
+    if (source.begin == source.end && !source.at_end) {
+      const ssize_t n = read(fd_, source.bytes.get(), kReadBufferSize);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail_errno(errno);
+      source.begin = 0;
+      source.end = static_cast<std::size_t>(n);
+      source.at_end = n == 0;
+    }
+    // The room after the part of a line kept is at least a block (see
+    // refill): a line no longer than a text ends within what one refill
+    // decodes, or at the end of the file.
+    const char* in = source.bytes.get() + source.begin;
+    char* out = source.decoder.decode(in, source.bytes.get() + source.end, start, room_end);
+    source.begin = static_cast<std::size_t>(in - source.bytes.get());
+    const bool all_read = source.at_end && source.begin == source.end;
+    if (all_read && static_cast<std::size_t>(room_end - out) >= Utf16Decoder::kMostPerUnit) {
+      out = source.decoder.finish(out);
+    }
+    if (out != start) {
+      end_ += static_cast<std::size_t>(out - start);
+      return true;
+    }
+    if (all_read) {
+      eof_ = true;
+      return false;
+    }
   }
 }
 

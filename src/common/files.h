@@ -21,6 +21,7 @@
 
 #include "common/channels.h"
 #include "common/text.h"
+#include "common/unicode.h"
 
 namespace qs {
 
@@ -32,6 +33,12 @@ namespace qs {
 /// within a line, the part already read is moved to the front and the rest
 /// read after it. A line longer than a text can hold is a failure anyway, so
 /// the buffer never has to hold more than one such part and a block of file.
+///
+/// A file that begins with a UTF-16 byte-order mark (FF FE or FE FF) is read
+/// as its UTF-8 transcoding, mark included (EF BB BF): each block of the file
+/// is decoded into the buffer, so lines, their length limit and every byte a
+/// reader looks at are UTF-8, and the line ends (code units 0D and 0A) are CR
+/// and LF bytes. Any other file is read byte for byte.
 class LineReader {
  public:
   /// Reads `fd` from where it stands on, and closes it at the end.
@@ -61,10 +68,22 @@ class LineReader {
   /// still valid.
   std::uint64_t buffer_moves() const { return buffer_moves_; }
 
+  /// True while every byte read from the file so far, in any pass, is UTF-8
+  /// (a byte-order mark counts); always for a UTF-16 file, read as UTF-8.
+  bool is_utf8() const { return utf8_.valid(); }
+
  private:
+  struct Utf16Source;
+
   /// Moves the unread bytes to the front of the buffer and reads more after
   /// them; false at the end of the file.
   bool refill();
+  /// Refill for a file found to be UTF-16 by its first `first` bytes, which
+  /// were read into the buffer's room: they are taken from there and decoded.
+  bool start_utf16(Utf16Order order, std::size_t first);
+  /// Refill of a UTF-16 file: decodes into the buffer's room, reading more
+  /// of the file as the bytes taken run out.
+  bool refill_utf16();
   /// at_end where the buffer holds nothing unread or a CR was its last byte.
   bool end_test();
   int fd_;
@@ -84,6 +103,17 @@ class LineReader {
   bool after_cr_ = false;
   bool eof_ = false;
   std::uint64_t buffer_moves_ = 1;
+  // The next read is the first of the pass: it tells a UTF-16 file.
+  bool at_start_ = true;
+  // A UTF-16 file's bytes, read into a buffer of their own and decoded from
+  // there; made when the file is first found to be UTF-16, kept over rewinds.
+  std::unique_ptr<Utf16Source> utf16_;
+  bool decoding_ = false;  // this pass reads through utf16_
+  // The bytes of the file are checked for UTF-8 as they are read, once: a
+  // later pass reads the bytes before checked_to_ again unchecked.
+  Utf8Check utf8_;
+  std::uint64_t read_to_ = 0;  // the file offset after the bytes read in this pass
+  std::uint64_t checked_to_ = 0;
 };
 
 /// Finds a byte in the lines a LineReader hands out as views. The search
@@ -215,6 +245,13 @@ class Files {
   void rewind_input();
   /// The open input channel (failure 52 when none is open).
   LineReader& input();
+  /// Whether the open input is UTF-8 as far as it has been read: every byte
+  /// valid UTF-8 (after a byte-order mark or not), or a UTF-16 file, which
+  /// is read as UTF-8. False for a file in an 8-bit code page (CP949,
+  /// CP1252) once a byte of it that UTF-8 does not allow is read, and when
+  /// no input is open. Asked after a pass that read the whole file, it
+  /// tells the whole file.
+  bool input_is_utf8() const { return input_ != nullptr && input_->is_utf8(); }
   /// Closes channel 1 when it is open.
   void close_input();
   /// Stops the run (Stop, status 1, before anything is written) when `path`

@@ -16,6 +16,7 @@
 namespace qs {
 namespace {
 
+using namespace std::string_literals;
 using testing::expect_failure;
 using testing::read_file;
 using testing::TempDir;
@@ -249,6 +250,185 @@ TEST(LineReading, ByteSeekerFindsWhatTheLineHolds) {
       }
     }
   }
+}
+
+/// A text written in UTF-16, with the UTF-8 it reads as, built together.
+class Utf16Text {
+ public:
+  explicit Utf16Text(bool big_endian) : big_endian_(big_endian) { add(0xFEFF); }
+  /// A character (or a line-end byte).
+  void add(char32_t c) {
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+    utf8_of(c);
+  }
+  void add(std::string_view ascii) {
+    for (const char c : ascii) add(static_cast<char32_t>(c));
+  }
+  /// A half of a surrogate pair without its other half (none may follow).
+  void add_stray_half(char32_t half) {
+    unit(half);
+    utf8_of(0xFFFD);
+  }
+  const std::string& utf16() const { return utf16_; }
+  const std::string& utf8() const { return utf8_; }
+
+ private:
+  void unit(char32_t u) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    utf16_ += big_endian_ ? high : low;
+    utf16_ += big_endian_ ? low : high;
+  }
+  void utf8_of(char32_t c) {
+    // The lead byte, then six bits a byte.
+    const int continuations = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    const char32_t leads[] = {0x00, 0xC0, 0xE0, 0xF0};
+    utf8_ += static_cast<char>(leads[continuations] | c >> 6 * continuations);
+    for (int i = continuations - 1; i >= 0; --i) {
+      utf8_ += static_cast<char>(0x80 | (c >> 6 * i & 0x3F));
+    }
+  }
+  bool big_endian_;
+  std::string utf16_;
+  std::string utf8_;
+};
+
+TEST(Utf16Reading, LinesAreThoseOfTheUtf8Reading) {
+  // Characters of one to four UTF-8 bytes, stray halves of pairs and line
+  // ends of every kind at random, in short lines and lines of many blocks'
+  // worth (at most 32,000 UTF-8 bytes): pairs, code units and characters
+  // fall across the blocks read and decoded, which are read again after a
+  // rewind.
+  for (const bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+    std::mt19937 random(big_endian ? 5U : 6U);
+    Utf16Text text(big_endian);
+    const char32_t characters[] = {'a', '<', 0xE9, 0xAC00, 0xD55C, 0x1F3B5, 0x10FFFF};
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    while (text.utf16().size() < 700000) {
+      const std::size_t length = random() % 30 == 0 ? 3000 + random() % 5000 : random() % 60;
+      for (std::size_t i = 0; i < length; ++i) {
+        const auto pick = random() % 200;
+        if (pick == 0) {
+          text.add_stray_half(0xD800 + random() % 0x400);
+          text.add('a');
+        } else if (pick == 1) {
+          text.add_stray_half(0xDC00 + random() % 0x400);
+        } else {
+          text.add(characters[random() % std::size(characters)]);
+        }
+      }
+      text.add(ends[random() % std::size(ends)]);
+    }
+    // The longest line a text holds, of three-byte characters.
+    for (int i = 0; i < 10922; ++i) text.add(0xD55C);
+    text.add("a\r\n");
+    TempDir dir;
+    write_file(dir / "in.smi", text.utf16());
+    const std::vector<std::string> expected = reference_lines(text.utf8());
+    ASSERT_EQ(kMaxTextLength, expected.back().size());
+    Files files;
+    files.open_input(dir / "in.smi");
+    for (int pass = 0; pass < 2; ++pass) {
+      files.rewind_input();
+      std::vector<std::string> lines;
+      std::string_view line;
+      while (!files.input().at_end()) {
+        files.input().read_line(line);
+        lines.emplace_back(line);
+      }
+      EXPECT_EQ(expected, lines) << "pass " << pass;
+      EXPECT_TRUE(files.input_is_utf8());
+    }
+    files.close_input();
+
+    // The mark alone is a line; a high surrogate and an odd byte at the
+    // end each read as U+FFFD.
+    write_file(dir / "mark.smi", text.utf16().substr(0, 2));
+    EXPECT_EQ(std::vector<std::string>{"\xEF\xBB\xBF"}, all_lines(files, dir / "mark.smi"));
+    write_file(dir / "cut.smi", big_endian ? "\xFE\xFF\0a\xD8\x3Cx"s
+                                           : "\xFF\xFE" "a\0\x3C\xD8x"s);
+    EXPECT_EQ(std::vector<std::string>{"\xEF\xBB\xBF" "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+              all_lines(files, dir / "cut.smi"));
+
+    // A line one byte longer than a text fails.
+    Utf16Text too_long(big_endian);
+    too_long.add("<SAMI>\r\n");
+    for (int i = 0; i < 10922; ++i) too_long.add(0xD55C);
+    too_long.add("ab\r\n");
+    write_file(dir / "long.smi", too_long.utf16());
+    files.open_input(dir / "long.smi");
+    EXPECT_EQ("\xEF\xBB\xBF<SAMI>", files.input().read_line());
+    expect_failure(5, [&] { files.input().read_line(); });
+  }
+}
+
+TEST(Utf16Reading, OnlyTheMarkAtTheStartMakesAFileUtf16) {
+  TempDir dir;
+  Files files;
+  // The mark's bytes anywhere else, and a lone FF, are bytes like others.
+  for (const std::string& bytes : {"a\n\xFF\xFE" "b\n"s, "\xFF"s, "\xFE\n\xFF"s}) {
+    write_file(dir / "in.smi", bytes);
+    EXPECT_EQ(reference_lines(bytes), all_lines(files, dir / "in.smi"));
+  }
+}
+
+TEST(InputIsUtf8, TellsTheInputReadSoFar) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string korean = "\xED\x8C\x8C\xEB\x8F\x84";  // "파도"
+  const std::string emoji = "\xF0\x9F\x8E\xB5";
+  std::string long_utf8;  // characters across every block edge, for some start
+  while (long_utf8.size() < 400000) long_utf8 += korean + emoji + "\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"ascii", "<SAMI>\r\n<BODY>\r\n", true},
+      {"utf-8 after a mark", mark + "<SAMI>\r\n" + korean + "\r\n", true},
+      {"utf-8 without a mark", korean + emoji + "\n", true},
+      {"long utf-8, start 0", long_utf8, true},
+      {"long utf-8, start 1", "a" + long_utf8, true},
+      {"long utf-8, start 2", "ab" + long_utf8, true},
+      {"long utf-8, start 3", "abc" + long_utf8, true},
+      {"utf-16", "\xFF\xFE<\0\xAC\xD5\n\0"s, true},
+      {"utf-16 with stray halves", "\xFE\xFF\xD8\x3C\x00\n\xDC\x00"s, true},
+      {"cp949", "<SAMI>\r\n\xC6\xC4\xB5\xB5\r\n", false},  // "파도" in CP949
+      {"cp1252", "<P>caf\xE9</P>\r\n", false},
+      {"cut short by the end", "<P>" + korean.substr(0, 4), false},
+      {"a bad byte late in a long file", long_utf8 + "\xE9\r\n", false},
+      {"empty", "", true},
+  };
+  TempDir dir;
+  Files files;
+  EXPECT_FALSE(files.input_is_utf8()) << "no input open";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir / "in.smi", c.bytes);
+    files.open_input(dir / "in.smi");
+    // A first pass that stops after a line, as detection does, then two
+    // whole passes: each byte is checked once, where it first was read.
+    if (!files.input().at_end()) files.input().read_line();
+    for (int pass = 0; pass < 2; ++pass) {
+      files.rewind_input();
+      while (!files.input().at_end()) files.input().read_line();
+      EXPECT_EQ(c.utf8, files.input_is_utf8()) << "pass " << pass;
+    }
+    files.close_input();
+  }
+  // As far as the file is read: a bad byte in a later block is not known
+  // before that block is read.
+  write_file(dir / "late.smi", "<SAMI>\n" + long_utf8 + "\xE9\n");
+  files.open_input(dir / "late.smi");
+  files.input().read_line();
+  EXPECT_TRUE(files.input_is_utf8());
+  while (!files.input().at_end()) files.input().read_line();
+  EXPECT_FALSE(files.input_is_utf8());
 }
 
 TEST(FileNames, CaseVariantsAreFoundComponentByComponent) {

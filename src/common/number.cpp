@@ -40,6 +40,22 @@ class BigDecimal {
     }
   }
 
+  // Divides the number by `divisor` (1 or more) and returns the remainder:
+  // remainder * kBase + limb stays below 2^32 * 10^9 < 2^64.
+  std::uint32_t divide(std::uint32_t divisor) {
+    std::uint64_t remainder = 0;
+    for (std::size_t i = size_; i-- > 0;) {
+      const std::uint64_t part = remainder * kBase + limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(part / divisor);
+      remainder = part % divisor;
+    }
+    while (size_ > 1 && limbs_[size_ - 1] == 0) --size_;
+    return static_cast<std::uint32_t>(remainder);
+  }
+
+  std::size_t size() const { return size_; }
+  std::uint32_t limb(std::size_t i) const { return limbs_[i]; }
+
   // The first eight digits of the number as an integer (zeros added when
   // it has fewer), and the count of all its digits.
   std::uint64_t first_eight_digits(int& count) const {
@@ -95,6 +111,22 @@ std::size_t put_digits(char* out, std::size_t size, std::uint32_t value, int cou
   }
   if (at > size) out[--at] = static_cast<char>('0' + value % 10);
   return end;
+}
+
+// The plain digits of a whole number that is a float of 2^64 or more (a
+// 24-bit mantissa times 2^41 to 2^104), divided by `divisor`, at `out`;
+// returns their length.
+std::size_t put_huge_quotient(char* out, float whole, std::uint32_t divisor,
+                              std::uint32_t& remainder) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(whole);
+  BigDecimal number((bits & 0x7FFFFFU) | 0x800000U);
+  multiply_power(number, 2, static_cast<int>((bits >> 23) & 0xFFU) - 150, 1U << 29, 29);
+  remainder = number.divide(divisor);
+  std::size_t limb = number.size() - 1;
+  std::size_t size =
+      static_cast<std::size_t>(std::to_chars(out, out + 10, number.limb(limb)).ptr - out);
+  while (limb-- > 0) size = put_digits(out, size, number.limb(limb), 9);
+  return size;
 }
 
 // The count of digits of a number below 10^7, by halving the range.
@@ -530,6 +562,25 @@ std::size_t thousandths_text_into(std::uint32_t ms, char* out) {
   size += 4;
   while (out[size - 1] == '0') --size;
   return size;
+}
+
+std::size_t whole_quotient_into(float value, std::uint32_t divisor, char* out,
+                                std::uint32_t& remainder) {
+  if (std::isinf(value)) value = FLT_MAX;
+  const float whole = std::isnan(value) ? 0.0F : std::trunc(value);
+  if (whole < 18446744073709551616.0F) {
+    const auto number = static_cast<std::uint64_t>(whole);
+    remainder = static_cast<std::uint32_t>(number % divisor);
+    return static_cast<std::size_t>(std::to_chars(out, out + 20, number / divisor).ptr - out);
+  }
+  return put_huge_quotient(out, whole, divisor, remainder);
+}
+
+std::size_t whole_digits_into(float value, char* out) {
+  std::size_t size = 0;
+  if (value <= -1.0F) out[size++] = '-';
+  std::uint32_t remainder = 0;
+  return size + whole_quotient_into(std::fabs(value), 1, out + size, remainder);
 }
 
 Text number_text(float value) {

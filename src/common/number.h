@@ -24,6 +24,19 @@ std::size_t number_text_into(float value, char* out);
 /// milliseconds below 10^7 given as an integer: the seconds written out from
 /// the digits of `ms` (no float arithmetic), into `out` as number_text_into.
 std::size_t thousandths_text_into(std::uint32_t ms, char* out);
+/// Room enough for the whole digits of any float and a sign.
+inline constexpr std::size_t kWholeDigitsRoom = 48;
+/// The whole part of `value` (its fraction dropped, toward zero) in plain
+/// digits at any size, "-" before a negative one: 10,032,920 is "10032920",
+/// where its number text is "1.003292E+07". A value above -1 gives "0";
+/// infinities are held at +-FLT_MAX and NaN is 0, as in number text. Into
+/// `out` (room for kWholeDigitsRoom bytes); returns the length.
+std::size_t whole_digits_into(float value, char* out);
+/// The whole part of `value` (0 or more) divided by `divisor` (1 or more):
+/// the quotient in plain digits at any size into `out` (room for
+/// kWholeDigitsRoom bytes), its length returned, and the remainder.
+std::size_t whole_quotient_into(float value, std::uint32_t divisor, char* out,
+                                std::uint32_t& remainder);
 /// The two digits of every number 0 to 99, so that digits are written two
 /// to a division.
 inline constexpr char kDigitPairs[] =

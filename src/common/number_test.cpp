@@ -340,6 +340,73 @@ TEST(NumberText, IntoABufferGivesTheSameText) {
   }
 }
 
+TEST(WholeDigits, Table) {
+  const TextCase cases[] = {
+      {0.0F, "0"},
+      {-0.0F, "0"},
+      {0.99F, "0"},
+      {-0.5F, "0"},  // no "-" before a 0
+      {-1.0F, "-1"},
+      {1500.5F, "1500"},
+      {9999999.0F, "9999999"},
+      {10000000.0F, "10000000"},  // number text 1E+07
+      {10032920.0F, "10032920"},
+      {-19995000.0F, "-19995000"},
+      {4294967296.0F, "4294967296"},
+      {18446744073709551616.0F, "18446744073709551616"},  // 2^64
+      {1e20F, "100000002004087734272"},
+      {FLT_MAX, "340282346638528859811704183484516925440"},
+      {-FLT_MAX, "-340282346638528859811704183484516925440"},
+      {std::numeric_limits<float>::infinity(), "340282346638528859811704183484516925440"},
+      {std::numeric_limits<float>::quiet_NaN(), "0"},
+  };
+  for (const TextCase& c : cases) {
+    char out[kWholeDigitsRoom];
+    EXPECT_EQ(c.text, std::string(out, whole_digits_into(c.value, out))) << c.value;
+  }
+}
+
+// The C library writes the exact digits of a double, which holds every
+// float: every 1,009th float of either sign.
+TEST(WholeDigits, MatchTheCLibraryOverAllMagnitudes) {
+  int mismatches = 0;
+  for (std::uint64_t bits = 0; bits < 0x100000000ULL; bits += 1009) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    if (!std::isfinite(value)) continue;
+    char out[kWholeDigitsRoom];
+    const std::string got(out, whole_digits_into(value, out));
+    char expected[64];
+    const double whole = std::trunc(static_cast<double>(value));
+    std::snprintf(expected, sizeof expected, "%.0f", whole == 0 ? 0.0 : whole);
+    if (got != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << "bits " << bits << ": got " << got << ", C library " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(WholeDigits, QuotientAndRemainder) {
+  const struct {
+    float value;
+    std::uint32_t divisor;
+    const char* quotient;
+    std::uint32_t remainder;
+  } cases[] = {
+      {0.0F, 3600000, "0", 0},
+      {12345996.0F, 3600000, "3", 1545996},
+      {1e20F, 3600000, "27777778334468", 2934272},
+      {1e20F, 4294967295U, "23283064837", 1808228357},
+      {FLT_MAX, 1000, "340282346638528859811704183484516925", 440},
+  };
+  for (const auto& c : cases) {
+    char out[kWholeDigitsRoom];
+    std::uint32_t remainder = 0;
+    EXPECT_EQ(c.quotient, std::string(out, whole_quotient_into(c.value, c.divisor, out, remainder)))
+        << c.value;
+    EXPECT_EQ(c.remainder, remainder) << c.value;
+  }
+}
+
 struct ReadCase {
   const char* text;
   float value;

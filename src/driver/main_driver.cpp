@@ -56,6 +56,9 @@ void convert(ConversionState& state, const Format& input) {
   if (reader.header_before_prompts) reader.read_header(state.files, script);
   ask_output_settings(state, *output);
   if (!reader.header_before_prompts) reader.read_header(state.files, script);
+  // The header pass has read the whole input: its text is known to be UTF-8
+  // (or UTF-16, read as UTF-8), or not.
+  script.text_is_utf8 = state.files.input_is_utf8();
   if (reader.settle_length != nullptr) reader.settle_length(state.files, script);
 
   const OutputJob job{state.files,

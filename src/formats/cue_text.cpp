@@ -1,13 +1,23 @@
 #include "formats/cue_text.h"
 
+#include "translate/references.h"
+
 namespace qs {
 
 bool prepare_timed_cue(const Cue& cue, TargetMarkup markup, const ScriptInfo& script, Text& text,
                        float& end) {
   translated_cue_text(cue, markup, script, text);
   end = cue.end_time();
-  // A caption that only blanks the screen ("&nbsp;") is not written.
-  if (cue.markup == Markup::kSamiTags && blanks_the_screen(text, true)) text.clear();
+  if (cue.markup == Markup::kSamiTags) {
+    // A caption that only blanks the screen ("&nbsp;") is not written; the
+    // others show their references as the characters they name. (SSA
+    // dialogue has none: an "&" there is the character.)
+    if (blanks_the_screen(text, true)) {
+      text.clear();
+    } else {
+      decode_references(text, markup, script.text_is_utf8);
+    }
+  }
   return !(cue.start < 0 || text.empty());
 }
 

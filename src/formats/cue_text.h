@@ -41,8 +41,9 @@ inline void translated_cue_text(const Cue& cue, TargetMarkup markup, const Scrip
 
 /// A cue as the timed writers (SSA, JACOsub) write it: the text translated
 /// into `markup`, and the end. A SAMI caption that only blanks the screen
-/// has no text. False when the cue is not written: a negative start or an
-/// empty text.
+/// has no text; the others have their character references decoded
+/// (translate/references.h), as UTF-8 only for a UTF-8 script. False when
+/// the cue is not written: a negative start or an empty text.
 bool prepare_timed_cue(const Cue& cue, TargetMarkup markup, const ScriptInfo& script, Text& text,
                        float& end);
 

@@ -47,6 +47,10 @@ struct ScriptInfo {
   /// The end, in milliseconds, of the last event line (SSA: 0 when there is
   /// none).
   std::optional<float> last_event_end;
+  /// Whether the script's text is UTF-8 (a UTF-16 script is read as its
+  /// UTF-8 transcoding): only then can the character references of its
+  /// captions be written as UTF-8 characters.
+  bool text_is_utf8 = true;
   /// A failure that finding the length met (SAMI: a SYNC tag without its
   /// ">"), raised when the length is taken, after the prompts.
   int length_failure = 0;

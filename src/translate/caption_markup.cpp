@@ -4,7 +4,8 @@
 // colour and size after a caption that changed them, drops the SAMI
 // paragraph, table and sync tags and sets long or many-line captions in a
 // smaller font. SSA turns breaks into \N and font, italic and bold tags into
-// override codes; every other tag goes. JACOsub keeps the visible text only.
+// override codes; every other tag goes. JACOsub keeps the visible text, its
+// line breaks between lines of text as "\n" and every "~" as "\~".
 //
 // Everything is done by replacing a key (translate/key_replacement.h): find
 // the key in any letter case, take the tag up to the first ">" after it, put
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/number.h"
 #include "translate/key_replacement.h"
 #include "translate/translate.h"
@@ -200,6 +202,13 @@ VisibleText visible_text(std::string_view text, Text& done, bool pair_free = fal
 /// The storage the translators build a new text in; swapped with the
 /// caption's, so that caption after caption nothing is allocated.
 Text& spare_text() {
+  static Text text;
+  return text;
+}
+
+/// A second one, for a line of a caption while the caption is built in the
+/// first.
+Text& spare_line() {
   static Text text;
   return text;
 }
@@ -759,6 +768,168 @@ void translate_for_ssa(Text& text, const MarkupStyle& style) {
   keep_visible_text(text);
 }
 
+// -------------------------------------------------------------- plain text
+//
+// JACOsub reads "\n" as a line break and "~" as a hard space; "\~" is the
+// tilde itself.
+
+/// True when `text` holds "<br" in any letter case at or after `lt`: only
+/// then can the caption hold a break tag.
+bool may_hold_break(std::string_view text, std::size_t lt) {
+  return contains_lower(text.substr(lt), "<br");
+}
+
+/// Appends `line`, a line's text with its tags removed, to `out` with every
+/// run of blanks left as one blank and none at its ends.
+void append_collapsed(std::string_view line, Text& out) {
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::size_t last = line.find_last_not_of(' ');
+  for (std::size_t at = first; at <= last; ++at) {
+    if (line[at] == ' ' && line[at - 1] == ' ') continue;  // never at `first`
+    out.push_back(line[at]);
+  }
+}
+
+/// Sets `done` to the plain text of `text`, whose first "<" is at `lt`,
+/// when a tag of it is a break (begins with "<br" in any letter case); false
+/// when none is. The tags are taken from the left, each "<" up to the first
+/// ">" after it (an unclosed one to the end), as the visible text takes
+/// them.
+///
+/// The break tags cut the caption into lines, each its visible text without
+/// blanks at its ends: with a tag removed, the visible text is the bytes
+/// between the tags with every run of blanks left as one and none at the
+/// ends. The lines without text before the first line with text and after
+/// the last go (a break at either end goes with its tag, as before), and the
+/// others are joined by "\n". With one line left this is the caption's own
+/// visible text.
+bool plain_lines(std::string_view text, std::size_t lt, Text& done) {
+  done.clear();
+  Text& line = spare_line();
+  line.clear();
+  bool breaks = false;
+  bool shown = false;            // a line with text is in `done`
+  std::size_t empty_lines = 0;   // lines without text since then
+  const auto end_line = [&] {
+    if (line.find_first_not_of(' ') == Text::npos) {
+      if (shown) ++empty_lines;
+    } else {
+      // One "\n" for each break since the last line with text.
+      for (std::size_t i = 0; shown && i <= empty_lines; ++i) done.append("\\n");
+      append_collapsed(line, done);
+      shown = true;
+      empty_lines = 0;
+    }
+    line.clear();
+  };
+  std::size_t at = 0;
+  while (lt != std::string_view::npos) {
+    line.append(text.substr(at, lt - at));
+    std::size_t gt = lt + 1;
+    while (gt < text.size() && text[gt] != '>') ++gt;
+    at = gt < text.size() ? gt + 1 : gt;
+    if (starts_with_lower(text.substr(lt, at - lt), "<br")) {
+      breaks = true;
+      end_line();
+    }
+    lt = text.find('<', at);
+  }
+  if (!breaks) return false;
+  line.append(text.substr(at));
+  end_line();
+  return true;
+}
+
+/// Writes every "~" of `text` as "\~". A text that would grow past the
+/// longest text fails, as a text operation out of range.
+void escape_tildes(Text& text) {
+  const auto tildes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '~'));
+  if (tildes == 0) return;
+  if (text.size() + tildes > kMaxTextLength) throw Failure{failure::kBadArgument};
+  // From the end, in place: each byte moves right by the tildes before it.
+  std::size_t from = text.size();
+  text.resize(text.size() + tildes);
+  std::size_t to = text.size();
+  while (from > 0) {
+    const char c = text[--from];
+    text[--to] = c;
+    if (c == '~') text[--to] = '\\';
+  }
+}
+
+/// Sets `text` to its plain text for JACOsub: the visible text, with a line
+/// break between lines of text written "\n", and every "~" written "\~".
+void keep_plain_text(Text& text) {
+  const std::size_t lt = text.find('<');
+  if (lt != Text::npos && may_hold_break(text, lt)) {
+    Text& plain = spare_text();
+    if (plain_lines(text, lt, plain)) {
+      text.swap(plain);
+      escape_tildes(text);
+      return;
+    }
+  }
+  keep_visible_text(text);
+  escape_tildes(text);
+}
+
+/// Walks SSA dialogue piece by piece: a line break (a backslash and "N",
+/// or "n", which the override translation takes for one too), an override
+/// block ("{" up to its "}", which JACOsub reads as a comment; a "{" without
+/// one is text) or a byte of text.
+class DialogueWalk {
+ public:
+  enum Piece { kText, kBreak, kBlock };
+
+  explicit DialogueWalk(std::string_view text) : text_(text) {}
+
+  /// The piece at `at`; sets `end` to the place after it.
+  Piece piece(std::size_t at, std::size_t& end) {
+    if (text_[at] == '\\' && at + 1 < text_.size() && lower_byte(text_[at + 1]) == 'n') {
+      end = at + 2;
+      return kBreak;
+    }
+    if (text_[at] == '{' && at < unclosed_from_) {
+      const std::size_t close = text_.find('}', at);
+      if (close != std::string_view::npos) {
+        end = close + 1;
+        return kBlock;
+      }
+      unclosed_from_ = at;  // no "}" from here on: a later "{" is text too
+    }
+    end = at + 1;
+    return kText;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t unclosed_from_ = std::string_view::npos;
+};
+
+/// Writes the SSA line breaks of `text` that have visible text (neither a
+/// blank, a break nor an override block) on both sides as JACOsub's "\n".
+/// A break at either end stays as it is (JACOsub does not read "\N" as a
+/// line break).
+void write_dialogue_breaks(Text& text) {
+  // Only "\N" is rewritten; most dialogue holds none.
+  if (text.find("\\N") == Text::npos) return;
+  DialogueWalk walk(text);
+  std::size_t first_shown = Text::npos;
+  std::size_t last_shown = 0;
+  for (std::size_t at = 0, end = 0; at < text.size(); at = end) {
+    if (walk.piece(at, end) == DialogueWalk::kText && text[at] != ' ') {
+      if (first_shown == Text::npos) first_shown = at;
+      last_shown = at;
+    }
+  }
+  if (first_shown == Text::npos) return;
+  // The same walk between the first and the last byte shown: the breaks
+  // there are those with text on both sides.
+  for (std::size_t at = first_shown, end = 0; at < last_shown; at = end) {
+    if (walk.piece(at, end) == DialogueWalk::kBreak) text[at + 1] = 'n';
+  }
+}
+
 }  // namespace
 
 void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle& style) {
@@ -770,11 +941,16 @@ void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle
       translate_for_ssa(text, style);
       return;
     case TargetMarkup::kPlain:
-      keep_visible_text(text);
+      keep_plain_text(text);
       return;
     case TargetMarkup::kSami:
       return;
   }
+}
+
+void translate_dialogue_to_plain(Text& text, const MarkupStyle& style) {
+  translate_caption_markup(text, TargetMarkup::kPlain, style);
+  write_dialogue_breaks(text);
 }
 
 }  // namespace qs

@@ -47,7 +47,7 @@ const std::vector<std::string> kPieces = {
     "#00ff00", "nocolour", "<font size=", "+1", "-2", "7", "10", "<font face=", "<font charset=",
     "<i>", "</i>", "<I", "<b>", "</B>", "<b", "<br>", "<BR>", "<br/>", "<br", "<p class=",
     "</p>", "</P", "/p>", "<table align=", "</table>", "</sync>", "<SYNC Start=1>", "</font>",
-    "</font", "&nbsp;", "nbsp", "{\\i1}", "<img src=x>", "<big>",
+    "</font", "&nbsp;", "nbsp", "{\\i1}", "<img src=x>", "<big>", "~", "<br />", "<Br",
 };
 
 std::string random_caption(std::mt19937& random) {
@@ -110,7 +110,7 @@ const std::vector<std::string> kShapedPieces = {
     "<font face=Times New Roman>", "<font charset=128>", "</font>", "<font>", "<p class=x>",
     "</p>", "<P Class=ENUSCC>", "<table align=center>", "</table>", "</sync>", "<SYNC Start=1>",
     "<span style=x>", "Hello", "x", "W", std::string(50, 'w'), ">", "&nbsp;", "{\\i1}", "\"",
-    " ", " ", " ", " ",
+    " ", " ", " ", " ", "~", "<br />", "<BR/>",
 };
 
 /// A caption of shaped pieces without blank pairs; most begin and end with
@@ -206,6 +206,10 @@ TEST(CaptionMarkupReference, WorstShapesAgree) {
       // although it would end within it.
       repeated("<color=red>", 1500, "", "<color=" + std::string(16259, 'x') + ">"),
       repeated("<i>", 3000, "", repeated("</font>", 3395)),
+      // Tildes that JACOsub writes as two bytes each: within the limit, and
+      // one past it.
+      repeated("~<br>", kMaxTextLength / 5, "", "x"),
+      repeated("~", kMaxTextLength / 2 + 1),
   };
   for (const std::string& caption : captions) {
     for (TargetMarkup target : kTargets) {

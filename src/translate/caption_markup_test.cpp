@@ -66,12 +66,66 @@ TEST(translate_caption_markup, ssa_size_rule_from_font_size_12) {
 
 TEST(translate_caption_markup, jacosub_keeps_visible_text) {
   expect_translations(TargetMarkup::kPlain, {
-      {"Hello<br>World", "HelloWorld"},
       {"<P Class=ENUSCC>Hello</P>", "Hello"},
       {"<i>a</i>  b", "a b"},
       {"a < b and c > d", "a d"},
       {"{\\i1}Hi", "{\\i1}Hi"},
+      {" lead", " lead"},  // no tag, no trim
   });
+}
+
+// JACOsub's line break is "\n" and its hard space "~", the tilde itself
+// "\~".
+TEST(translate_caption_markup, jacosub_line_breaks_and_tildes) {
+  expect_translations(TargetMarkup::kPlain, {
+      {"Hello<br>World", "Hello\\nWorld"},
+      {"Line one<BR>Line two", "Line one\\nLine two"},
+      {"Line one<br/>Line two", "Line one\\nLine two"},
+      {"Line one<br />Line two", "Line one\\nLine two"},
+      {"<i>First</i> line<br><b>second</b>", "First line\\nsecond"},
+      {"Hello <br>  World ", "Hello\\nWorld"},  // no blanks at the ends of a line
+      {"a<br><br>b", "a\\n\\nb"},
+      {"a<br> <i></i> <br>b", "a\\n\\nb"},
+      // Breaks at either end go with their tags.
+      {"<P Class=ENUSCC><br>Hello<br>", "Hello"},
+      {"<br> <br>Hello  there <br/>", "Hello there"},
+      {"<br><br>", ""},
+      {"Hi <br", "Hi"},
+      // A "<br" inside another tag is part of that tag.
+      {"a<b<br>>c", "a>c"},
+      {"x~y", "x\\~y"},
+      {"~<br>~", "\\~\\n\\~"},
+      {"<i>~</i>", "\\~"},
+  });
+  const std::string half(kMaxTextLength / 2, '~');
+  EXPECT_EQ(2 * half.size(), translate(TargetMarkup::kPlain, half).size());
+  testing::expect_failure(5, [&] { translate(TargetMarkup::kPlain, half + "~"); });
+}
+
+TEST(translate_dialogue_to_plain, ssa_breaks_between_text_become_jacosubs) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Hello\\NWorld", "Hello\\nWorld"},
+      {"Hello\\nWorld", "Hello\\nWorld"},
+      {"a\\N\\Nb", "a\\n\\nb"},
+      {"a\\N{\\i1}\\N{\\i0}b", "a\\n{\\i1}\\n{\\i0}b"},
+      {"a<br>b\\Nc", "a\\nb\\nc"},
+      {"x~\\Ny", "x\\~\\ny"},
+      // At either end, with nothing shown but blanks and override blocks
+      // beside them, they stay as they are.
+      {"\\NHello\\N", "\\NHello\\N"},
+      {"{\\an8}\\NHello \\N{\\i0}", "{\\an8}\\NHello \\N{\\i0}"},
+      {"\\N\\N", "\\N\\N"},
+      // Inside a block it is no break; an unclosed "{" is text.
+      {"a{\\N}b", "a{\\N}b"},
+      {"{a\\Nb", "{a\\nb"},
+      {"{\\i1}Hi", "{\\i1}Hi"},
+  };
+  for (const auto& [dialogue, plain] : cases) {
+    SCOPED_TRACE(dialogue);
+    Text text = dialogue;
+    translate_dialogue_to_plain(text, MarkupStyle{});
+    EXPECT_EQ(plain, text);
+  }
 }
 
 TEST(translate_caption_markup, unclosed_tag_without_value_reaches_the_end) {

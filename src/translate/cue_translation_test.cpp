@@ -8,7 +8,7 @@ namespace qs {
 namespace {
 
 /// The translator a cue text is meant to go through.
-enum class Direct { kNone, kCaptionMarkup, kSsaOverrides };
+enum class Direct { kNone, kCaptionMarkup, kSsaOverrides, kDialogueToPlain };
 
 struct TranslationRow {
   Markup from;
@@ -19,7 +19,8 @@ struct TranslationRow {
 // Every markup a reader hands on, into every output's markup. SAMI captions
 // written as SAMI stand as they are; SSA dialogue into SSA and JACOsub goes
 // through the caption markup rules, which pass its codes on as text and
-// translate or drop any HTML-like tags in it.
+// translate or drop any HTML-like tags in it, and into JACOsub its line
+// breaks become JACOsub's.
 constexpr TranslationRow kRows[] = {
     {Markup::kSamiTags, TargetMarkup::kSami, Direct::kNone},
     {Markup::kSamiTags, TargetMarkup::kRealText, Direct::kCaptionMarkup},
@@ -28,7 +29,7 @@ constexpr TranslationRow kRows[] = {
     {Markup::kSsaOverrides, TargetMarkup::kSami, Direct::kSsaOverrides},
     {Markup::kSsaOverrides, TargetMarkup::kRealText, Direct::kSsaOverrides},
     {Markup::kSsaOverrides, TargetMarkup::kSsa, Direct::kCaptionMarkup},
-    {Markup::kSsaOverrides, TargetMarkup::kPlain, Direct::kCaptionMarkup},
+    {Markup::kSsaOverrides, TargetMarkup::kPlain, Direct::kDialogueToPlain},
 };
 
 TEST(cue_translation, picks_the_translator_of_each_markup_and_output) {
@@ -54,6 +55,8 @@ TEST(cue_translation, picks_the_translator_of_each_markup_and_output) {
     Text expected = caption;
     if (row.direct == Direct::kCaptionMarkup) {
       translate_caption_markup(expected, row.to, style);
+    } else if (row.direct == Direct::kDialogueToPlain) {
+      translate_dialogue_to_plain(expected, style);
     } else {
       translate_ssa_overrides(expected, row.to, style);
     }

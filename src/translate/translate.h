@@ -42,8 +42,16 @@ struct MarkupStyle {
 };
 
 /// Rewrites the SAMI caption markup of `text` into the markup `target`:
-/// RealText tags, SSA override codes or plain text (SAMI: unchanged).
+/// RealText tags, SSA override codes or plain text (SAMI: unchanged). Plain
+/// text is JACOsub's: a line break between lines of text is written "\n",
+/// and every "~" (JACOsub's hard space) "\~".
 void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle& style);
+
+/// Rewrites SSA dialogue as plain text (JACOsub): the caption markup rules
+/// for plain text, which pass its override codes on as text, and then each
+/// SSA line break ("\N", or "\n") with visible text on both sides written
+/// "\n".
+void translate_dialogue_to_plain(Text& text, const MarkupStyle& style);
 
 /// Rewrites the SSA override codes of `text` into the HTML-like tags of
 /// SAMI and RealText captions; for any other target the text is left as it

@@ -77,6 +77,49 @@ Visible visible(std::string text) {
   return v;
 }
 
+// JACOsub's plain text: the caption cut into lines at its break tags (the
+// tags, taken from the left as the visible text takes them, that begin
+// with "<br"), each line its visible text without blanks at its ends, the
+// lines without text at either end dropped and the others joined by "\n";
+// a caption without a break tag is its visible text. Then every "~"
+// becomes "\~".
+std::string plain(const std::string& caption) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t at = 0; at < caption.size();) {
+    if (caption[at] != '<') {
+      pieces.back() += caption[at++];
+      continue;
+    }
+    const std::size_t gt = caption.find('>', at);
+    const std::size_t end = gt == std::string::npos ? caption.size() : gt + 1;
+    const std::string tag = caption.substr(at, end - at);
+    if (lowered(tag).starts_with("<br")) {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += tag;
+    }
+    at = end;
+  }
+  std::string text;
+  if (pieces.size() == 1) {
+    text = visible(caption).text;
+  } else {
+    std::vector<std::string> lines;
+    for (const std::string& piece : pieces) {
+      std::string line = visible(piece).text;
+      trim(line);
+      lines.push_back(line);
+    }
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\\n") + lines[i];
+  }
+  std::string escaped;
+  for (char c : text) escaped += c == '~' ? std::string("\\~") : std::string(1, c);
+  if (escaped.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
+  return escaped;
+}
+
 std::string colour(ColourForm form, const std::string& value) {
   return convert_colour(value, form);
 }
@@ -182,7 +225,7 @@ std::optional<std::string> caption_markup(TargetMarkup target, const std::string
   try {
     if (target == TargetMarkup::kRealText) return realtext(caption);
     if (target == TargetMarkup::kSsa) return ssa(font_size, caption);
-    return visible(caption).text;
+    return plain(caption);
   } catch (const Failure& f) {
     if (f.number() != failure::kBadArgument) throw;
     return std::nullopt;

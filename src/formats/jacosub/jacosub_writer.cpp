@@ -40,9 +40,13 @@ std::string_view jacosub_time(char* room, float milliseconds, float time_res) {
   const std::size_t point = clock.rfind('.');
   if (point == std::string_view::npos) return clock;
 
-  // The milliseconds past the whole second that the clock text shows.
+  // The milliseconds past the whole second that the clock text shows: from
+  // 2^23 ms on the time is a whole number, split exactly as the clock text
+  // splits it; below, the seconds are those of the 32-bit seconds value.
   double fraction_ms = 0;
-  if (std::isfinite(milliseconds) && milliseconds > 0) {
+  if (std::isfinite(milliseconds) && milliseconds >= 8388608.0f) {
+    fraction_ms = std::fmod(static_cast<double>(milliseconds), 1000.0);
+  } else if (std::isfinite(milliseconds) && milliseconds > 0) {
     const float whole_seconds = std::trunc(milliseconds / 1000);
     fraction_ms = std::floor(static_cast<double>(milliseconds)) -
                   static_cast<double>(whole_seconds) * 1000.0;

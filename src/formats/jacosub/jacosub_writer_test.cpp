@@ -105,7 +105,7 @@ TEST_F(JacosubWriter, CueIsWrittenWithItsEnd) {
   const Case cases[] = {
       {1000, 3500, "Hello", "0:00:01.00 0:00:03.50 D0 {} Hello"},
       {61000, 66000, "Last", "0:01:01.00 0:01:06.00 D0 {} Last"},
-      {1000, 3500, "<i>Hello</i><br>World", "0:00:01.00 0:00:03.50 D0 {} HelloWorld"},
+      {1000, 3500, "<i>Hello</i><br>World", "0:00:01.00 0:00:03.50 D0 {} Hello\\nWorld"},
       {1000, 3500, "&Nbsp;", ""},
       {1000, 3500, "<i></i>", ""},
       {-0.5f, 3500, "Negative", ""},
@@ -123,9 +123,9 @@ TEST_F(JacosubWriter, SsaEventsKeepTheirTimesAndCodes) {
     std::string written;  // empty: no line
   };
   // The script's Timer (here 1.5) is not applied; override codes are not
-  // tags and stay, line-break codes included.
+  // tags and stay, and a line break between text becomes JACOsub's.
   const Case cases[] = {
-      {1500, 3000, "{\\i1}Hi{\\i0},\\Nthere", "0:00:01.50 0:00:03.00 D0 {} {\\i1}Hi{\\i0},\\Nthere"},
+      {1500, 3000, "{\\i1}Hi{\\i0},\\Nthere", "0:00:01.50 0:00:03.00 D0 {} {\\i1}Hi{\\i0},\\nthere"},
       {1500, 3000, "a <b>c</b>  d", "0:00:01.50 0:00:03.00 D0 {} a c d"},
       {1500, 3000, "&nbsp;", "0:00:01.50 0:00:03.00 D0 {} &nbsp;"},
       {1500, 3000, "", ""},
@@ -167,9 +167,14 @@ TEST_F(JacosubWriter, TimesFollowTheTimeResolution) {
       {1, 1999, 2000, "0:00:01.00 0:00:02.00 D0 {} x"},
       {25.5f, 1500, 3500, "0:00:01.50 0:00:03.50 D0 {} x"},
       {-30, 1500, 3500, "0:00:01.50 0:00:03.50 D0 {} x"},
-      // The whole seconds are those of the clock text, which goes over to
-      // the next second here, so nothing of the fraction is left.
+      // Times of long films, split exactly as the clock text splits them:
+      // 32,768,999 ms is held as the float 32,769,000, a whole second, and
+      // 9,999,998,976 ms as itself, though its seconds as a float are
+      // 9,999,999.
+      {30, 10032920, 12345996, "2:47:12.27 3:25:45.29 D0 {} x"},
+      {1000, 10032920, 12345996, "2:47:12.920 3:25:45.996 D0 {} x"},
       {30, 1000, 32768999.f, "0:00:01.00 9:06:09.00 D0 {} x"},
+      {30, 1000, 9999998976.f, "0:00:01.00 2777:46:38.29 D0 {} x"},
       {30, 1000, -2000, "0:00:01.00 0:00:00.00 D0 {} x"},
   };
   for (const Case& c : cases) {

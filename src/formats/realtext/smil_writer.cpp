@@ -7,6 +7,29 @@
 
 namespace qs {
 
+namespace {
+
+/// `value` as an XML attribute value between double quotes: "&", "<", ">"
+/// and the quote itself as references, so that a title such as
+/// "<untitled>" leaves the presentation well-formed. A value without them
+/// is the same bytes.
+Text attribute_value(std::string_view value) {
+  Text escaped;
+  escaped.reserve(value.size());
+  for (const char c : value) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
 void write_smil_presentation(const OutputJob& job) {
   job.files.create_output(channel::kOutput, staged_output_path(job));
   OutputFile& out = job.files.output(channel::kOutput);
@@ -16,7 +39,8 @@ void write_smil_presentation(const OutputJob& job) {
   const Text width = number_text(settings.video_width);
   const Text height = number_text(settings.video_height);
   const Text layout_height = number_text(settings.video_height + kTextRegionHeight);
-  const Text video_file = join_text({job.base_name, ".", settings.video_extension});
+  const Text video_file =
+      attribute_value(join_text({job.base_name, ".", settings.video_extension}));
 
   // Indentation is one or two print zones; the elements inside the layout
   // and the par carry nine blanks more.
@@ -28,9 +52,9 @@ void write_smil_presentation(const OutputJob& job) {
 
   line(0, {"<smil>"});
   line(1, {"<head>"});
-  line(2, {"<meta name=\"title\" content=\"", script.title, "\" />"});
-  line(2, {"<meta name=\"author\" content=\"", script.author, "\" />"});
-  line(2, {"<meta name=\"copyright\" content=\"", script.copyright, "\" />"});
+  line(2, {"<meta name=\"title\" content=\"", attribute_value(script.title), "\" />"});
+  line(2, {"<meta name=\"author\" content=\"", attribute_value(script.author), "\" />"});
+  line(2, {"<meta name=\"copyright\" content=\"", attribute_value(script.copyright), "\" />"});
   line(2, {"<layout>"});
   line(2, {kInner, "<root-layout width=\"", width, "\" height=\"", layout_height, "\" />"});
   line(2, {kInner, "<region id =\"video_region\" width=\"", width, "\" height=\"", height,
@@ -41,7 +65,7 @@ void write_smil_presentation(const OutputJob& job) {
   line(1, {"</head>"});
   line(1, {"<body>"});
   line(2, {"<par>"});
-  line(2, {kInner, "<textstream src=\"", job.base_name,
+  line(2, {kInner, "<textstream src=\"", attribute_value(job.base_name),
            ".rt\" region=\"text_region\" fill=\"freeze\" />"});
   line(2, {kInner, "<video src=\"", video_file,
            "\" region=\"video_region\" fill=\"freeze\" />"});

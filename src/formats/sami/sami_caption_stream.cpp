@@ -1,12 +1,13 @@
 // The SAMI caption stream, which hands each SYNC caption on as one cue, and
 // the presentation length, which the header pass finds as it reads.
 //
-// A caption runs from a line holding "<sync start=" up to (not including)
-// the next such line or the line holding "</body>"; its lines are joined
-// with nothing between them. SAMI gives no end time: a caption ends where
-// the next one starts, and the last, ended by the body end, lasts five
-// seconds. The stream so holds one caption back until the line that ends
-// it is read. Only that caption is held.
+// A caption runs from a line holding a SYNC key ("<sync start=", also with
+// blanks around "=") up to (not including) the next such line or the line
+// holding "</body>"; its lines are joined as the screen shows them (see
+// `joint`). SAMI gives no end time: a caption ends where the next one
+// starts, and the last, ended by the body end, lasts five seconds. The
+// stream so holds one caption back until the line that ends it is read.
+// Only that caption is held.
 #include "common/failure.h"
 #include "common/number.h"
 #include "common/text.h"
@@ -17,12 +18,100 @@ namespace qs {
 
 namespace {
 
+// The class key as nearly every file writes it, one blank and no other.
 constexpr LowerKey kParagraphKey{"<p class="};
+constexpr LowerKey kClassName{"class"};
 
-/// `find_lower(text, "<p class=")`. The key mostly stands first, right
-/// after the SYNC tag, so that place is tried the quick way first.
+/// Whether `text` begins with the class key in a spelling other than the
+/// usual "<p class=": "<p", blanks, "class", optional blanks, "=" (letter
+/// case aside). Real files also write blanks around "=", as Microsoft's own
+/// example does (<P Class = ENCC>).
+bool begins_with_spaced_class_key(std::string_view text) {
+  if (text.size() < 3 || text[0] != '<' || lower_byte(text[1]) != 'p' || text[2] != ' ') return false;
+  std::size_t at = 3;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (!starts_with_lower(text.substr(at), kClassName)) return false;
+  at += kClassName.size();
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at < text.size() && text[at] == '=';
+}
+
+bool begins_with_class_key(std::string_view text) {
+  return starts_with_lower(text, kParagraphKey) || begins_with_spaced_class_key(text);
+}
+
+/// `find_paragraph` for a text that does not begin with "<p class=". Kept
+/// out of line, so that the usual caption pays for its quick look only.
+[[gnu::noinline]] std::size_t find_later_paragraph(std::string_view text) {
+  if (begins_with_spaced_class_key(text)) return 1;
+  for (std::size_t at = text.find('<', 1); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (at + 1 < text.size() && lower_byte(text[at + 1]) == 'p' && begins_with_class_key(text.substr(at))) {
+      return at + 1;
+    }
+  }
+  return 0;
+}
+
+/// 1-based place of the first class key in `text`, 0 when there is none.
+/// The key mostly stands first, right after the SYNC tag, so that place is
+/// tried the quick way first.
 std::size_t find_paragraph(std::string_view text) {
-  return starts_with_lower(text, kParagraphKey) ? 1 : find_lower(text, kParagraphKey.text());
+  return starts_with_lower(text, kParagraphKey) ? 1 : find_later_paragraph(text);
+}
+
+/// A byte that shows on screen as it stands: no tag bracket and no blank.
+bool is_visible_byte(char c) { return c != '<' && c != '>' && c != ' ' && c != '\t'; }
+
+/// Whether `line` opens a paragraph: after leading blanks, "<p" followed by
+/// a blank, a tab or ">" (letter case aside).
+bool opens_paragraph(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && line[at] == ' ') ++at;
+  return at + 2 < line.size() && line[at] == '<' && lower_byte(line[at + 1]) == 'p' &&
+         (line[at + 2] == ' ' || line[at + 2] == '\t' || line[at + 2] == '>');
+}
+
+/// Whether a caption's text so far shows anything: a byte outside its tags
+/// that is no blank or tab, an "&nbsp;" aside (a caption of those only
+/// blanks the screen). Asked as the text grows, it looks at each byte once
+/// and, once the answer is yes, at none: the text is only ever added to.
+class ShownText {
+ public:
+  bool in(std::string_view text) {
+    while (!shows_ && seen_ < text.size()) {
+      const char c = text[seen_];
+      if (in_tag_) {
+        in_tag_ = c != '>';
+      } else if (c == '<') {
+        in_tag_ = true;
+      } else if (c == '&' && starts_with_lower(text.substr(seen_), "&nbsp;")) {
+        seen_ += 5;
+      } else {
+        shows_ = c != ' ' && c != '\t';
+      }
+      ++seen_;
+    }
+    return shows_;
+  }
+
+ private:
+  std::size_t seen_ = 0;
+  bool in_tag_ = false;
+  bool shows_ = false;
+};
+
+/// What goes between a caption's text so far and its next line. Real files
+/// break a caption's lines where the screen shows a blank between words
+/// ("받습니다." and "그러니까" on two lines), and give each language's
+/// paragraph of a shared SYNC its own line: a line that opens a further
+/// paragraph after text that shows starts a new line on screen, and two
+/// visible bytes that meet at the join get a blank between them. Lines that
+/// meet at a tag or a blank join as written.
+std::string_view joint(std::string_view text, std::string_view line, ShownText& shown) {
+  if (text.empty() || line.empty()) return {};
+  // A line that opens a paragraph begins with no visible byte.
+  if (is_visible_byte(line.front())) return is_visible_byte(text.back()) ? " " : "";
+  return opens_paragraph(line) && shown.in(text) ? "<br>" : "";
 }
 
 /// The last caption lasts five seconds.
@@ -40,7 +129,7 @@ void SamiLength::see(std::string_view line) {
   }
   if (keys.sync != 0) {
     try {
-      last_start_.assign(sami_sync_tag(line, keys.sync).value_text);
+      last_start_.assign(sami_sync_tag(line, keys).value_text);
     } catch (const Failure& failure) {
       // A pass of its own would stop here: no later line counts.
       failure_ = failure.number();
@@ -69,14 +158,14 @@ void read_sami_captions(Files& files, CueSink& sink) {
 
   // The first caption; the header and anything before it are skipped.
   std::string_view opening;
-  std::size_t sync = 0;
+  SamiLineKeys opening_keys;
   for (;;) {
     if (input.at_end()) return;
     input.read_line(opening);
-    sync = sami_line_keys(opening).sync;
-    if (sync != 0) break;
+    opening_keys = sami_line_keys(opening);
+    if (opening_keys.sync != 0) break;
   }
-  SamiSyncTag tag = sami_sync_tag(opening, sync);
+  SamiSyncTag tag = sami_sync_tag(opening, opening_keys);
 
   Text text;
   text.reserve(kMaxTextLength + 1);
@@ -87,12 +176,12 @@ void read_sami_captions(Files& files, CueSink& sink) {
   for (;;) {
     // The caption is its lines joined, less the leading SYNC tag and the
     // paragraph tag: the bytes up to the first ">" at or after the first
-    // "<p class=" after the SYNC tag. The caption's first key is that of
+    // class key after the SYNC tag. The caption's first key is that of
     // its opening line, so the SYNC tag ends at the ">" its value was read
     // up to.
     std::size_t cut = tag.close + 1;  // bytes of the opening line not kept
     // The paragraph tag mostly stands whole on the opening line: it is then
-    // dropped before anything is gathered. A "<p class=" found there is the
+    // dropped before anything is gathered. A class key found there is the
     // first of the joined text, and a ">" after it there the first after
     // it. Otherwise the joined text is searched once it is gathered.
     bool paragraph_cut = false;
@@ -107,15 +196,20 @@ void read_sami_captions(Files& files, CueSink& sink) {
     // Gather. compat: these reads make no end-of-file test, so a body that
     // never reaches "</body>" fails with 62 and its last caption is lost.
     // The joined lines may be no longer than a text, the bytes cut from the
-    // front counted.
+    // front and those put between the lines counted.
     text.assign(opening.substr(cut));
+    ShownText shown;
     std::string_view line;
     SamiLineKeys keys;
     for (;;) {
       input.read_line(line);
       keys = sami_line_keys(line);
       if (keys.body_end || keys.sync != 0) break;
-      if (cut + text.size() + line.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
+      const std::string_view between = joint(text, line, shown);
+      if (cut + text.size() + between.size() + line.size() > kMaxTextLength) {
+        throw Failure{failure::kBadArgument};
+      }
+      text.append(between);
       text.append(line);
     }
     std::string_view caption = text;
@@ -134,7 +228,7 @@ void read_sami_captions(Files& files, CueSink& sink) {
     cue.end_failure = 0;
     if (keys.sync != 0) {
       try {
-        tag = sami_sync_tag(line, keys.sync);
+        tag = sami_sync_tag(line, keys);
         cue.end = read_number(tag.value_text);
       } catch (const Failure& failure) {
         // A writer that takes the end fails there; one that does not

@@ -1,5 +1,6 @@
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,10 @@ TEST(SamiCaptions, LineKeysAgreeWithThePlainSearches) {
   // Lines of random pieces that begin, end and overlap the two keys.
   const char* const pieces[] = {"<", "/", ">", "s", "S", "b", "x", "<s", "</", "<sync start=",
                                 "<SYNC Start=", "<sync  start=", "<SYNC start", "</body>",
-                                "</BODY>", "</bOdY", "<//body>", "<<sync start=", "body>"};
+                                "</BODY>", "</bOdY", "<//body>", "<<sync start=", "body>",
+                                "<SYNC", " ", "\t", "Start", "=", " =", "<SYNC\tStart = "};
+  // The SYNC key: "<sync", blanks or tabs, "start", blanks, "=".
+  const std::regex sync_key("<sync[ \t]+start *=", std::regex::icase);
   std::mt19937 random(5U);
   for (int n = 0; n < 20000; ++n) {
     std::string line;
@@ -70,7 +74,13 @@ TEST(SamiCaptions, LineKeysAgreeWithThePlainSearches) {
     for (unsigned long i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
     SCOPED_TRACE(line);
     const SamiLineKeys keys = sami_line_keys(line);
-    ASSERT_EQ(find_lower(line, "<sync start="), keys.sync);
+    std::smatch found;
+    if (std::regex_search(line, found, sync_key)) {
+      ASSERT_EQ(static_cast<std::size_t>(found.position(0)) + 1, keys.sync);
+      ASSERT_EQ(static_cast<std::size_t>(found.position(0) + found.length(0)), keys.sync_value);
+    } else {
+      ASSERT_EQ(0u, keys.sync);
+    }
     ASSERT_EQ(contains_lower(line, "</body>"), keys.body_end);
   }
 }
@@ -95,14 +105,19 @@ TEST(SamiCaptions, CaptionTextCases) {
     const char* body;
     Handed want;
   } cases[] = {
-      {"lines join without separator", "<SYNC Start=1>Hello<br>\nworld\n</body>", {1, 5001, false, 0, "Hello<br>world"}},
-      {"no blank between lines", "<SYNC Start=1>Hello\nworld\n</body>", {1, 5001, false, 0, "Helloworld"}},
+      {"lines meeting at a tag join as written", "<SYNC Start=1>Hello<br>\nworld\n</body>", {1, 5001, false, 0, "Hello<br>world"}},
       {"paragraph on its own line", "<SYNC Start=1000>\n<P Class=ENUSCC>Hi\n</body>", {1000, 6000, false, 0, "Hi"}},
+      {"paragraphs on their own lines", "<SYNC Start=1>\n<P Class=KRCC>안녕\n<P Class=ENCC>Hello\n</body>", {1, 5001, false, 0, "안녕<br><P Class=ENCC>Hello"}},
       {"no paragraph tag", "<SYNC Start=1000>Hi\n</body>", {1000, 6000, false, 0, "Hi"}},
       {"paragraph tag later", "<SYNC Start=1000>Yes <P Class=X>no\n</body>", {1000, 6000, false, 0, "no"}},
-      {"paragraph tag across lines", "<SYNC Start=1>a<P Cla\nss=X>b\n</body>", {1, 5001, false, 0, "b"}},
+      {"paragraph tag across lines", "<SYNC Start=1>a<P Class=\nX>b\n</body>", {1, 5001, false, 0, "b"}},
       {"paragraph tag closed a line later", "<SYNC Start=1><P Class=X\n>b<i>\n</body>", {1, 5001, false, 0, "b<i>"}},
-      {"paragraph tag never closed", "<SYNC Start=1>a<P Class=X\nb\n</body>", {1, 5001, false, 0, "a<P Class=Xb"}},
+      {"paragraph tag never closed", "<SYNC Start=1>a<P Class=X\nb\n</body>", {1, 5001, false, 0, "a<P Class=X b"}},
+      {"blanks around = in both keys", "<SYNC Start = 1000><P Class = ENCC>Hi\n</body>", {1000, 6000, false, 0, "Hi"}},
+      {"blanks and a tab in the keys", "<SYNC\t Start  =  250><P  Class =ENCC>Hi\n</body>", {250, 5250, false, 0, "Hi"}},
+      {"class key with blanks later", "<SYNC Start=1>Yes <p class = X>no\n</body>", {1, 5001, false, 0, "no"}},
+      {"class key with blanks on its own line", "<SYNC Start = 1>\n<P Class = X>Hi\n</body>", {1, 5001, false, 0, "Hi"}},
+      {"no class key", "<SYNC Start=1><P Classes=X>Hi\n</body>", {1, 5001, false, 0, "<P Classes=X>Hi"}},
       {"only the first paragraph tag", "<SYNC Start=1><P Class=X>a<P Class=Y>b\n</body>", {1, 5001, false, 0, "a<P Class=Y>b"}},
       {"double-quoted start", "<SYNC Start=\"1000\"><P Class=A>q\n</body>", {1000, 6000, false, 0, "q"}},
       {"single-quoted start", "<sync start='2500'>q\n</body>", {2500, 7500, false, 0, "q"}},
@@ -118,6 +133,58 @@ TEST(SamiCaptions, CaptionTextCases) {
     ASSERT_EQ(1u, s.cues.size());
     EXPECT_EQ(c.want, s.cues[0]);
   }
+}
+
+// The lines of a caption join as the screen shows them: a further
+// paragraph after text that shows goes on a line of its own, and two
+// visible bytes meeting at the join get a blank between them.
+TEST(SamiCaptions, CaptionLinesJoin) {
+  const struct {
+    const char* name;
+    const char* lines;  // after "<SYNC Start=1><P Class=KRCC>"
+    const char* want;
+  } cases[] = {
+      {"visible bytes meet", "받습니다.\n그러니까", "받습니다. 그러니까"},
+      {"ASCII words meet", "the boat\nis ready", "the boat is ready"},
+      {"a blank already there", "Hello \nworld", "Hello world"},
+      {"a tab already there", "Hello\t\nworld", "Hello\tworld"},
+      {"a tag after the join", "Hello\n<i>world</i>", "Hello<i>world</i>"},
+      {"an empty line between", "a\n\nb", "a b"},
+      {"a further paragraph", "안녕\n<P Class=ENCC>Hello", "안녕<br><P Class=ENCC>Hello"},
+      {"a further paragraph, indented", "안녕\n  <p>Hello", "안녕<br>  <p>Hello"},
+      {"after a closing tag", "안녕</P>\n<P Class=ENCC>Hello</P>", "안녕</P><br><P Class=ENCC>Hello</P>"},
+      {"a tab after <p", "안녕\n<p\tclass=ENCC>Hello", "안녕<br><p\tclass=ENCC>Hello"},
+      {"three languages", "a\n<P Class=B>b\n<P Class=C>c", "a<br><P Class=B>b<br><P Class=C>c"},
+      // Nothing shows before it: blanks, tags and "&nbsp;" only.
+      {"after a blank caption", "&nbsp;\n<P Class=ENCC>&nbsp;", "&nbsp;<P Class=ENCC>&nbsp;"},
+      {"after tags only", "<i> </i>\n<P Class=ENCC>Hi", "<i> </i><P Class=ENCC>Hi"},
+      {"after a tag split over lines", "<font\ncolor=red>\n<p>Hi", "<font color=red><p>Hi"},
+      // Not a paragraph: the byte after "<p".
+      {"another tag", "a\n<pre>b", "a<pre>b"},
+      {"<p at the end", "a\n<p", "a<p"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Streamed s = stream(std::string("<SYNC Start=1><P Class=KRCC>") + c.lines + "\n</body>");
+    ASSERT_EQ(1u, s.cues.size());
+    EXPECT_EQ(c.want, s.cues[0].text);
+  }
+}
+
+// The keys with blanks count everywhere: each caption's end is the next
+// one's start, and the length is the last start.
+TEST(SamiCaptions, KeysWithBlanksStartEndAndMeasure) {
+  const Streamed s = stream(
+      "<SAMI>\n<BODY>\n<SYNC Start = 1000><P Class = ENCC>One\n"
+      "<SYNC\tStart= 2500>\n<P Class = ENCC>Two\n<SYNC  Start =4000><P Class=ENCC>&nbsp;\n"
+      "</BODY>\n</SAMI>\n");
+  const std::vector<Handed> want = {
+      {1000, 2500, false, 0, "One"},
+      {2500, 4000, false, 0, "Two"},
+      {4000, 9000, false, 0, "&nbsp;"},
+  };
+  EXPECT_EQ(want, s.cues);
+  EXPECT_EQ(4000, s.last_caption_start);
 }
 
 TEST(SamiCaptions, LengthIsTheLastStartBeforeTheBodyEnd) {
@@ -213,6 +280,24 @@ TEST(SamiCaptions, MalformedInputs) {
   EXPECT_EQ(2743u, fits[0].text.size());
   EXPECT_TRUE(captions(path, tags + "\n" + std::string(2744, 'x') + "\n</BODY>\n", failure).empty());
   EXPECT_EQ(5, failure);
+  // So do the bytes put between the lines: a blank, a "<br>".
+  const struct {
+    std::string lines;
+    int failure;
+  } joins[] = {
+      {std::string(1371, 'x') + "\n" + std::string(1371, 'x'), 0},
+      {std::string(1371, 'x') + "\n" + std::string(1372, 'x'), 5},
+      {std::string(1000, 'x') + "\n<p>" + std::string(1736, 'x'), 0},
+      {std::string(1000, 'x') + "\n<p>" + std::string(1737, 'x'), 5},
+  };
+  for (const auto& j : joins) {
+    const std::vector<Handed> cues = captions(path, tags + j.lines + "\n</BODY>\n", failure);
+    EXPECT_EQ(j.failure, failure);
+    if (j.failure == 0) {
+      ASSERT_EQ(1u, cues.size());
+      EXPECT_EQ(2743u, cues[0].text.size());
+    }
+  }
 }
 
 }  // namespace

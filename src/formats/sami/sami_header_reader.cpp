@@ -1,9 +1,13 @@
 // The SAMI header and style reader: one pass over the whole SAMI file that
 // picks up the title, author and copyright lines and the values of every
 // style block ("<!-" up to "->"), and the length of the presentation. It is a line scanner: keys are found in a
-// lower-cased copy of the line and values are cut from the line as read, at
-// fixed offsets, so it reads back exactly the style sheet our SAMI writer
-// writes and other files as far as they keep the same layout.
+// lower-cased copy of the line and values are cut from the line as read,
+// from the first byte after the key's colon that is no blank, so it reads
+// back exactly the style sheet our SAMI writer writes and other files as
+// far as they keep the same layout.
+#include <utility>
+
+#include "common/failure.h"
 #include "common/number.h"
 #include "common/text.h"
 #include "formats/sami/sami.h"
@@ -45,19 +49,35 @@ void read_tag_lines(std::string_view line, ScriptInfo& script) {
   }
 }
 
-/// A numeric style value: the two characters that begin at `from`.
-float two_character_number(std::string_view line, std::size_t from) {
-  return read_number(mid_text(line, static_cast<long>(from), 2));
+/// Where a style value begins: the first byte at or after 0-based `from`
+/// that is no blank or tab. Real files write a blank after the colon
+/// (P {color: white; font-size: 20pt}), which is no part of the value.
+std::size_t value_start(std::string_view line, std::size_t from) {
+  while (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
+  return from;
 }
 
-/// The text between `key` (found at `p`) and the first ";" after it.
-/// No ";" at all asks for a negative length: failure 5.
-Text value_to_semicolon(std::string_view line, std::size_t p, std::string_view key) {
-  const Text rest = mid_text(line, static_cast<long>(p));
-  const long k = text_length(key) + 1;
-  const long semicolon = static_cast<long>(find_text(rest, ";"));
-  return mid_text(rest, k, semicolon - k);
+/// A numeric style value: the two characters after the key, which ends
+/// before 0-based `key_end`, and the blanks after it.
+float two_character_number(std::string_view line, std::size_t key_end) {
+  return read_number(line.substr(value_start(line, key_end), 2));
 }
+
+/// A text style value: from the key, which ends before 0-based `key_end`,
+/// and the blanks after it up to the first ";" or "}", less the blanks
+/// before that. A value that nothing ends asks for a negative length:
+/// failure 5.
+Text value_to_end(std::string_view line, std::size_t key_end) {
+  const std::size_t begin = value_start(line, key_end);
+  const std::size_t end = line.find_first_of(";}", begin);
+  if (end == std::string_view::npos) throw Failure{failure::kBadArgument};
+  std::size_t last = end;
+  while (last > begin && line[last - 1] == ' ') --last;
+  return Text(line.substr(begin, last - begin));
+}
+
+/// 0-based place just after `key`, found at 1-based `p`.
+std::size_t key_end(std::size_t p, std::string_view key) { return p - 1 + key.size(); }
 
 void examine_style_line(std::string_view line, ScriptInfo& script) {
   const Text low = lower_case(line);
@@ -74,16 +94,18 @@ void examine_style_line(std::string_view line, ScriptInfo& script) {
   };
   for (const MarginRule& rule : kMargins) {
     if (const std::size_t p = find_text(low, rule.key)) {
-      script.*rule.field = two_character_number(line, p + rule.key.size());
+      script.*rule.field = two_character_number(line, key_end(p, rule.key));
     }
   }
 
-  if (const std::size_t p = find_text(low, "text-align:")) {
-    // compat: the semicolon is looked for only within a window of p + 20
-    // characters, which grows with the key's position on the line.
-    const Text window = mid_text(line, static_cast<long>(p), static_cast<long>(p) + 20);
-    const long semicolon = static_cast<long>(find_text(window, ";"));
-    script.text_align = mid_text(window, 12, semicolon - 12);
+  constexpr std::string_view kAlignKey = "text-align:";
+  if (const std::size_t p = find_text(low, kAlignKey)) {
+    // compat: the value's end is looked for only within a window of p + 20
+    // characters from the key, which grows with the key's position on the
+    // line: the value may be p + 8 bytes long, the blanks around it aside.
+    Text value = value_to_end(line, key_end(p, kAlignKey));
+    if (value.size() > p + 20 - (kAlignKey.size() + 1)) throw Failure{failure::kBadArgument};
+    script.text_align = std::move(value);
   }
 
   const bool class_line = contains(low, "lang:");
@@ -105,14 +127,15 @@ void examine_style_line(std::string_view line, ScriptInfo& script) {
   for (const ValueRule& rule : kValues) {
     if (rule.needs_lang && !class_line) continue;
     if (const std::size_t p = find_text(low, rule.key)) {
-      script.*rule.field = value_to_semicolon(line, p, rule.key);
+      script.*rule.field = value_to_end(line, key_end(p, rule.key));
     }
   }
 
   // Every size comes from the first "font-size:" of the line, so a line
   // naming two print styles gives both the same size.
-  if (const std::size_t p = find_text(low, "font-size:")) {
-    const float size = two_character_number(line, p + 10);
+  constexpr std::string_view kSizeKey = "font-size:";
+  if (const std::size_t p = find_text(low, kSizeKey)) {
+    const float size = two_character_number(line, key_end(p, kSizeKey));
     const bool standard = contains(low, "#stdprn");
     const bool large = contains(low, "#largeprn");
     const bool small = contains(low, "#smallprn");

@@ -128,13 +128,48 @@ TEST(SamiHeaderReader, EmptyFieldsTakeTheirDefaults) {
                    "normal", "white", "English", "en-US", "CC", "ENUSCC", 15, 20, 10});
 }
 
-TEST(SamiHeaderReader, BlanksAfterColonsStayInTheValues) {
+TEST(SamiHeaderReader, BlanksAroundValuesAreDropped) {
   Reading r;
   r.files.open_input(sami_fixture("blanks_after_colons.smi"));
   read_sami_header(r.files, r.script);
   EXPECT_EQ(r.script.title, "Loose Rule");
-  EXPECT_EQ(r.script.font_family, " Arial, Helvetica");
-  EXPECT_EQ(r.script.text_color, " red");
+  EXPECT_EQ(r.script.font_family, "Arial, Helvetica");
+  EXPECT_EQ(r.script.text_color, "red");
+}
+
+// Every value reads as if written without the blanks or tabs after its
+// colon and without the blanks before the ";" or "}" that ends it.
+TEST(SamiHeaderReader, StyleSheetWithBlanks) {
+  struct Case {
+    std::vector<std::string> rules;
+    Style want;
+  };
+  const Case cases[] = {
+      {{"P {margin-left: 8pt; color: white; font-size: 20pt; font-family: Arial}",
+        ".KRCC {Name: Korean; lang: ko-KR; SAMIType: CC;}"},
+       {"Untitled", "Wrenfeather", "(c) 2000", 8, 8, 8, 8, "center", 20, "Arial", "normal",
+        "white", "Korean", "ko-KR", "CC", "KRCC", 15, 20, 10}},
+      {{"P { margin-left:\t12pt; margin-right:  16pt ; margin-bottom: 24pt; margin-top: 30pt;",
+        "   text-align: left ; font-family:\tVerdana, Arial ; font-weight: bold ; color: #FF8000 }",
+        ".ENUSCC { name: English; lang: en-US ; SAMIType: CC ; }",
+        "#STDPrn { Name: Standard Print; font-size: 18; }",
+        "#LargePrn { Name: Large Print; font-size: 28pt; }",
+        "#SmallPrn { Name: Small Print; font-size:\t11; }"},
+       {"Untitled", "Wrenfeather", "(c) 2000", 12, 16, 24, 30, "left", 12, "Verdana, Arial",
+        "bold", "#FF8000", "English", "en-US", "CC", "ENUSCC", 18, 28, 11}},
+      // The value is what stands between the blanks, blanks inside kept;
+      // a value of blanks only is empty, and takes its default.
+      {{"P { font-family: Times New Roman ; color:   ; font-weight: }"},
+       {"Untitled", "Wrenfeather", "(c) 2000", 8, 8, 8, 8, "center", 12, "Times New Roman",
+        "normal", "white", "English", "en-US", "CC", "ENUSCC", 15, 20, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules.front());
+    Reading r;
+    TempDir dir;
+    read_lines(r, dir, style_block(c.rules));
+    expect_style(r.script, c.want);
+  }
 }
 
 // The colour is kept as the script writes it, a name or digits, whatever
@@ -204,7 +239,7 @@ TEST(SamiHeaderReader, FontAndPrintSizes) {
       {"#STDPrn {Name:Standard Print; font-size:0;}", 12, 15, 20, 10},
       {"   text-align:center; font-size:14pt; font-family:arial;", 14, 15, 20, 10},
       {"P {font-size:100%;}", 10, 15, 20, 10},
-      {"P {font-size: 14pt;}", 1, 15, 20, 10},
+      {"P {font-size: 14pt;}", 14, 15, 20, 10},
       {"P {font-size:0pt;}", 12, 15, 20, 10},
   };
   for (const Case& c : cases) {
@@ -230,7 +265,7 @@ TEST(SamiHeaderReader, Margins) {
       {"P {margin-left:100pt;}", 10, 8, 8, 8},
       {"P {margin-left:12pt;}", 12, 8, 8, 8},
       {"P {margin-left: 8pt;}", 8, 8, 8, 8},
-      {"P {margin-left: 12pt;}", 1, 8, 8, 8},
+      {"P {margin-left: 12pt;}", 12, 8, 8, 8},
       {"P {MARGIN-RIGHT:20pt; Margin-Bottom:3pt; margin-top:44pt;}", 8, 20, 3, 44},
       {"P {margin-top:5", 8, 8, 8, 5},
   };
@@ -257,8 +292,12 @@ TEST(SamiHeaderReader, ValuesAreCutVerbatimUpToTheSemicolon) {
       // A colour right after "{" or a background colour sets nothing.
       {"P {color:red; background-color:blue;}", "center", "arial", "normal", "white"},
       {"P {text-align:;}", "center", "arial", "normal", "white"},
-      // The semicolon may lie anywhere inside the text-align window.
-      {"P {text-align:justify  ;}", "justify  ", "arial", "normal", "white"},
+      // A "}" ends a value too.
+      {"P {text-align:right} P {font-family:Gulim} P {font-weight:bold} .X { color:red}", "right",
+       "Gulim", "bold", "red"},
+      // The value may be as long as the text-align window has room for:
+      // p + 8 bytes (here 12), the blanks around it aside.
+      {"P {text-align:  abcdefghijkl   ;}", "abcdefghijkl", "arial", "normal", "white"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -368,18 +407,18 @@ TEST(SamiHeaderReader, UnclosedCommentReadsPastTheEnd) {
   expect_failure(failure::kReadPastEnd, [&] { read_sami_header(r.files, r.script); });
 }
 
-// A value key whose value has no ";" after it (for text-align: none in its
-// window) asks for a negative length.
-TEST(SamiHeaderReader, ValueWithoutSemicolonFails) {
+// A value key whose value has no ";" or "}" after it (for text-align: a
+// value longer than its window has room for) asks for a negative length.
+TEST(SamiHeaderReader, ValueWithoutItsEndFails) {
   const char* const rules[] = {
       "   text-align:center",
-      "P {text-align:center              ;}",
-      "P {font-family:arial}",
-      "P {font-weight:bold}",
-      "P { color:red}",
-      ".KRCC {lang:ko-KR; Name:Korean}",
-      ".KRCC {lang:ko-KR}",
-      ".KRCC {lang:ko-KR; SAMIType:CC}",
+      "P {text-align:abcdefghijklm;}",
+      "P {font-family:arial",
+      "P {font-weight: bold ",
+      "P { color:red",
+      ".KRCC {lang:ko-KR; Name:Korean",
+      ".KRCC {lang:ko-KR",
+      ".KRCC {lang:ko-KR; SAMIType:CC",
   };
   for (const char* rule : rules) {
     SCOPED_TRACE(rule);

@@ -2,6 +2,7 @@
 // one SYNC line per caption (and, when the caption has an end time, a
 // second SYNC line that blanks it), and the closing tags.
 #include <cmath>
+#include <cstring>
 
 #include "common/number.h"
 #include "formats/cue_text.h"
@@ -18,10 +19,24 @@ float shift_milliseconds(float ms, float offset_seconds) {
   return std::trunc((ms / 1000 + offset_seconds) * 1000);
 }
 
+/// The text of a SYNC time: its number text, or, where that would take the
+/// exponent form that no reader takes ("1.003292E+07"), its whole
+/// milliseconds in plain digits. That is every time from 10,000,000 ms on,
+/// where a float is a whole number, and fractions below 1 ms with more
+/// digits than the plain form keeps, which become 0.
+std::size_t sync_time_into(float ms, char* out) {
+  const float magnitude = std::fabs(ms);
+  if (magnitude < 1e7f) {
+    const std::size_t size = number_text_into(ms, out);
+    if (magnitude >= 1 || std::memchr(out, 'E', size) == nullptr) return size;
+  }
+  return whole_digits_into(ms, out);
+}
+
 void write_sync_line(const OutputJob& job, float start, std::string_view text) {
   OutputFile& out = job.files.output(channel::kOutput);
   out.write("<SYNC Start=");
-  out.wrote(number_text_into(start, out.room(kNumberTextRoom)));
+  out.wrote(sync_time_into(start, out.room(kWholeDigitsRoom)));
   out.write("><P Class=");
   out.write(job.script.caption_class);
   out.write(">");

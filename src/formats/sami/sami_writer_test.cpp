@@ -86,7 +86,8 @@ TEST(SamiWriter, CopiesCaptionsWithoutOffset) {
   TempDir dir;
   const std::string out = write_sami(
       0, {{1000, "Hello <i>there</i>"}, {1500.5f, "frac"}, {3000, "&nbsp;"}, {4000, ""},
-          {5000, "nbsp; tail"}, {6000, "a nbsp"}, {7000, "Hello nbsp"}, {1e7f, "late"}},
+          {5000, "nbsp; tail"}, {6000, "a nbsp"}, {7000, "Hello nbsp"}, {1e7f, "late"},
+          {10032920, "later"}},
       dir);
   EXPECT_EQ(with_header({
                 "<SYNC Start=1000><P Class=ENUSCC>Hello <i>there</i>",
@@ -96,7 +97,8 @@ TEST(SamiWriter, CopiesCaptionsWithoutOffset) {
                 "<SYNC Start=5000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=6000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=7000><P Class=ENUSCC>Hello nbsp",
-                "<SYNC Start=1E+07><P Class=ENUSCC>late",
+                "<SYNC Start=10000000><P Class=ENUSCC>late",
+                "<SYNC Start=10032920><P Class=ENUSCC>later",
             }),
             out);
   EXPECT_FALSE(std::filesystem::exists(dir / "movie.sm0"));
@@ -109,6 +111,21 @@ TEST(SamiWriter, OffsetShiftsAndDropsCaptionsBeforeZero) {
   TempDir dir2;
   EXPECT_EQ(with_header({"<SYNC Start=0><P Class=ENUSCC>b", "<SYNC Start=1000><P Class=ENUSCC>c"}),
             write_sami(-2, {{1000, "a"}, {2000, "b"}, {3000, "c"}}, dir2));
+}
+
+// Times of a film longer than 2 h 46 min, shifted or not, and a fraction of
+// a millisecond too small for the plain form: no exponent form.
+TEST(SamiWriter, EveryTimeIsWrittenInPlainDigits) {
+  TempDir dir;
+  EXPECT_EQ(with_header({"<SYNC Start=0><P Class=ENUSCC>tiny",
+                         "<SYNC Start=10800000><P Class=ENUSCC>three hours",
+                         "<SYNC Start=4294967296><P Class=ENUSCC>49 days"}),
+            write_sami(0, {{0.012345678f, "tiny"}, {10800000, "three hours"},
+                           {4294967296.0f, "49 days"}},
+                       dir));
+  TempDir dir2;
+  EXPECT_EQ(with_header({"<SYNC Start=10001500><P Class=ENUSCC>shifted"}),
+            write_sami(2.5f, {{9999000, "shifted"}}, dir2));
 }
 
 /// An SSA event: its end given, its text in override codes.
@@ -168,6 +185,12 @@ TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
             }),
             write_sami_from_ssa(-2, {{1000, 3000, "early"}, {2000, 2000, "at zero"},
                                      {3000, 4000, "later"}}));
+  // An end shifted far below 0 is still written, in plain digits.
+  EXPECT_EQ(with_header({
+                "<SYNC Start=5000000><P Class=ENUSCC>back",
+                "<SYNC Start=-14999900><P Class=ENUSCC>&nbsp;",
+            }),
+            write_sami_from_ssa(-15000, {{20000000, 100, "back"}}));
 }
 
 TEST(SamiWriter, StyleValuesAreWrittenAsHeld) {

@@ -1,0 +1,66 @@
+#pragma once
+/// The character encodings of input files, as the file layer meets them:
+/// UTF-16 scripts (Windows' "Unicode" save) read as UTF-8, and the test
+/// whether bytes are UTF-8 at all (or an 8-bit code page such as CP949 or
+/// CP1252). Both go block by block, as a file is read, so that a character
+/// may be split between two blocks.
+#include <cstddef>
+#include <cstdint>
+
+namespace qs {
+
+/// The byte order of a UTF-16 input, told by its byte-order mark.
+enum class Utf16Order { kNone, kLittleEndian, kBigEndian };
+
+/// kLittleEndian when `bytes` begin with FF FE, kBigEndian with FE FF,
+/// otherwise kNone.
+Utf16Order utf16_order(const char* bytes, std::size_t size);
+
+/// Turns UTF-16 into UTF-8. Surrogate pairs become one character; a
+/// surrogate without its partner, and an odd byte at the end, become
+/// U+FFFD. The byte-order mark is a character like any other (EF BB BF).
+class Utf16Decoder {
+ public:
+  /// The most one code unit can write: U+FFFD for a high surrogate that the
+  /// unit does not complete, and the unit's own character.
+  static constexpr std::size_t kMostPerUnit = 6;
+
+  explicit Utf16Decoder(Utf16Order order = Utf16Order::kLittleEndian) { restart(order); }
+  /// Forgets any character begun, for a new input in `order`.
+  void restart(Utf16Order order);
+  /// Decodes the bytes from `in` to `in_end` into `out` as far as there is
+  /// room before `out_end`; `in` is left after the bytes taken. Returns the
+  /// end of what was written. A code unit whose second byte is still to
+  /// come, and a high surrogate, wait here for the next block.
+  char* decode(const char*& in, const char* in_end, char* out, char* out_end);
+  /// The end of the input: writes U+FFFD for what still waits (at most
+  /// kMostPerUnit bytes) and returns the end of what was written.
+  char* finish(char* out);
+
+ private:
+  bool big_endian_ = false;
+  std::uint32_t high_ = 0;  // a high surrogate waiting for its low one, or 0
+  int odd_byte_ = -1;       // the first byte of a code unit, or -1
+};
+
+/// Tells whether bytes are UTF-8 (shortest forms only, no surrogates,
+/// nothing past U+10FFFF): once one sequence is not, valid() stays false.
+class Utf8Check {
+ public:
+  void check(const char* bytes, std::size_t size);
+  /// The end of the input: a character cut short there is not UTF-8.
+  void finish() {
+    if (needed_ > 0) valid_ = false;
+  }
+  bool valid() const { return valid_; }
+
+ private:
+  bool valid_ = true;
+  // The character the last block ended within: its continuation bytes still
+  // to come, and the range the next one must lie in.
+  int needed_ = 0;
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
+};
+
+}  // namespace qs
