@@ -69,5 +69,33 @@ TEST(cue_translation, picks_the_translator_of_each_markup_and_output) {
   }
 }
 
+TEST(cue_translation, a_further_paragraph_leaves_realtext_however_its_class_key_is_spaced) {
+  // Real files write "<P Class = ENCC>" too; RealText drops the tag as it
+  // drops "<P Class=ENCC>". Other spellings stay as text.
+  const CueTranslation translation = cue_translation(Markup::kSamiTags, TargetMarkup::kRealText);
+  const struct {
+    std::string caption;
+    std::string as_written;  // the same caption with the key written "<p class="
+  } cases[] = {
+      {"Annyeong<br><P Class = ENCC>Hello", "Annyeong<br><p class=ENCC>Hello"},
+      {"A<br><p  class=ENCC>B", "A<br><p class=ENCC>B"},
+      {"A<br><P CLASS =  ENCC>B", "A<br><p class=ENCC>B"},
+      {"A<br><P Class=ENCC>B", "A<br><P Class=ENCC>B"},
+      {"A<br><Pclass = X>B", "A<br><Pclass = X>B"},
+      {"A<br><P Classic=X>B", "A<br><P Classic=X>B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    Text text = c.caption;
+    translation(text, MarkupStyle{});
+    Text expected = c.as_written;
+    translate_caption_markup(expected, TargetMarkup::kRealText, MarkupStyle{});
+    EXPECT_EQ(expected, text);
+  }
+  Text text = "Annyeong<br><P Class = ENCC>Hello";
+  translation(text, MarkupStyle{});
+  EXPECT_EQ(std::string::npos, text.find("Class")) << text;
+}
+
 }  // namespace
 }  // namespace qs
