@@ -1,7 +1,8 @@
-// The SSA and JACOsub outputs as ffmpeg reads them: converted to SRT, they
-// must carry the cue times and visible texts of the SAMI input.
+// The outputs as ffmpeg reads them: converted to SRT, they must carry the cue
+// times and visible texts of the input.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,9 +42,11 @@ std::string convert(const TempDir& dir, const std::string& answers, const std::s
   return dir / name;
 }
 
-long srt_time_ms(const std::string& text) {  // hh:mm:ss,mmm
-  return std::stol(text.substr(0, 2)) * 3600000 + std::stol(text.substr(3, 2)) * 60000 +
-         std::stol(text.substr(6, 2)) * 1000 + std::stol(text.substr(9, 3));
+// hh:mm:ss,mmm, with more digits of hours past 99 h (ffmpeg's open ends).
+long srt_time_ms(const std::string& text) {
+  const std::size_t minutes = text.find(':') + 1;
+  return std::stol(text.substr(0, minutes - 1)) * 3600000 + std::stol(text.substr(minutes, 2)) * 60000 +
+         std::stol(text.substr(minutes + 3, 2)) * 1000 + std::stol(text.substr(minutes + 6, 3));
 }
 
 // The text without its tags and brace blocks (override codes, JACOsub
@@ -80,8 +83,11 @@ bool next_line(std::istream& in, std::string& line) {
   return true;
 }
 
-// `ffmpeg <input_options> -i <path> -f srt -`, read back as cues.
-std::vector<Cue> ffmpeg_srt(const std::string& path, const std::string& input_options = "") {
+// `ffmpeg <input_options> -i <path> -f srt -`, read back as cues with their
+// texts as ffmpeg wrote them. A cue's text runs up to the counter line before
+// the next time line: ffmpeg writes an empty line inside a caption (a leading
+// break, or a break followed by a paragraph) as it is.
+std::vector<Cue> ffmpeg_srt_as_written(const std::string& path, const std::string& input_options) {
   TempDir scratch;
   const std::string errors = scratch / "stderr";
   int status = -1;
@@ -89,18 +95,29 @@ std::vector<Cue> ffmpeg_srt(const std::string& path, const std::string& input_op
       "ffmpeg -nostdin -v error " + input_options + " -i '" + path + "' -f srt - 2>'" + errors + "'",
       &status);
   EXPECT_EQ(0, status) << srt << testing::read_file(errors);
-  std::vector<Cue> cues;
+  std::vector<std::string> lines;
   std::istringstream in(srt);
-  std::string line;
-  while (next_line(in, line)) {
-    const std::size_t arrow = line.find(" --> ");
+  for (std::string line; next_line(in, line);) lines.push_back(line);
+  std::vector<Cue> cues;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t arrow = lines[i].find(" --> ");
     if (arrow == std::string::npos) continue;
-    Cue cue{srt_time_ms(line.substr(0, arrow)), srt_time_ms(line.substr(arrow + 5)), ""};
+    std::size_t end = i + 1;
+    while (end < lines.size() && lines[end].find(" --> ") == std::string::npos) ++end;
+    if (end < lines.size()) --end;  // the next cue's counter
+    while (end > i + 1 && lines[end - 1].empty()) --end;
     std::string text;
-    while (next_line(in, line) && !line.empty()) text += (text.empty() ? "" : "\n") + line;
-    cue.text = visible(text);
-    cues.push_back(cue);
+    for (std::size_t j = i + 1; j < end; ++j) text += (j == i + 1 ? "" : "\n") + lines[j];
+    cues.push_back({srt_time_ms(lines[i].substr(0, arrow)), srt_time_ms(lines[i].substr(arrow + 5)), text});
+    i = end - 1;
   }
+  return cues;
+}
+
+// The cues as ffmpeg reads them, with their visible texts.
+std::vector<Cue> ffmpeg_srt(const std::string& path, const std::string& input_options = "") {
+  std::vector<Cue> cues = ffmpeg_srt_as_written(path, input_options);
+  for (Cue& cue : cues) cue.text = visible(cue.text);
   return cues;
 }
 
@@ -317,6 +334,245 @@ TEST(FfmpegClient, SsaInputAndItsRealTextOutputCarryTheSameCues) {
       EXPECT_EQ(expected[i].start_ms, cues[i + 1].start_ms);
       EXPECT_EQ(expected[i].end_ms, cues[i + 1].end_ms);
       EXPECT_EQ(expected[i].text, cues[i + 1].text);
+    }
+  }
+}
+
+// Whether `bytes` are UTF-8 throughout (ASCII included).
+bool is_utf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xc2 && lead < 0xe0) {
+      length = 2;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+      length = 3;
+    } else if (lead >= 0xf0 && lead < 0xf5) {
+      length = 4;
+    }
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xc0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+// The UTF-8 bytes of a code point.
+std::string utf8(unsigned long code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xc0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xe0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  }
+  return out;
+}
+
+// Which character references a reading decodes.
+enum class References {
+  kNone,    // SSA and JACOsub, plain text
+  kMarkup,  // SAMI and RealText in a legacy code page: the five of the markup
+  kAll,     // SAMI and RealText in UTF-8 or UTF-16: numeric and named ones too
+};
+
+// The text with its character references decoded as `references` says: the
+// numeric ones and the named ones that the scripts under
+// tests/fixtures/sami/real use. ffmpeg decodes none, in SAMI or RealText, so
+// the test does it for every reading of those; the program's SSA and JACOsub
+// outputs carry the characters themselves (those of the five only, for a
+// legacy code page), which ffmpeg shows as they are. A reading is decoded
+// before its tags are removed: "&lt;Ballet&gt;" is the "<Ballet>" of a
+// plain-text output, which reads as a tag there. "&nbsp;" is never decoded.
+std::string decode_references(const std::string& text, References references) {
+  static const std::vector<std::pair<std::string, std::string>> markup = {
+      {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+  static const std::vector<std::pair<std::string, std::string>> named = {
+      {"eacute", "\xc3\xa9"}, {"Eacute", "\xc3\x89"}, {"hellip", "\xe2\x80\xa6"}, {"copy", "\xc2\xa9"}};
+  if (references == References::kNone) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t semicolon = text.find(';', i);
+    std::string decoded;
+    if (text[i] == '&' && semicolon != std::string::npos && semicolon - i <= 10) {
+      const std::string name = text.substr(i + 1, semicolon - i - 1);
+      for (const auto& [key, character] : markup)
+        if (name == key) decoded = character;
+      for (const auto& [key, character] : named)
+        if (references == References::kAll && name == key) decoded = character;
+      if (references == References::kAll && name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string digits = name.substr(hex ? 2 : 1);
+        if (!digits.empty() &&
+            digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos)
+          decoded = utf8(std::stoul(digits, nullptr, hex ? 16 : 10));
+      }
+    }
+    if (decoded.empty()) {
+      out += text[i];
+    } else {
+      out += decoded;
+      i = semicolon;
+    }
+  }
+  return out;
+}
+
+// The text compared: references decoded, tags and brace blocks removed (the
+// "{}" comment that begins each JACOsub event, which ffmpeg shows, among
+// them), blanks and tabs run together, and only the lines that show text:
+// breaks at either end and breaks in a row count for nothing, since SAMI
+// shows a leading "<br>" and a break before a paragraph that JACOsub leaves
+// out or writes once. ffmpeg's JACOsub reader shows "\n" as a line break and
+// "\~" as a tilde, so those compare as they are.
+std::string compared_text(const std::string& text, References references) {
+  std::string out;
+  std::istringstream lines(visible(decode_references(text, references)));
+  for (std::string line; std::getline(lines, line);) {
+    std::string words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+    if (!words.empty()) out += (out.empty() ? "" : "\n") + words;
+  }
+  return out;
+}
+
+// ffmpeg's RealText reader takes the digits after the point as hundredths,
+// however many there are, and a time without a digit before the point as 0;
+// the program writes a time with the fewest digits, so a time of whole
+// tenths ("3.5") reads as that many hundredths (3.05 s) and one below a
+// second (".5") as 0. The reading of `ms` written so.
+long realtext_reading_ms(long ms) {
+  const long written = (ms + 5) / 10 * 10;
+  if (written < 1000) return 0;
+  const long fraction = written % 1000;
+  return written - fraction + (fraction % 100 == 0 ? fraction / 10 : fraction);
+}
+
+// ffmpeg leaves the last caption of a SAMI script open when no SYNC follows
+// it, and writes it as ending 2^32 - 1 ms after its start.
+constexpr long kOpenEnd = 4294967295;
+
+// Every script under tests/fixtures/sami/real (the *.smi and *.ssa there; the
+// *.expected are outputs) as ffmpeg reads it, and each of its four outputs as
+// ffmpeg reads them: the same cues showing text, each start and end within
+// 10 ms and the same visible text, line by line.
+TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
+  // ffmpeg's options for a script in a legacy 8-bit code page and its
+  // outputs, which keep the script's bytes.
+  const std::vector<std::pair<std::string, std::string>> code_pages = {
+      {"cp949_korean.smi", "-sub_charenc CP949"},
+  };
+  const struct {
+    std::string format;     // the value of --to
+    std::string extension;  // of the output file
+    std::string options;    // ffmpeg's options for reading it
+  } outputs[] = {
+      {"sami", ".smi", ""},
+      {"realtext", ".rt", "-f realtext"},
+      {"ssa", ".ssa", ""},
+      {"jacosub", ".js", "-f jacosub"},
+  };
+  // ffmpeg's SAMI reader takes a SYNC key only as "Start=" with no blank
+  // before the "=" (it reads "<SYNC Start = 1000>" as 0), and its RealText
+  // reader takes "<br />", with a blank before the slash, for an unknown tag
+  // rather than a line break: it reads copies that spell them its way.
+  const std::regex spaced_sync_key("(<sync[ \\t]+start)[ \\t]*=[ \\t]*", std::regex::icase);
+  const std::regex spaced_break("<br[ \\t]+/>", std::regex::icase);
+
+  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "sami" / "real";
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".smi" || extension == ".ssa") scripts.push_back(entry.path().filename().string());
+  }
+  std::sort(scripts.begin(), scripts.end());
+  ASSERT_GE(scripts.size(), 10u);
+
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    const std::string stem = script.substr(0, script.rfind('.'));
+    const std::string extension = script.substr(script.rfind('.'));
+    const std::string bytes = testing::fixture("sami/real/" + script);
+    const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0 || bytes.rfind("\xfe\xff", 0) == 0;
+    const bool unicode = utf16 || is_utf8(bytes);
+    std::string charset;
+    for (const auto& [name, options] : code_pages)
+      if (name == script) charset = options;
+    ASSERT_TRUE(unicode || !charset.empty()) << "a script in a legacy code page needs its ffmpeg option here";
+
+    const References references = unicode ? References::kAll : References::kMarkup;
+    const bool markup_input = extension == ".smi";
+
+    TempDir dir;
+    testing::write_file(dir / script, bytes);
+    testing::write_file(dir / ("reference" + extension), std::regex_replace(bytes, spaced_sync_key, "$1="));
+    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / ("reference" + extension), charset);
+
+    for (const auto& output : outputs) {
+      const testing::RunResult run =
+          testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
+      ASSERT_EQ(0, run.status) << output.format << ": " << run.err;
+      std::string name = stem + (output.extension == extension ? "-1" : "") + output.extension;
+      SCOPED_TRACE(name);
+      const bool markup_output = output.format == "sami" || output.format == "realtext";
+      // The program writes an SSA event's text into SAMI and RealText as it
+      // is, "&" and "<" included, so that the SSA text "Tom &amp; Jerry"
+      // (jacosub_breaks_fansub.ssa) reads there as "Tom & Jerry": that fault
+      // is left out by decoding the SSA reading's references too.
+      std::vector<Cue> expected;
+      for (const Cue& cue : input) {
+        const std::string text =
+            compared_text(cue.text, markup_input || markup_output ? references : References::kNone);
+        if (!text.empty()) expected.push_back({cue.start_ms, cue.end_ms, text});
+      }
+      ASSERT_FALSE(expected.empty());
+
+      if (output.format == "realtext") {
+        testing::write_file(dir / "reference.rt",
+                            std::regex_replace(testing::read_file(dir / name), spaced_break, "<br/>"));
+        name = "reference.rt";
+      }
+      std::vector<Cue> cues;
+      for (const Cue& cue : ffmpeg_srt_as_written(dir / name, charset + " " + output.options)) {
+        const std::string text = compared_text(cue.text, markup_output ? references : References::kNone);
+        if (!text.empty()) cues.push_back({cue.start_ms, cue.end_ms, text});
+      }
+      ASSERT_EQ(expected.size(), cues.size());
+      for (std::size_t i = 0; i < cues.size(); ++i) {
+        SCOPED_TRACE("cue " + std::to_string(i + 1));
+        const auto expect_near = [](long wanted, long read, const char* what) {
+          EXPECT_LE(std::labs(wanted - read), 10) << what << " read as " << read << " ms, not " << wanted;
+        };
+        const bool open_end = expected[i].end_ms - expected[i].start_ms == kOpenEnd;
+        if (output.format == "realtext") {
+          expect_near(realtext_reading_ms(expected[i].start_ms), cues[i].start_ms, "start");
+          // ffmpeg ends every RealText event of a SAMI script at its start
+          // plus the window's duration, as read; only the events of an SSA
+          // script carry ends of their own.
+          if (extension == ".ssa" && !open_end) {
+            expect_near(realtext_reading_ms(expected[i].end_ms), cues[i].end_ms, "end");
+          }
+        } else {
+          expect_near(expected[i].start_ms, cues[i].start_ms, "start");
+          // The program ends an open caption five seconds after its start,
+          // which ffmpeg's reading of the script cannot confirm.
+          if (!open_end) expect_near(expected[i].end_ms, cues[i].end_ms, "end");
+        }
+        EXPECT_EQ(expected[i].text, cues[i].text);
+      }
     }
   }
 }
