@@ -1295,5 +1295,63 @@ TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
   }
 }
 
+// Whole bodies written on one line, as some tools write them: a whole file
+// on one line (CR LF at its end only), and a body whose captions share one
+// line below a header of many. Each converts as the same file with a line
+// for each caption does, byte for byte, into every output.
+TEST(EndToEnd, OneLineBodiesIntoEveryOutput) {
+  const std::pair<const char*, std::vector<std::pair<const char*, std::vector<std::string>>>> scripts[] = {
+      {"oneline_whole_file",
+       {{"sami", {"oneline_whole_file-1.smi"}},
+        {"realtext", {"oneline_whole_file.rt", "oneline_whole_file.smil"}},
+        {"ssa", {"oneline_whole_file.ssa"}},
+        {"jacosub", {"oneline_whole_file.js"}}}},
+      {"oneline_body",
+       {{"sami", {"oneline_body-1.smi"}},
+        {"realtext", {"oneline_body.rt", "oneline_body.smil"}},
+        {"ssa", {"oneline_body.ssa"}},
+        {"jacosub", {"oneline_body.js"}}}},
+  };
+  /// `script` with a line end before each SYNC tag and the body end.
+  const auto a_line_for_each_caption = [](std::string script) {
+    for (const std::string key : {"<SYNC", "</BODY>"}) {
+      for (std::size_t at = script.find(key); at != std::string::npos; at = script.find(key, at + 2 + key.size())) {
+        script.insert(at, "\r\n");
+      }
+    }
+    return script;
+  };
+  for (const auto& [stem, forms] : scripts) {
+    const std::string input = std::string(stem) + ".smi";
+    const std::string one_line = fixture("sami/real/" + input);
+    const std::string lines = a_line_for_each_caption(one_line);
+    ASSERT_GT(std::count(lines.begin(), lines.end(), '\n'), std::count(one_line.begin(), one_line.end(), '\n') + 5);
+    for (const auto& [to, files] : forms) {
+      SCOPED_TRACE(input + " to " + to);
+      TempDir dir, lines_dir;
+      write_file(dir / input, one_line);
+      write_file(lines_dir / input, lines);
+      const auto run = run_quillshift(dir.path(), {"-q", "--to", to, input}, "");
+      EXPECT_EQ(0, run.status) << run.err;
+      const auto lines_run = run_quillshift(lines_dir.path(), {"-q", "--to", to, input}, "");
+      EXPECT_EQ(0, lines_run.status) << lines_run.err;
+      for (const std::string& file : files) {
+        const std::string extension = file.substr(file.rfind('.'));
+        std::string expected = fixture("sami/real/" + std::string(stem) + ".to-" + to +
+                                       (std::string(to) == "realtext" ? extension : "") + ".expected");
+        if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
+          expected.replace(date, 6, today_text());
+        }
+        EXPECT_EQ(expected, read_file(dir / file)) << file;
+        EXPECT_EQ(read_file(lines_dir / file), read_file(dir / file)) << file;
+      }
+      std::vector<std::string> names = files;
+      names.push_back(input);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, listing(dir.path()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs

@@ -7,6 +7,8 @@
 
 namespace qs {
 
+struct SamiLineKeys;
+
 /// The content test: a line holding "<sami>".
 bool recognises_sami(std::string_view lowered_line);
 
@@ -24,7 +26,8 @@ void read_sami_captions(Files& files, CueSink& sink);
 /// last caption before the last body end.
 class SamiLength {
  public:
-  void see(std::string_view line);
+  /// `line` with its keys (`sami_line_keys`).
+  void see(std::string_view line, const SamiLineKeys& keys);
   /// Sets `last_caption_start` and `length_failure`.
   void finish(ScriptInfo& script) const;
 

@@ -7,11 +7,13 @@
 // `joint`). SAMI gives no end time: a caption ends where the next one
 // starts, and the last, ended by the body end, lasts five seconds. The
 // stream so holds one caption back until the line that ends it is read.
-// Only that caption is held.
+// Only that caption is held. Lines are read as `SamiLines` splits them, so
+// a body written on one line is a line for each caption.
 #include "common/failure.h"
 #include "common/number.h"
 #include "common/text.h"
 #include "formats/sami/sami.h"
+#include "formats/sami/sami_lines.h"
 #include "formats/sami/sami_sync.h"
 
 namespace qs {
@@ -119,9 +121,8 @@ constexpr float kLastCaptionMs = 5000;
 
 }  // namespace
 
-void SamiLength::see(std::string_view line) {
+void SamiLength::see(std::string_view line, const SamiLineKeys& keys) {
   if (failure_ != 0) return;
-  const SamiLineKeys keys = sami_line_keys(line);
   if (keys.body_end) {
     body_end_ = true;
     start_at_body_end_ = start_;
@@ -154,15 +155,14 @@ void settle_sami_length(Files&, ScriptInfo& script) {
 
 void read_sami_captions(Files& files, CueSink& sink) {
   files.rewind_input();
-  LineReader& input = files.input();
+  SamiLines input(files.input());
 
   // The first caption; the header and anything before it are skipped.
   std::string_view opening;
   SamiLineKeys opening_keys;
   for (;;) {
     if (input.at_end()) return;
-    input.read_line(opening);
-    opening_keys = sami_line_keys(opening);
+    input.read_line(opening, opening_keys);
     if (opening_keys.sync != 0) break;
   }
   SamiSyncTag tag = sami_sync_tag(opening, opening_keys);
@@ -202,8 +202,7 @@ void read_sami_captions(Files& files, CueSink& sink) {
     std::string_view line;
     SamiLineKeys keys;
     for (;;) {
-      input.read_line(line);
-      keys = sami_line_keys(line);
+      input.read_line(line, keys);
       if (keys.body_end || keys.sync != 0) break;
       const std::string_view between = joint(text, line, shown);
       if (cut + text.size() + between.size() + line.size() > kMaxTextLength) {

@@ -198,6 +198,42 @@ TEST(SamiCaptions, AnInputWithoutCaptionsHandsNoCue) {
   EXPECT_EQ(std::nullopt, s.last_caption_start);
 }
 
+// Some tools write a whole body on one line: it is read as one line for
+// each caption, split before every SYNC key and body end after text or
+// another SYNC key, in the length found by the header pass as in the
+// stream.
+TEST(SamiCaptions, OneLineBodies) {
+  const struct {
+    const char* name;
+    const char* body;
+    std::vector<Handed> want;
+    float length;
+  } cases[] = {
+      {"a whole body",
+       "<SAMI><BODY><SYNC Start=1000><P Class=ENCC>One<SYNC Start=2500><P Class=ENCC>Two</P>"
+       "<SYNC Start=4000><P Class=ENCC>&nbsp;</BODY></SAMI>\r\n",
+       {{1000, 2500, false, 0, "One"}, {2500, 4000, false, 0, "Two</P>"}, {4000, 9000, false, 0, "&nbsp;"}},
+       4000},
+      {"the body end on the caption's line", "<SYNC Start=1>a</BODY>\n", {{1, 5001, false, 0, "a"}}, 1},
+      {"tags alone before the key", "<SYNC Start=1>a</P>\n</P><SYNC Start=2>b</BODY>\n",
+       {{1, 2, false, 0, "a</P>"}, {2, 5002, false, 0, "b"}}, 2},
+      {"two keys together", "<SYNC Start=1><SYNC Start=2>b</BODY>", {{1, 2, false, 0, ""}, {2, 5002, false, 0, "b"}}, 2},
+      {"a caption's lines, then more on one", "<SYNC Start=1>a\nb<SYNC Start=2>c\nd</BODY>",
+       {{1, 2, false, 0, "a b"}, {2, 5002, false, 0, "c d"}}, 2},
+      {"keys with blanks", "<SYNC Start = 1><P Class = X>a<SYNC\tStart= 2>b</body>",
+       {{1, 2, false, 0, "a"}, {2, 5002, false, 0, "b"}}, 2},
+      // The body end first on a line still takes the SYNC tag beside it as
+      // the last caption's end; after text it ends the body on its own.
+      {"text, then both ends", "<SYNC Start=5>a\nb</BODY><SYNC Start=9>c\n", {{5, 5005, false, 0, "a b"}}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Streamed s = stream(c.body);
+    EXPECT_EQ(c.want, s.cues);
+    EXPECT_EQ(c.length, s.last_caption_start);
+  }
+}
+
 /// The caption stream alone over `bytes`, in `path`; the number of the
 /// failure it ends with (0 for none) in `failure`.
 std::vector<Handed> captions(const std::string& path, const std::string& bytes, int& failure) {
@@ -246,10 +282,6 @@ TEST(SamiCaptions, MalformedInputs) {
   TempDir dir;
   const std::string path = dir / "in.smi";
   int failure = 0;
-
-  // "</body>" on the caption's own line is not seen.
-  EXPECT_TRUE(captions(path, "<SYNC Start=1>a</BODY>\n", failure).empty());
-  EXPECT_EQ(failure::kReadPastEnd, failure);
 
   // A sync tag with no ">" after it at all.
   for (const char* line : {"<SYNC Start=1000", "<P> <SYNC Start=1000"}) {

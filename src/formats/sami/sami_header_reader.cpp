@@ -11,6 +11,7 @@
 #include "common/number.h"
 #include "common/text.h"
 #include "formats/sami/sami.h"
+#include "formats/sami/sami_lines.h"
 #include "formats/sami/sami_sync.h"
 
 namespace qs {
@@ -153,11 +154,12 @@ void examine_style_line(std::string_view line, ScriptInfo& script) {
 /// Reads and examines lines up to and including the one holding "->".
 /// There is no end-of-file test here: a block left open reads past the end
 /// of the file (failure 62).
-void scan_style_block(LineReader& input, std::string_view& line, ScriptInfo& script,
+void scan_style_block(SamiLines& input, std::string_view& line, ScriptInfo& script,
                       SamiLength& length) {
+  SamiLineKeys keys;
   while (!contains(line, "->")) {
-    input.read_line(line);
-    length.see(line);
+    input.read_line(line, keys);
+    length.see(line, keys);
     examine_style_line(line, script);
   }
 }
@@ -206,13 +208,17 @@ bool holds_block_opening(std::string_view line, LineByteSeeker& bang) {
 
 void read_sami_header(Files& files, ScriptInfo& script) {
   files.rewind_input();
-  LineReader& input = files.input();
-  LineByteSeeker bang(input, '!');
+  LineReader& reader = files.input();
+  // A split line's pieces are views into the reader's line, so the "!"
+  // found past one piece is still in place for the next.
+  LineByteSeeker bang(reader, '!');
+  SamiLines input(reader);
   SamiLength length;
   std::string_view line;
+  SamiLineKeys keys;
   while (!input.at_end()) {
-    input.read_line(line);
-    length.see(line);
+    input.read_line(line, keys);
+    length.see(line, keys);
     read_tag_lines(line, script);
     if (holds_block_opening(line, bang)) scan_style_block(input, line, script, length);
   }

@@ -381,6 +381,12 @@ TEST(SamiHeaderReader, CommentBoundaries) {
       {"exclamation marks without the opening open nothing",
        {"<BODY>", "!<SYNC Start=1000><P>Hi!! <! !- <<!!-- -!", "margin-left:20pt;", "</BODY>"},
        8, 8, 8},
+      // A line holding several captions is read as a line for each.
+      {"an opening in a later caption of a line",
+       {"<BODY>", "<SYNC Start=1>a!<SYNC Start=2>b <!-- note", "margin-left:20pt;", "-->", "</BODY>"},
+       20, 8, 8},
+      {"a block opened before a caption of its line", {"<BODY>x<!-- <SYNC Start=1>margin-right:30pt; -->"},
+       8, 30, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,7 +34,8 @@ inline std::size_t sami_sync_key(std::string_view text) {
 }
 
 /// Which of the two keys, the SYNC key and "</body>" (letter case aside),
-/// `line` holds. Inline: both caption passes ask it of every line.
+/// `line` holds. The passes take the keys from the line splitter
+/// (sami_lines.h), which finds the same ones as it looks for its splits.
 inline SamiLineKeys sami_line_keys(std::string_view line) {
   SamiLineKeys keys;
   // The SYNC key: at the line's "<" in order, each tried only where the
