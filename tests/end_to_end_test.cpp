@@ -1154,76 +1154,71 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
   }
 }
 
+constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
+
+/// The files that converting the real-shaped script `name` (a fixture of
+/// sami/real/) into `to` writes beside it, each with the bytes expected of
+/// it: sami/real/<stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for
+/// today's date.
+std::map<std::string, std::string> expected_outputs(const std::string& name, const std::string& to) {
+  const std::string stem = name.substr(0, name.rfind('.'));
+  const bool ssa_input = name.ends_with(".ssa");
+  std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
+  if (to == "sami") files = {{stem + (ssa_input ? ".smi" : "-1.smi"), ".to-sami"}};
+  if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
+  if (to == "ssa") files = {{stem + (ssa_input ? "-1.ssa" : ".ssa"), ".to-ssa"}};
+  if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
+  std::map<std::string, std::string> expected;
+  for (const auto& [file, suffix] : files) {
+    std::string bytes = fixture("sami/real/" + stem + suffix + ".expected");
+    if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
+      bytes.replace(date, 6, today_text());
+    }
+    expected[file] = bytes;
+  }
+  return expected;
+}
+
+/// Converts `bytes`, as the file `name` alone in a directory, into `to` by
+/// the option form; the files the run leaves beside it, by name.
+std::map<std::string, std::string> converted(const std::string& name, const std::string& bytes,
+                                             const std::string& to) {
+  TempDir dir;
+  write_file(dir / name, bytes);
+  const auto run = run_quillshift(dir.path(), {"-q", "--to", to, name}, "");
+  EXPECT_EQ(0, run.status) << run.err;
+  std::map<std::string, std::string> files;
+  for (const std::string& file : listing(dir.path())) {
+    if (file != name) files[file] = read_file(dir / file);
+  }
+  EXPECT_EQ(bytes, read_file(dir / name));
+  return files;
+}
+
+/// Each real-shaped script of `names` converts into every output, byte for
+/// byte as expected, and writes nothing else.
+void expect_real_outputs(std::initializer_list<const char*> names) {
+  for (const std::string name : names) {
+    for (const std::string to : kOutputForms) {
+      SCOPED_TRACE(name + " to " + to);
+      EXPECT_EQ(expected_outputs(name, to), converted(name, fixture("sami/real/" + name), to));
+    }
+  }
+}
+
 // A three-hour film: captions past 10,000,000 ms keep their exact times in
 // every output (plain digits in SAMI, the hundredths of the 32-bit value in
 // SSA and JACOsub), and its title, holding quotes, "<", ">" and "&", leaves
 // the presentation well-formed.
-TEST(EndToEnd, ALongFilmConvertsIntoEveryOutput) {
-  const struct {
-    const char* to;
-    std::vector<std::pair<std::string, std::string>> outputs;  // file, expected
-  } cases[] = {
-      {"sami", {{"long_film-1.smi", "long_film.to-sami.expected"}}},
-      {"realtext",
-       {{"long_film.rt", "long_film.to-realtext.rt.expected"},
-        {"long_film.smil", "long_film.to-realtext.smil.expected"}}},
-      {"ssa", {{"long_film.ssa", "long_film.to-ssa.expected"}}},
-      {"jacosub", {{"long_film.js", "long_film.to-jacosub.expected"}}},
-  };
-  const std::string input = fixture("sami/real/long_film.smi");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.to);
-    TempDir dir;
-    write_file(dir / "long_film.smi", input);
-    const auto run = run_quillshift(dir.path(), {"-q", "--to", c.to, "long_film.smi"}, "");
-    EXPECT_EQ(0, run.status) << run.err;
-    std::vector<std::string> files = {"long_film.smi"};
-    for (const auto& [file, expected] : c.outputs) {
-      std::string bytes = fixture("sami/real/" + expected);
-      if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
-        bytes.replace(date, 6, today_text());
-      }
-      EXPECT_EQ(bytes, read_file(dir / file)) << file;
-      files.push_back(file);
-    }
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, listing(dir.path()));
-  }
-}
+TEST(EndToEnd, ALongFilmConvertsIntoEveryOutput) { expect_real_outputs({"long_film.smi"}); }
 
 // Real-shaped SAMI files: a style sheet written with blanks after the
 // colons, Microsoft's blanks around "=" in the SYNC and P tags, a bilingual
 // caption with a paragraph per language in one SYNC, and a caption whose
-// text runs on over its lines. Each converts into every output, byte for
-// byte as expected.
+// text runs on over its lines.
 TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
-  const struct {
-    const char* to;
-    std::vector<std::string> outputs;  // suffix of the output, of the expected file
-  } forms[] = {
-      {"sami", {"-1.smi", ".to-sami"}},
-      {"realtext", {".rt", ".to-realtext.rt", ".smil", ".to-realtext.smil"}},
-      {"ssa", {".ssa", ".to-ssa"}},
-      {"jacosub", {".js", ".to-jacosub"}},
-  };
-  for (const char* name : {"style_blanks_after_colons", "keys_blanks_around_equals",
-                           "join_bilingual", "join_continued_lines"}) {
-    for (const auto& form : forms) {
-      SCOPED_TRACE(std::string(name) + " to " + form.to);
-      TempDir dir;
-      const std::string input = fixture(std::string("sami/real/") + name + ".smi");
-      write_file(dir / (std::string(name) + ".smi"), input);
-      const auto run = run_quillshift(dir.path(), {"-q", "--to", form.to, std::string(name) + ".smi"}, "");
-      EXPECT_EQ(0, run.status) << run.err;
-      for (std::size_t i = 0; i < form.outputs.size(); i += 2) {
-        std::string expected = fixture(std::string("sami/real/") + name + form.outputs[i + 1] + ".expected");
-        if (const auto date = expected.find("{DATE}"); date != std::string::npos) {
-          expected.replace(date, 6, today_text());
-        }
-        EXPECT_EQ(expected, read_file(dir / (name + form.outputs[i]))) << form.outputs[i];
-      }
-    }
-  }
+  expect_real_outputs({"style_blanks_after_colons.smi", "keys_blanks_around_equals.smi",
+                       "join_bilingual.smi", "join_continued_lines.smi"});
 }
 
 // Character references and line breaks in real-shaped scripts: a SAMI file
@@ -1233,46 +1228,7 @@ TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
 // RealText keep the references); JACOsub writes a break between lines of
 // text as "\n" and every "~" as "\~".
 TEST(EndToEnd, ReferencesAndLineBreaksIntoEveryOutput) {
-  const struct {
-    const char* input;
-    std::vector<std::pair<const char*, std::vector<std::string>>> forms;  // --to, files
-  } scripts[] = {
-      {"refs_cafe.smi",
-       {{"sami", {"refs_cafe-1.smi"}},
-        {"realtext", {"refs_cafe.rt", "refs_cafe.smil"}},
-        {"ssa", {"refs_cafe.ssa"}},
-        {"jacosub", {"refs_cafe.js"}}}},
-      {"jacosub_breaks_fansub.ssa",
-       {{"sami", {"jacosub_breaks_fansub.smi"}},
-        {"realtext", {"jacosub_breaks_fansub.rt", "jacosub_breaks_fansub.smil"}},
-        {"ssa", {"jacosub_breaks_fansub-1.ssa"}},
-        {"jacosub", {"jacosub_breaks_fansub.js"}}}},
-  };
-  for (const auto& script : scripts) {
-    const std::string input = fixture(std::string("sami/real/") + script.input);
-    const std::string stem = std::string(script.input).substr(0, std::string(script.input).find('.'));
-    for (const auto& [to, files] : script.forms) {
-      SCOPED_TRACE(std::string(script.input) + " to " + to);
-      TempDir dir;
-      write_file(dir / script.input, input);
-      const auto run = run_quillshift(dir.path(), {"-q", "--to", to, script.input}, "");
-      EXPECT_EQ(0, run.status) << run.err;
-      for (const std::string& file : files) {
-        // refs_cafe.rt: refs_cafe.to-realtext.rt.expected
-        const std::string extension = file.substr(file.rfind('.'));
-        std::string expected = fixture("sami/real/" + stem + ".to-" + to +
-                                       (std::string(to) == "realtext" ? extension : "") + ".expected");
-        if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
-          expected.replace(date, 6, today_text());
-        }
-        EXPECT_EQ(expected, read_file(dir / file)) << file;
-      }
-      std::vector<std::string> names = files;
-      names.push_back(script.input);
-      std::sort(names.begin(), names.end());
-      EXPECT_EQ(names, listing(dir.path()));
-    }
-  }
+  expect_real_outputs({"refs_cafe.smi", "jacosub_breaks_fansub.ssa"});
 }
 
 TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
@@ -1297,21 +1253,10 @@ TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
 
 // Whole bodies written on one line, as some tools write them: a whole file
 // on one line (CR LF at its end only), and a body whose captions share one
-// line below a header of many. Each converts as the same file with a line
-// for each caption does, byte for byte, into every output.
+// line below a header of many. Each converts as expected, and as the same
+// file with a line for each caption does, byte for byte, into every output.
 TEST(EndToEnd, OneLineBodiesIntoEveryOutput) {
-  const std::pair<const char*, std::vector<std::pair<const char*, std::vector<std::string>>>> scripts[] = {
-      {"oneline_whole_file",
-       {{"sami", {"oneline_whole_file-1.smi"}},
-        {"realtext", {"oneline_whole_file.rt", "oneline_whole_file.smil"}},
-        {"ssa", {"oneline_whole_file.ssa"}},
-        {"jacosub", {"oneline_whole_file.js"}}}},
-      {"oneline_body",
-       {{"sami", {"oneline_body-1.smi"}},
-        {"realtext", {"oneline_body.rt", "oneline_body.smil"}},
-        {"ssa", {"oneline_body.ssa"}},
-        {"jacosub", {"oneline_body.js"}}}},
-  };
+  expect_real_outputs({"oneline_whole_file.smi", "oneline_body.smi"});
   /// `script` with a line end before each SYNC tag and the body end.
   const auto a_line_for_each_caption = [](std::string script) {
     for (const std::string key : {"<SYNC", "</BODY>"}) {
@@ -1321,34 +1266,13 @@ TEST(EndToEnd, OneLineBodiesIntoEveryOutput) {
     }
     return script;
   };
-  for (const auto& [stem, forms] : scripts) {
-    const std::string input = std::string(stem) + ".smi";
-    const std::string one_line = fixture("sami/real/" + input);
+  for (const std::string name : {"oneline_whole_file.smi", "oneline_body.smi"}) {
+    const std::string one_line = fixture("sami/real/" + name);
     const std::string lines = a_line_for_each_caption(one_line);
     ASSERT_GT(std::count(lines.begin(), lines.end(), '\n'), std::count(one_line.begin(), one_line.end(), '\n') + 5);
-    for (const auto& [to, files] : forms) {
-      SCOPED_TRACE(input + " to " + to);
-      TempDir dir, lines_dir;
-      write_file(dir / input, one_line);
-      write_file(lines_dir / input, lines);
-      const auto run = run_quillshift(dir.path(), {"-q", "--to", to, input}, "");
-      EXPECT_EQ(0, run.status) << run.err;
-      const auto lines_run = run_quillshift(lines_dir.path(), {"-q", "--to", to, input}, "");
-      EXPECT_EQ(0, lines_run.status) << lines_run.err;
-      for (const std::string& file : files) {
-        const std::string extension = file.substr(file.rfind('.'));
-        std::string expected = fixture("sami/real/" + std::string(stem) + ".to-" + to +
-                                       (std::string(to) == "realtext" ? extension : "") + ".expected");
-        if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
-          expected.replace(date, 6, today_text());
-        }
-        EXPECT_EQ(expected, read_file(dir / file)) << file;
-        EXPECT_EQ(read_file(lines_dir / file), read_file(dir / file)) << file;
-      }
-      std::vector<std::string> names = files;
-      names.push_back(input);
-      std::sort(names.begin(), names.end());
-      EXPECT_EQ(names, listing(dir.path()));
+    for (const std::string to : kOutputForms) {
+      SCOPED_TRACE(name + " to " + to);
+      EXPECT_EQ(converted(name, lines, to), converted(name, one_line, to));
     }
   }
 }
