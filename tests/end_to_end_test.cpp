@@ -1223,12 +1223,14 @@ TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
 
 // Character references and line breaks in real-shaped scripts: a SAMI file
 // with &quot;, &amp;, &#201;, &eacute;, "~" and line breaks between words
-// and at the ends of its captions, and an SSA file with "\N", "\n" and "~".
+// and at the ends of its captions, the same shapes in a Korean CP949 file
+// (whose &#126; stays as written: its outputs keep the file's own bytes),
+// and an SSA file with "\N", "\n" and "~".
 // SSA and JACOsub show the characters the references name (SAMI and
 // RealText keep the references); JACOsub writes a break between lines of
 // text as "\n" and every "~" as "\~".
 TEST(EndToEnd, ReferencesAndLineBreaksIntoEveryOutput) {
-  expect_real_outputs({"refs_cafe.smi", "jacosub_breaks_fansub.ssa"});
+  expect_real_outputs({"refs_cafe.smi", "cp949_korean.smi", "jacosub_breaks_fansub.ssa"});
 }
 
 TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
