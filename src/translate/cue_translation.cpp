@@ -11,28 +11,13 @@ void caption_markup(Text& text, const MarkupStyle& style) {
   translate_caption_markup(text, kTarget, style);
 }
 
-/// The class key of a paragraph tag as real files also write it, "<p",
-/// blanks, "class", optional blanks, "=", optional blanks: the length of
-/// the key that begins `text`, 0 where none does or where it is written
-/// "<p class=" already.
-std::size_t spaced_class_key(std::string_view text) {
-  if (text.size() < 9 || lower_byte(text[1]) != 'p' || text[2] != ' ') return 0;
-  std::size_t at = 2;
-  while (at < text.size() && text[at] == ' ') ++at;
-  if (!starts_with_lower(text.substr(at), "class")) return 0;
-  at += 5;
-  while (at < text.size() && text[at] == ' ') ++at;
-  if (at >= text.size() || text[at] != '=') return 0;
-  ++at;
-  while (at < text.size() && text[at] == ' ') ++at;
-  return at == 9 && starts_with_lower(text, "<p class=") ? 0 : at;
-}
-
 /// SAMI captions into RealText: a further paragraph's tag, which RealText
 /// drops, is found by its class key however it is spaced.
 void sami_into_realtext(Text& text, const MarkupStyle& style) {
   for (std::size_t lt = text.find('<'); lt != Text::npos; lt = text.find('<', lt + 1)) {
-    if (const std::size_t key = spaced_class_key(std::string_view(text).substr(lt))) {
+    const std::string_view from = std::string_view(text).substr(lt);
+    const std::size_t key = sami_class_key(from);
+    if (key != 0 && !(key == 9 && starts_with_lower(from, "<p class="))) {
       text.replace(lt, key, "<p class=");
     }
   }
@@ -58,6 +43,19 @@ constexpr CueTranslation kTranslations[2][4] = {
 };
 
 }  // namespace
+
+std::size_t sami_class_key(std::string_view text) {
+  if (text.size() < 9 || text[0] != '<' || lower_byte(text[1]) != 'p' || text[2] != ' ') return 0;
+  std::size_t at = 3;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (!starts_with_lower(text.substr(at), "class")) return 0;
+  at += 5;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at >= text.size() || text[at] != '=') return 0;
+  ++at;
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
 
 CueTranslation cue_translation(Markup from, TargetMarkup to) {
   return kTranslations[static_cast<int>(from)][static_cast<int>(to)];

@@ -24,6 +24,12 @@ enum class Markup { kSamiTags, kSsaOverrides };
 /// codes, or plain text (JACOsub).
 enum class TargetMarkup { kSami, kRealText, kSsa, kPlain };
 
+/// The length of the class key of a SAMI paragraph tag that begins `text`,
+/// 0 where none does: "<p", blanks, "class", optional blanks, "=", optional
+/// blanks (letter case aside). Real files write it "<P Class=ENCC>" and, as
+/// Microsoft's own example does, "<P Class = ENCC>".
+std::size_t sami_class_key(std::string_view text);
+
 /// The colour form of an output: a colour name (RealText), or six
 /// hexadecimal digits in blue-green-red order, without "&H" (SSA).
 enum class ColourForm { kName, kSsa };

@@ -22,30 +22,15 @@ namespace {
 
 // The class key as nearly every file writes it, one blank and no other.
 constexpr LowerKey kParagraphKey{"<p class="};
-constexpr LowerKey kClassName{"class"};
-
-/// Whether `text` begins with the class key in a spelling other than the
-/// usual "<p class=": "<p", blanks, "class", optional blanks, "=" (letter
-/// case aside). Real files also write blanks around "=", as Microsoft's own
-/// example does (<P Class = ENCC>).
-bool begins_with_spaced_class_key(std::string_view text) {
-  if (text.size() < 3 || text[0] != '<' || lower_byte(text[1]) != 'p' || text[2] != ' ') return false;
-  std::size_t at = 3;
-  while (at < text.size() && text[at] == ' ') ++at;
-  if (!starts_with_lower(text.substr(at), kClassName)) return false;
-  at += kClassName.size();
-  while (at < text.size() && text[at] == ' ') ++at;
-  return at < text.size() && text[at] == '=';
-}
 
 bool begins_with_class_key(std::string_view text) {
-  return starts_with_lower(text, kParagraphKey) || begins_with_spaced_class_key(text);
+  return starts_with_lower(text, kParagraphKey) || sami_class_key(text) != 0;
 }
 
 /// `find_paragraph` for a text that does not begin with "<p class=". Kept
 /// out of line, so that the usual caption pays for its quick look only.
 [[gnu::noinline]] std::size_t find_later_paragraph(std::string_view text) {
-  if (begins_with_spaced_class_key(text)) return 1;
+  if (sami_class_key(text) != 0) return 1;
   for (std::size_t at = text.find('<', 1); at != std::string_view::npos; at = text.find('<', at + 1)) {
     if (at + 1 < text.size() && lower_byte(text[at + 1]) == 'p' && begins_with_class_key(text.substr(at))) {
       return at + 1;
