@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,10 +55,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && lower_case(a) == lower_case(b);
-}
-
 /// Whether `path` names a directory entry (a dangling link counts).
 /// Errors other than "no such entry" become failures.
 bool entry_exists(const Text& path) {
@@ -67,31 +64,29 @@ bool entry_exists(const Text& path) {
   fail_errno(errno);
 }
 
-/// The first entry of `directory` (byte order) whose name equals `name`
-/// but for the letter case of A to Z.
-std::optional<Text> case_variant(const Text& directory, std::string_view name) {
-  const std::unique_ptr<DIR, DirCloser> dir(opendir(directory.empty() ? "." : directory.c_str()));
-  if (!dir) {
+/// The directory part of `path`, up to and with its last "/" ("" when it
+/// has none), and the name after it.
+std::pair<std::string_view, std::string_view> split_last(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+/// The device and inode of the directory `directory` names ("" for the
+/// current one); nullopt when it does not exist.
+std::optional<std::pair<dev_t, ino_t>> directory_identity(std::string_view directory) {
+  const Text name = directory.empty() ? Text(".") : Text(directory);
+  struct stat st{};
+  if (stat(name.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
     fail_errno(errno);
   }
-  std::optional<Text> best;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view entry_name = entry->d_name;
-    if (!same_name_ignoring_case(entry_name, name)) continue;
-    if (!best || entry_name < *best) best = Text(entry_name);
-  }
-  return best;
+  return std::pair{st.st_dev, st.st_ino};
 }
-
-struct Resolved {
-  Text path;
-  bool exists;
-};
 
 /// Resolves each component of `path` as described in files.h. A directory
 /// on the way that matches nothing is failure 76.
-Resolved resolve(std::string_view path) {
+ResolvedName resolve(std::string_view path, NameIndex& names) {
   if (path.empty()) throw Failure{failure::kFileNotFound};
   if (path.find('\0') != std::string_view::npos) throw Failure{failure::kBadName};
   Text done;  // the resolved directory prefix, ending with "/" when not empty
@@ -110,7 +105,7 @@ Resolved resolve(std::string_view path) {
     if (component.empty() || component == "." || component == "..") {
       exists = last ? entry_exists(done + chosen) : true;
     } else if (!entry_exists(done + chosen)) {
-      if (auto variant = case_variant(done, component)) {
+      if (auto variant = names.case_variant(done, component)) {
         chosen = *variant;
       } else if (last) {
         exists = false;
@@ -119,14 +114,14 @@ Resolved resolve(std::string_view path) {
       }
     }
     done += chosen;
-    if (last) return Resolved{done, exists};
+    if (last) return ResolvedName{done, exists};
     done.push_back('/');
     pos = slash + 1;
     while (pos < path.size() && path[pos] == '/') {
       done.push_back('/');
       ++pos;
     }
-    if (pos == path.size()) return Resolved{done, true};
+    if (pos == path.size()) return ResolvedName{done, true};
   }
 }
 
@@ -395,20 +390,98 @@ void OutputFile::close() {
   if (failed) fail_errno(error);
 }
 
+// ---------------------------------------------------------------- names
+
+struct NameIndex::Directory {
+  // The names of the directory by their lower-cased text, each list in
+  // byte order: nearly always one name.
+  std::unordered_map<Text, std::vector<Text>> names;
+
+  void add(std::string_view name) {
+    std::vector<Text>& same = names[lower_case(name)];
+    const auto at = std::lower_bound(same.begin(), same.end(), name);
+    if (at == same.end() || *at != name) same.emplace(at, name);
+  }
+};
+
+NameIndex::NameIndex() = default;
+NameIndex::~NameIndex() = default;
+
+std::optional<Text> NameIndex::case_variant(const Text& directory, std::string_view name) {
+  const auto identity = directory_identity(directory);
+  if (!identity) return std::nullopt;
+  std::unique_ptr<Directory>& slot = directories_[*identity];
+  if (!slot) {
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(directory.empty() ? "." : directory.c_str()));
+    if (!dir) {
+      if (errno == ENOENT) return std::nullopt;
+      fail_errno(errno);
+    }
+    auto listing = std::make_unique<Directory>();
+    errno = 0;
+    while (const dirent* entry = readdir(dir.get())) listing->add(entry->d_name);
+    if (errno != 0) fail_errno(errno);
+    slot = std::move(listing);
+    ++listings_;
+  }
+  const auto found = slot->names.find(lower_case(name));
+  if (found == slot->names.end()) return std::nullopt;
+  for (const Text& variant : found->second) {
+    if (entry_exists(directory + variant)) return variant;
+  }
+  return std::nullopt;
+}
+
+NameIndex::Directory* NameIndex::listed(std::string_view path, Text& name) {
+  const auto [directory, last] = split_last(path);
+  if (last.empty() || directories_.empty()) return nullptr;
+  const auto identity = directory_identity(directory);
+  if (!identity) return nullptr;
+  const auto found = directories_.find(*identity);
+  if (found == directories_.end()) return nullptr;
+  name = Text(last);
+  return found->second.get();
+}
+
+void NameIndex::added(std::string_view path) {
+  Text name;
+  if (Directory* directory = listed(path, name)) directory->add(name);
+}
+
+void NameIndex::removed(std::string_view path) {
+  Text name;
+  Directory* directory = listed(path, name);
+  if (directory == nullptr) return;
+  const auto found = directory->names.find(lower_case(name));
+  if (found == directory->names.end()) return;
+  std::vector<Text>& same = found->second;
+  same.erase(std::remove(same.begin(), same.end(), name), same.end());
+  if (same.empty()) directory->names.erase(found);
+}
+
 // ---------------------------------------------------------------- channels
 
-Files::Files() = default;
+Files::Files() : own_names_(std::make_unique<NameIndex>()), names_(own_names_.get()) {}
+Files::Files(NameIndex& names) : names_(&names) {}
 Files::~Files() { close_all(); }
 
+ResolvedName Files::resolve(std::string_view path) { return qs::resolve(path, *names_); }
+
 std::optional<Text> Files::resolve_existing(std::string_view path) {
-  Resolved r = resolve(path);
+  ResolvedName r = resolve(path);
   if (!r.exists) return std::nullopt;
-  return r.path;
+  return std::move(r.path);
+}
+
+bool Files::is_input(const Text& resolved) const {
+  struct stat st{};
+  return have_input_identity_ && stat(resolved.c_str(), &st) == 0 && st.st_dev == input_device_ &&
+         st.st_ino == input_inode_;
 }
 
 void Files::open_input(std::string_view path) {
   close_input();
-  const Resolved r = resolve(path);
+  const ResolvedName r = resolve(path);
   UniqueFd fd(open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) fail_errno(errno);
   struct stat st{};
@@ -421,6 +494,7 @@ void Files::open_input(std::string_view path) {
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   input_ = std::make_unique<LineReader>(fd.get());
   input_fd_ = fd.release();
+  input_name_ = r.path;
   have_input_identity_ = true;
   input_device_ = st.st_dev;
   input_inode_ = st.st_ino;
@@ -449,11 +523,9 @@ std::FILE* create_new_file(const Text& path) {
 }
 
 Text Files::check_new_output(std::string_view path) {
-  Resolved r = resolve(path);
+  ResolvedName r = resolve(path);
   if (!r.exists) return std::move(r.path);
-  struct stat st{};
-  if (have_input_identity_ && stat(r.path.c_str(), &st) == 0 && st.st_dev == input_device_ &&
-      st.st_ino == input_inode_) {
+  if (is_input(r.path)) {
     throw Stop{1, "Refusing to write " + r.path +
                       ": it is the input file being converted. Nothing was written."};
   }
@@ -467,6 +539,7 @@ void Files::create_output(int channel, std::string_view path) {
   close_output(channel);
   Text resolved = check_new_output(path);
   std::unique_ptr<std::FILE, FileCloser> file(create_new_file(resolved));
+  names_->added(resolved);
   written_.push_back(resolved);
   outputs_[channel - channel::kOutput] = std::make_unique<OutputFile>(file.get(), std::move(resolved));
   file.release();
@@ -507,8 +580,8 @@ void Files::note_renamed(const Text& from, const Text& to) {
 }
 
 RenameResult Files::rename_no_replace(std::string_view from, std::string_view to, Text& error) {
-  Resolved source{};
-  Resolved target{};
+  ResolvedName source{};
+  ResolvedName target{};
   try {
     source = resolve(from);
     target = resolve(to);
@@ -517,20 +590,22 @@ RenameResult Files::rename_no_replace(std::string_view from, std::string_view to
     return RenameResult::kFailed;
   }
   if (target.exists) return RenameResult::kTargetExists;
+  const auto renamed = [&] {
+    note_renamed(source.path, target.path);
+    names_->removed(source.path);
+    names_->added(target.path);
+    return RenameResult::kRenamed;
+  };
   if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(),
                 RENAME_NOREPLACE) == 0) {
-    note_renamed(source.path, target.path);
-    return RenameResult::kRenamed;
+    return renamed();
   }
   if (errno == EEXIST) return RenameResult::kTargetExists;
   if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
     // A file system without the no-replace rename: a hard link never
     // replaces an existing name either.
     if (link(source.path.c_str(), target.path.c_str()) == 0) {
-      if (unlink(source.path.c_str()) == 0) {
-        note_renamed(source.path, target.path);
-        return RenameResult::kRenamed;
-      }
+      if (unlink(source.path.c_str()) == 0) return renamed();
       // The staged name cannot be removed: take back the new name (ours, made
       // just now), so that the output is left under its staging name alone.
       const int unlink_error = errno;

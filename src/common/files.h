@@ -8,12 +8,14 @@
 /// letter case of A to Z. Scripts are named in lower case by the program, and
 /// this lets `movie.smi` find Movie.SMI on a file system that keeps case.
 /// Every operating-system error becomes a Failure with its number.
+
 #include <sys/types.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -230,9 +232,57 @@ std::FILE* create_new_file(const Text& path);
 /// Outcome of the final rename.
 enum class RenameResult { kRenamed, kTargetExists, kFailed };
 
+/// The names in the directories a run looks into, for finding a name in
+/// other letter cases: a directory is listed once, the first time a name in
+/// it is looked for in another case, and is then kept current with the
+/// names the run itself creates, renames and removes there. A run over many
+/// files in one directory so lists it once, not once for every name. A name
+/// found is looked at again before it counts, so that one removed meanwhile
+/// does not; one that another program makes in a listed directory meanwhile
+/// is not seen. Directories are told apart by device and inode, whatever
+/// path names them.
+class NameIndex {
+ public:
+  NameIndex();
+  ~NameIndex();
+  NameIndex(const NameIndex&) = delete;
+  NameIndex& operator=(const NameIndex&) = delete;
+
+  /// The first name in byte order in `directory` ("" for the current one,
+  /// otherwise ending with "/") that equals `name` but for the letter case
+  /// of A to Z and exists. A directory that does not exist holds none.
+  std::optional<Text> case_variant(const Text& directory, std::string_view name);
+  /// The run made the entry `path` (its directory part resolved).
+  void added(std::string_view path);
+  /// The run took the entry `path` away.
+  void removed(std::string_view path);
+  /// How many times a directory was listed.
+  std::size_t listings() const { return listings_; }
+
+ private:
+  struct Directory;
+  /// The index of the directory that `path`'s directory part names, when it
+  /// was listed.
+  Directory* listed(std::string_view path, Text& name);
+
+  std::map<std::pair<dev_t, ino_t>, std::unique_ptr<Directory>> directories_;
+  std::size_t listings_ = 0;
+};
+
+/// A path with its components resolved (see above), and whether the entry
+/// it names exists.
+struct ResolvedName {
+  Text path;
+  bool exists;
+};
+
 class Files {
  public:
+  /// With a name index of its own.
   Files();
+  /// With `names`, which outlives it, shared with the other conversions of
+  /// a run.
+  explicit Files(NameIndex& names);
   ~Files();
 
   /// Opens `path` for reading as channel 1 (failure 53 when the file does
@@ -245,6 +295,8 @@ class Files {
   void rewind_input();
   /// The open input channel (failure 52 when none is open).
   LineReader& input();
+  /// The name the open input was found under (its components resolved).
+  const Text& input_name() const { return input_name_; }
   /// Whether the open input is UTF-8 as far as it has been read: every byte
   /// valid UTF-8 (after a byte-order mark or not), or a UTF-16 file, which
   /// is read as UTF-8. False for a file in an 8-bit code page (CP949,
@@ -260,6 +312,7 @@ class Files {
   /// Returns the name the file is to be created under (its directories
   /// resolved).
   Text check_new_output(std::string_view path);
+
   /// Creates `path` for writing as channel 2 or 3, after check_new_output.
   /// The file is created new (create_new_file), so a file that appears in
   /// between is never written into either.
@@ -274,19 +327,28 @@ class Files {
   /// (a case variant of `to` counts as existing). `error` receives the
   /// operating system's message when the result is kFailed.
   RenameResult rename_no_replace(std::string_view from, std::string_view to, Text& error);
+
   /// The outputs written so far, in the order they were created, each under
   /// its final name once rename_no_replace has given it.
   const std::vector<Text>& written() const { return written_; }
 
+  /// `path` with its components resolved.
+  ResolvedName resolve(std::string_view path);
   /// The existing file that `path` names (case variants resolved), if any.
-  static std::optional<Text> resolve_existing(std::string_view path);
+  std::optional<Text> resolve_existing(std::string_view path);
+  /// Whether `resolved` (a resolved path) names the file that was opened as
+  /// the input, under any name.
+  bool is_input(const Text& resolved) const;
 
  private:
   void note_renamed(const Text& from, const Text& to);
 
+  std::unique_ptr<NameIndex> own_names_;
+  NameIndex* names_;
   std::unique_ptr<LineReader> input_;
   int input_fd_ = -1;  // the open input's, owned by input_
   std::unique_ptr<OutputFile> outputs_[2];
+  Text input_name_;
   bool have_input_identity_ = false;
   dev_t input_device_ = 0;
   ino_t input_inode_ = 0;

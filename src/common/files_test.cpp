@@ -439,12 +439,47 @@ TEST(FileNames, CaseVariantsAreFoundComponentByComponent) {
   write_file(dir.path() / "Subs" / "B.txt", "variant");
   Files files;
   testing::ScopedChdir here(dir.path());
-  EXPECT_EQ("Subs/Deep/Movie.SMI", Files::resolve_existing("subs/deep/movie.smi").value());
+  EXPECT_EQ("Subs/Deep/Movie.SMI", files.resolve_existing("subs/deep/movie.smi").value());
   // The exact name wins over a case variant.
-  EXPECT_EQ("Subs/b.txt", Files::resolve_existing("subs/b.txt").value());
-  EXPECT_EQ("Subs/B.txt", Files::resolve_existing("SUBS/B.txt").value());
-  EXPECT_FALSE(Files::resolve_existing("subs/nothing.smi").has_value());
+  EXPECT_EQ("Subs/b.txt", files.resolve_existing("subs/b.txt").value());
+  EXPECT_EQ("Subs/B.txt", files.resolve_existing("SUBS/B.txt").value());
+  EXPECT_FALSE(files.resolve_existing("subs/nothing.smi").has_value());
   EXPECT_EQ(std::vector<std::string>{"x"}, all_lines(files, "SUBS/DEEP/movie.smi"));
+}
+
+// A run over many files in one directory lists it once: the names the run
+// makes, renames and removes keep its index current, and a name is looked
+// at again before it counts.
+TEST(FileNames, ADirectoryIsListedOnceForTheWholeRun) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "other");
+  write_file(dir / "A.smi", "a");
+  write_file(dir / "b.smi", "b");
+  write_file(dir / "C.SSA", "c");
+  NameIndex names;
+  Files files(names);
+  EXPECT_EQ(dir / "A.smi", files.resolve_existing(dir / "a.smi").value());
+  EXPECT_EQ(dir / "C.SSA", files.resolve_existing(dir / "c.ssa").value());
+  EXPECT_FALSE(files.resolve_existing(dir / "d.smi").has_value());
+  EXPECT_EQ(1u, names.listings());
+
+  files.create_output(channel::kOutput, dir / "New.sm0");
+  files.close_output(channel::kOutput);
+  Text error;
+  EXPECT_EQ(RenameResult::kTargetExists, files.rename_no_replace(dir / "new.sm0", dir / "c.ssa", error));
+  EXPECT_EQ(RenameResult::kRenamed, files.rename_no_replace(dir / "new.sm0", dir / "Fresh.ssa", error));
+  EXPECT_EQ(dir / "Fresh.ssa", files.resolve_existing(dir / "FRESH.SSA").value());
+  EXPECT_FALSE(files.resolve_existing(dir / "new.sm0").has_value());
+
+  // Another conversion of the same run, the directory named another way.
+  Files next(names);
+  EXPECT_EQ(dir / "./b.smi", next.resolve_existing(dir / "./B.SMI").value());
+  EXPECT_THROW(next.check_new_output(dir / "./fresh.ssa"), Stop);
+  std::filesystem::remove(dir / "C.SSA");
+  EXPECT_FALSE(next.resolve_existing(dir / "c.ssa").has_value());
+  EXPECT_EQ(1u, names.listings());
+  EXPECT_FALSE(next.resolve_existing(dir / "other/x.smi").has_value());
+  EXPECT_EQ(2u, names.listings());
 }
 
 TEST(FileNames, OperatingSystemErrorsBecomeFailureNumbers) {

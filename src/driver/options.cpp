@@ -191,9 +191,12 @@ void put_line(std::FILE* stream, const std::string& line) {
 
 int convert_files(const CommandLine& command_line) {
   int status = 0;
+  // One index of the directories' names for the whole call: a directory of
+  // many inputs is listed once.
+  NameIndex names;
   for (const Text& file : command_line.files) {
     AnsweringConsole console(command_line.answers);
-    Files files;
+    Files files(names);
     ConversionState state(console, files);
     Text problem;
     const int run_status = run_conversion(state, file, problem);
