@@ -170,7 +170,7 @@ TEST(EndToEnd, SsaToEveryOutput) {
       {"ferry_v4plus", "ferry_v4plus.ssa", "ferry_v4plus", "4\n\n\n", "ferry_v4plus.js",
        "ferry_v4plus.to-jacosub.expected"},
       // v4+ scripts are mostly named .ass: the content decides.
-      {"ferry_v4plus", "Ferry.ASS", "ferry.ass", "3\n\n\n", "ferry-1.ssa",
+      {"ferry_v4plus", "Ferry.ASS", "ferry.ass", "3\n\n\n", "Ferry-1.ssa",
        "ferry_v4plus.to-ssa.expected"},
       // CR-only line ends; its Timer line of 95.5 replaces the answer 100.
       {"cr_only", "cr_only.ssa", "cr_only", "3\n100\n\n", "cr_only-1.ssa",
@@ -272,7 +272,7 @@ TEST(EndToEnd, NameTypedAtThePromptWithAnOffset) {
                 "Enter Script Type (1-4): \nOutput Format: [Microsoft SAMI]\n"
                 "Offset in SECONDS (default is 0): \n" + kComplete,
             run.out);
-  EXPECT_EQ(fixture("end_to_end/movie.to-sami-offset-2.5.expected"), read_file(dir / "movie-1.smi"));
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami-offset-2.5.expected"), read_file(dir / "Movie-1.smi"));
 }
 
 TEST(EndToEnd, InputInAnotherDirectoryIsConvertedBesideIt) {
@@ -282,7 +282,7 @@ TEST(EndToEnd, InputInAnotherDirectoryIsConvertedBesideIt) {
   const auto run = run_quillshift(dir.path(), {"SUBS/MY.DIR/MOVIE"}, "1\n\n");
   EXPECT_EQ(0, run.status) << run.out << run.err;
   EXPECT_NE(std::string::npos, run.out.find("File Found: subs/my.dir/movie.smi [Microsoft SAMI]\n"));
-  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "subs/my.dir/movie-1.smi"));
+  EXPECT_EQ(fixture("end_to_end/movie.to-sami.expected"), read_file(dir / "subs/my.dir/Movie-1.smi"));
   EXPECT_EQ((std::vector<std::string>{"subs"}), listing(dir.path()));
 }
 
@@ -462,6 +462,9 @@ TEST(EndToEnd, ATakenOutputNameStopsTheRunBeforeAnythingIsWritten) {
   }
 }
 
+// The presentation is given its final name first: when that name is taken,
+// both files keep their staging names, and nothing is left under the
+// captions' final name.
 TEST(EndToEnd, ATakenPresentationNameKeepsThePresentationStaged) {
   TempDir dir;
   write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
@@ -469,10 +472,13 @@ TEST(EndToEnd, ATakenPresentationNameKeepsThePresentationStaged) {
   const auto run = run_quillshift(dir.path(), {"movie"}, "2\n\n\n\n\n");
   EXPECT_EQ(1, run.status);
   EXPECT_EQ(std::string::npos, run.out.find("CONVERSION COMPLETE"));
-  EXPECT_NE(std::string::npos, run.err.find("movie.sm0"));
+  EXPECT_EQ("The converted script was kept as movie.sm0 and movie.r0: movie.smil exists already "
+            "and was not replaced.\n",
+            run.err);
   EXPECT_EQ("mine", read_file(dir / "Movie.SMIL"));
   EXPECT_EQ(fixture("end_to_end/movie.to-realtext.smil.expected"), read_file(dir / "movie.sm0"));
-  EXPECT_EQ(fixture("end_to_end/movie.to-realtext.rt.expected"), read_file(dir / "movie.rt"));
+  EXPECT_EQ(fixture("end_to_end/movie.to-realtext.rt.expected"), read_file(dir / "movie.r0"));
+  EXPECT_EQ((std::vector<std::string>{"Movie.SMIL", "movie.r0", "movie.sm0", "movie.smi"}), listing(dir.path()));
 }
 
 TEST(EndToEnd, ASamiScriptNamedLikeItsRealTextOutputIsNeverOverwritten) {
@@ -496,12 +502,14 @@ TEST(EndToEnd, AFontTagWithoutItsEndStopsTheRealTextOutput) {
   EXPECT_NE(std::string::npos,
             run.out.find("Offset in SECONDS (default is 0): \nUnknown Error\nError Code #: 5\n"));
   EXPECT_NE(std::string::npos, read_file(dir / "m.sm0").find("<textstream src=\"m.rt\""));
+  // The captions written so far stay under their staging name: nothing
+  // stands under m.rt to stop the next run.
   EXPECT_EQ(testing::crlf_lines({"<window type=\"generic\" duration=\"2\" width=\"320\" height=\"30\" "
                                  "bgcolor=\"#000000\" wordwrap=\"true\" />",
                                  "<font face=\"arial\" color=\"white\" size=\"2\">", "<center>",
                                  "<time begin=\"1\"><clear/>ok"}),
-            read_file(dir / "m.rt"));
-  EXPECT_EQ((std::vector<std::string>{"m.rt", "m.sm0", "m.smi"}), listing(dir.path()));
+            read_file(dir / "m.r0"));
+  EXPECT_EQ((std::vector<std::string>{"m.r0", "m.sm0", "m.smi"}), listing(dir.path()));
 }
 
 // ---------------------------------------------------------------- options
@@ -731,11 +739,11 @@ TEST(EndToEnd, TheFileNamedAndExaminedIsTheFileConverted) {
 
 /// The answers that convert to each output with its defaults, and the files
 /// that the conversion of movie.smi or movie.ssa makes: the output renamed
-/// at the end and, for RealText, the captions written under their own name.
+/// at the end and, for RealText, the captions renamed after it.
 struct OutputCase {
   const char* answers;
   const char* final_name;
-  const char* direct_name;  // nullptr, or RealText's movie.rt
+  const char* captions_name;  // nullptr, or RealText's movie.rt
 };
 constexpr OutputCase kOutputs[] = {
     {"1\n\n", "movie-1.smi", nullptr},
@@ -772,8 +780,8 @@ TEST(EndToEnd, NoOtherProgramIsStarted) {
     const auto run = run_quillshift(dir.path(), {"movie"}, output.answers, options);
     EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_TRUE(fs::exists(dir / output.final_name));
-    if (output.direct_name != nullptr) {
-      EXPECT_TRUE(fs::exists(dir / output.direct_name));
+    if (output.captions_name != nullptr) {
+      EXPECT_TRUE(fs::exists(dir / output.captions_name));
     }
     const std::string trace = read_file(scratch / "trace");
     std::vector<std::string> calls;
@@ -893,7 +901,7 @@ TEST(EndToEnd, NothingButTheNewOutputChanges) {
     write_file(root / (std::string("work/subs/") + input.file), fixture(input.fixture));
     // Files beside the input and elsewhere, some with names the run uses
     // in other formats (movie.rt only where the run does not write it).
-    if (output.direct_name == nullptr) write_file(root / "work/subs/movie.rt", "not touched");
+    if (output.captions_name == nullptr) write_file(root / "work/subs/movie.rt", "not touched");
     write_file(root / "work/subs/movie-1.js", "not touched");
     write_file(root / "work/subs/notes.txt", "not touched");
     write_file(root / "work/movie.ssa", "not touched");
@@ -905,7 +913,7 @@ TEST(EndToEnd, NothingButTheNewOutputChanges) {
     EXPECT_EQ(0, run.status) << run.out << run.err;
 
     auto after = snapshot(root.path());
-    for (const char* name : {output.final_name, output.direct_name}) {
+    for (const char* name : {output.final_name, output.captions_name}) {
       if (name == nullptr) continue;
       const std::string made = std::string("work/subs/") + name;
       ASSERT_EQ(1u, after.count(made)) << "the output is beside the input";
@@ -973,11 +981,14 @@ TEST(EndToEnd, AFullDiskStopsWithTheOutputStaged) {
       EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
       EXPECT_EQ(input, read_file(here / "movie.smi"));
       EXPECT_FALSE(fs::exists(here / output.final_name));
-      // RealText's captions are written under their own name; the small
-      // presentation before them stays staged.
-      const std::string partial = read_file(here / (output.direct_name ? output.direct_name : "movie.sm0"));
+      // RealText's captions stay under their staging name, like the small
+      // presentation before them.
+      const std::string partial = read_file(here / (output.captions_name ? "movie.r0" : "movie.sm0"));
       EXPECT_GT(partial.size(), 1000u) << "the partial output stays where it was written";
       EXPECT_TRUE(fs::exists(here / "movie.sm0"));
+      if (output.captions_name != nullptr) {
+        EXPECT_FALSE(fs::exists(here / output.captions_name));
+      }
     }
   }
 }
@@ -1275,6 +1286,145 @@ TEST(EndToEnd, OneLineBodiesIntoEveryOutput) {
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
       EXPECT_EQ(converted(name, lines, to), converted(name, one_line, to));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- outputs
+
+// Outputs are named by the input's stem as its file spells it, however it
+// was typed: every output and staging name, and the files the presentation
+// plays. The "File Found" line shows the name as detection reads it.
+TEST(EndToEnd, AMixedCaseInputNamesEveryOutputAsItsFileIs) {
+  const std::string movie = fixture("end_to_end/movie.smi");
+  const struct {
+    const char* to;
+    std::string answers;
+    std::vector<std::string> written;
+  } outputs[] = {
+      {"sami", "1\n\n", {"Show.S01E01-1.smi"}},
+      {"realtext", "2\n\n\n\n\n", {"Show.S01E01.rt", "Show.S01E01.smil"}},
+      {"ssa", "3\n\n\n", {"Show.S01E01.ssa"}},
+      {"jacosub", "4\n\n\n", {"Show.S01E01.js"}},
+  };
+  for (const auto& output : outputs) {
+    for (const bool dialogue : {true, false}) {
+      SCOPED_TRACE(std::string(output.to) + (dialogue ? ", dialogue" : ", option form"));
+      TempDir dir;
+      write_file(dir / "Show.S01E01.smi", movie);
+      const auto run = dialogue ? run_quillshift(dir.path(), {"SHOW.S01E01.SMI"}, output.answers)
+                                : run_quillshift(dir.path(), {"--to", output.to, "show.s01e01.smi"}, "");
+      EXPECT_EQ(0, run.status) << run.out << run.err;
+      if (dialogue) {
+        EXPECT_NE(std::string::npos, run.out.find("File Found: show.s01e01.smi [Microsoft SAMI]\n"));
+      } else {
+        std::string line = "show.s01e01.smi -> " + output.written.back();
+        if (output.written.size() == 2) line += ", " + output.written.front();
+        EXPECT_EQ(line + "\n", run.out);
+      }
+      std::vector<std::string> files = output.written;
+      files.push_back("Show.S01E01.smi");
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, listing(dir.path()));
+      if (std::string(output.to) == "realtext") {
+        const std::string presentation = read_file(dir / "Show.S01E01.smil");
+        EXPECT_NE(std::string::npos, presentation.find("<textstream src=\"Show.S01E01.rt\""));
+        EXPECT_NE(std::string::npos, presentation.find("<video src=\"Show.S01E01.avi\""));
+      }
+    }
+  }
+
+  // The staging names too: a run that fails keeps them, and a leftover in
+  // another letter case stops the next run before anything is written.
+  TempDir dir;
+  write_file(dir / "Show.S01E01.smi", "<SAMI>\n<BODY>\n<SYNC Start=1>one\n<SYNC Start=2>two\n");
+  EXPECT_EQ(1, run_quillshift(dir.path(), {"--to", "rt", "show.s01e01.smi"}, "").status);
+  EXPECT_EQ((std::vector<std::string>{"Show.S01E01.r0", "Show.S01E01.sm0", "Show.S01E01.smi"}),
+            listing(dir.path()));
+  fs::rename(dir / "Show.S01E01.sm0", dir / "show.s01e01.sm0");
+  const auto blocked = run_quillshift(dir.path(), {"show.s01e01.smi"}, "3\n\n\n");
+  EXPECT_EQ(1, blocked.status);
+  EXPECT_EQ("Refusing to write show.s01e01.sm0: it exists already. Nothing was written.\n", blocked.err);
+}
+
+// A conversion that wrote no cue of a script whose captions show text ends
+// with a message naming the file and status 1, nothing more on standard
+// output; its output is kept. Such scripts: SYNC tags the caption stream
+// cannot read, SSA event lines whose text the event stream cannot find (a
+// layout of fewer fields), captions all shifted before the start. A script
+// whose captions are all blank converts as ever.
+TEST(EndToEnd, NoCueFromCaptionsWithTextEndsWithStatus1) {
+  const std::string unreadable =
+      "<SAMI>\r\n<BODY>\r\n<SYNC Time=1000><P Class=ENUSCC>Hello\r\n<SYNC Time=2000><P "
+      "Class=ENUSCC>&nbsp;\r\n</BODY>\r\n</SAMI>\r\n";
+  const std::string short_events =
+      "[Script Info]\r\n[Events]\r\nFormat: Layer, Start, End, Style, Text\r\n"
+      "Dialogue: 0,0:00:01.00,0:00:02.00,Default,Hello, there\r\n";
+  const std::string blank_sami =
+      "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P Class=ENUSCC>&nbsp;\r\n<SYNC Start=2000><P "
+      "Class=ENUSCC> <i> </i>\r\n</BODY>\r\n</SAMI>\r\n";
+  const std::string blank_ssa =
+      "[Script Info]\r\n[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\i1} \\N\r\n";
+  const std::string last_prompt[] = {"", "Offset in SECONDS (default is 0): \n",
+                                     "Offset in SECONDS (default is 0): \n",
+                                     "Play Res Y (default is 240): \n", "Shift (default is 0): \n"};
+  const struct {
+    const char* what;
+    std::string file, bytes;
+    std::vector<int> outputs;
+    std::string answers_after_menu;  // for outputs 1 and 2: the offset
+    bool lost;
+  } cases[] = {
+      {"unreadable SYNC tags", "m.smi", unreadable, {1, 2, 3, 4}, "", true},
+      {"events of five fields", "m.ssa", short_events, {1, 2, 3, 4}, "", true},
+      {"every caption shifted before the start", "m.smi", fixture("end_to_end/movie.smi"), {1, 2},
+       "-1000", true},
+      {"blank SAMI captions", "m.smi", blank_sami, {1, 2, 3, 4}, "", false},
+      {"blank SSA events", "m.ssa", blank_ssa, {1, 2, 3, 4}, "", false},
+  };
+  const char* const final_names[] = {"", "m.smil", "m.smil", "m.ssa", "m.js"};
+  for (const auto& c : cases) {
+    for (const int output : c.outputs) {
+      for (const bool dialogue : {true, false}) {
+        SCOPED_TRACE(std::string(c.what) + " to " + std::to_string(output) +
+                     (dialogue ? ", dialogue" : ", option form"));
+        TempDir dir;
+        write_file(dir / c.file, c.bytes);
+        std::string answers = std::to_string(output) + "\n";
+        if (output <= 2) {
+          answers += output == 2 ? "\n\n\n" + c.answers_after_menu + "\n" : c.answers_after_menu + "\n";
+        } else {
+          answers += "\n\n";
+        }
+        std::vector<std::string> args = {"--to", std::to_string(output)};
+        if (!c.answers_after_menu.empty()) {
+          args.push_back("--offset");
+          args.push_back(c.answers_after_menu);
+        }
+        args.push_back("m");
+        const auto run = dialogue ? run_quillshift(dir.path(), {"m"}, answers)
+                                  : run_quillshift(dir.path(), args, "");
+        std::string final_name = final_names[output];
+        if (output == 1) final_name = c.file == "m.smi" ? "m-1.smi" : "m.smi";
+        if (output == 3 && c.file == "m.ssa") final_name = "m-1.ssa";
+        EXPECT_TRUE(fs::exists(dir / final_name)) << final_name;
+        if (c.lost) {
+          EXPECT_EQ(1, run.status);
+          EXPECT_EQ("quillshift: m: no cue was written, though the script holds captions with text; "
+                    "the output is kept\n",
+                    run.err);
+          if (dialogue) {
+            EXPECT_TRUE(run.out.ends_with(last_prompt[output])) << run.out;
+          } else {
+            EXPECT_EQ("", run.out);
+          }
+        } else {
+          EXPECT_EQ(0, run.status) << run.err;
+          EXPECT_EQ("", run.err);
+          EXPECT_TRUE(run.out.ends_with(dialogue ? kComplete : output == 2 ? "m.smil, m.rt\n" : final_name + "\n"))
+              << run.out;
+        }
+      }
     }
   }
 }

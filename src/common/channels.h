@@ -6,7 +6,7 @@ namespace qs::channel {
 inline constexpr int kInput = 1;
 /// The staged output; for RealText output, the SMIL presentation.
 inline constexpr int kOutput = 2;
-/// The RealText file, written under its final name.
+/// The RealText captions, staged like the presentation.
 inline constexpr int kRealText = 3;
 
 }  // namespace qs::channel

@@ -22,6 +22,11 @@ struct ConversionState {
   Text input_base_name;
   Text input_path;
   Text probe_path;
+  /// The stem and base name that the outputs are named by: `target_name`
+  /// and `input_base_name` with the letter case of the input file's own
+  /// name, as found.
+  Text output_stem;
+  Text output_base_name;
 
   // Format codes and their names.
   FormatCode input_format = FormatCode::kUnknown;

@@ -36,6 +36,26 @@ std::size_t ending_extension(std::string_view name, std::string_view extension,
   return p;
 }
 
+/// The output names: the stem's last component as the input file's own name
+/// spells it (Show.S01E01.smi typed as show.s01e01 gives Show.S01E01.ssa),
+/// the directory part as given. The file that opened is a candidate whose
+/// last component begins with the stem's, but for the letter case.
+void name_outputs(ConversionState& state) {
+  const std::string_view stem = state.target_name;
+  const std::size_t slash = stem.rfind('/');
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view own = stem.substr(start);
+  std::string_view found = state.files.input_name();
+  if (const std::size_t found_slash = found.rfind('/'); found_slash != std::string_view::npos) {
+    found.remove_prefix(found_slash + 1);
+  }
+  found = found.substr(0, own.size());
+  state.output_stem = Text(stem.substr(0, start));
+  state.output_stem += lower_case(found) == own ? found : own;
+  state.output_base_name =
+      state.output_stem.substr(state.output_stem.size() - state.input_base_name.size());
+}
+
 /// Opens `probe_path` (the trap supplies the next candidate while one is
 /// missing) and reads until a line meets a content rule. The candidate that
 /// opened stays open as the input.
@@ -114,6 +134,7 @@ void detect_input(ConversionState& state) {
   // The base name is the stem without its directory part.
   state.input_base_name =
       mid_text(state.input_stem, static_cast<long>(last_component_start(state.input_stem)));
+  name_outputs(state);
 }
 
 }  // namespace qs

@@ -102,6 +102,44 @@ TEST(Detection, NamesExtensionsAndContent) {
   }
 }
 
+// The outputs are named by the stem with the letter case of the file that
+// opened, whichever candidate it was; the directory part stays as typed
+// (it is resolved when the outputs are made).
+TEST(Detection, OutputsAreNamedAsTheInputFileIsSpelt) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  std::filesystem::create_directories("Subs");
+  write_file("Movie.SMI", kSami);
+  write_file("Show.S01E01.smi", kSami);
+  write_file("Notes.TXT", kSsa);
+  write_file("Swap.smi", kSami);
+  write_file("plain.ssa", kSsa);
+  write_file("Subs/Clip.ssa", kSsa);
+  write_file("Back\\Slash.smi", kSami);  // one file name on this system
+  const struct {
+    const char* typed;
+    std::string output_stem, output_base_name;
+  } cases[] = {
+      {"Movie.SMI", "Movie", "Movie"},
+      {"movie", "Movie", "Movie"},
+      {"SHOW.S01E01.SMI", "Show.S01E01", "Show.S01E01"},
+      {"notes.txt", "Notes", "Notes"},
+      {"swap.ssa", "Swap", "Swap"},  // the candidate that opened
+      {"plain", "plain", "plain"},
+      {"SUBS/CLIP", "subs/Clip", "Clip"},
+      {"back\\slash", "Back\\Slash", "Slash"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    StateFixture f;
+    f.state.target_name = c.typed;
+    detect_input(f.state);
+    EXPECT_EQ(c.output_stem, f.state.output_stem);
+    EXPECT_EQ(c.output_base_name, f.state.output_base_name);
+    EXPECT_EQ(lower_case(c.output_stem), f.state.target_name) << "detection's own names keep their case";
+  }
+}
+
 TEST(Detection, TheExaminedFileStaysOpenForTheReaders) {
   TempDir dir;
   testing::ScopedChdir here(dir.path());

@@ -30,21 +30,28 @@ int failure_for_exception(const std::exception& error) {
   return failure::kBadArgument;
 }
 
-/// Hands each cue of the reader to the writer.
+/// Hands each cue of the reader to the writer, and notes whether a cue
+/// gave a line.
 class WritingSink final : public CueSink {
  public:
   WritingSink(const FormatWriter& writer, const OutputJob& job) : writer_(writer), job_(job) {}
-  void put(const Cue& cue) override { writer_.write_cue(job_, cue); }
+  void put(const Cue& cue) override {
+    if (writer_.write_cue(job_, cue)) wrote_cue_ = true;
+  }
+  bool wrote_cue() const { return wrote_cue_; }
 
  private:
   const FormatWriter& writer_;
   const OutputJob& job_;
+  bool wrote_cue_ = false;
 };
 
 /// The conversion of an input that has a reader, in the order its row
 /// gives: the menu, the header and the prompts, the length, then the
-/// output's header, every cue and its trailer.
-void convert(ConversionState& state, const Format& input) {
+/// output's header, every cue and its trailer. False when no cue gave a
+/// line although the input holds captions that show text: the output is
+/// complete, and holds none of them.
+bool convert(ConversionState& state, const Format& input) {
   const FormatReader& reader = *input.reader;
   choose_output_format(state);
   const Format* output = find_format(state.output_format);
@@ -53,6 +60,13 @@ void convert(ConversionState& state, const Format& input) {
   if (output == nullptr || output->writer == nullptr) throw Failure{failure::kBadArgument};
 
   ScriptInfo script;
+  const OutputJob job{state.files,
+                      script,
+                      state.settings,
+                      state.output_stem,
+                      state.output_base_name,
+                      state.input_format == state.output_format ? "-1" : ""};
+  const FormatWriter& writer = *output->writer;
   if (reader.header_before_prompts) reader.read_header(state.files, script);
   ask_output_settings(state, *output);
   if (!reader.header_before_prompts) reader.read_header(state.files, script);
@@ -61,17 +75,14 @@ void convert(ConversionState& state, const Format& input) {
   script.text_is_utf8 = state.files.input_is_utf8();
   if (reader.settle_length != nullptr) reader.settle_length(state.files, script);
 
-  const OutputJob job{state.files,
-                      script,
-                      state.settings,
-                      state.target_name,
-                      state.input_base_name,
-                      state.input_format == state.output_format ? "-1" : ""};
-  const FormatWriter& writer = *output->writer;
   writer.write_header(job);
   WritingSink sink(writer, job);
   reader.read_cues(state.files, sink);
+  // The input is closed with the trailer: it is looked at again now, and
+  // only for an output without cues.
+  const bool captions_lost = !sink.wrote_cue() && reader.shows_text(state.files);
   writer.write_trailer(job);
+  return !captions_lost;
 }
 
 /// The short names of the formats: "SAMI, RealText/SMIL, SSA or JACOsub".
@@ -80,6 +91,11 @@ Text format_list() {
   for (const Format& format : format_table()) names.push_back(format.short_name);
   return list_text(names, "or");
 }
+
+/// Why a conversion that wrote its output ends with status 1: the input
+/// holds captions with text, and the output got none of them.
+constexpr std::string_view kCaptionsLost =
+    "no cue was written, though the script holds captions with text; the output is kept";
 
 /// What a run leaves for its caller besides the exit status.
 struct RunNotes {
@@ -133,7 +149,11 @@ int converse(ConversionState& state, std::string_view command_line, RunNotes& no
     notes.problem = input->refusal_reason;
     return kStatusStopped;
   }
-  convert(state, *input);
+  if (!convert(state, *input)) {
+    notes.problem = kCaptionsLost;
+    console.report("quillshift: " + notes.given_name + ": " + notes.problem);
+    return kStatusStopped;
+  }
 
   console.print("");
   console.print("");

@@ -402,7 +402,7 @@ the content.
 
 Exit status:
   0  every file was converted (the dialogue: CONVERSION COMPLETE)
-  1  a file was not converted
+  1  a file was not converted, or its output got none of its captions
   2  the command line was wrong; nothing was converted
 
 Examples:

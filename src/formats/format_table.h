@@ -70,15 +70,34 @@ struct FormatReader {
   void (*settle_length)(Files&, ScriptInfo&);
   /// The cue stream: each cue, in file order.
   void (*read_cues)(Files&, CueSink&);
+  /// Whether the input holds a caption or event that shows text, those
+  /// that the cue stream cannot take included. A pass of its own over the
+  /// input, made only when the output got no cue at all.
+  bool (*shows_text)(Files&);
+};
+
+/// One file of an output: written under its staging name beside the input,
+/// given its final name once complete.
+struct OutputFileName {
+  std::string_view staging_extension;
+  std::string_view final_extension;
+  /// The final name carries the copy suffix ("-1") of an output in the
+  /// input's own format.
+  bool copy_suffix;
 };
 
 struct FormatWriter {
   /// The markup the output's cues take.
   TargetMarkup markup;
   void (*write_header)(const OutputJob&);
-  void (*write_cue)(const OutputJob&, const Cue&);
+  /// True when the cue gave a line with its text; false when it gave none
+  /// (it starts before 0 once shifted, or the output writes no cue without
+  /// text) or one with an empty text (an event whose text was not found).
+  bool (*write_cue)(const OutputJob&, const Cue&);
   /// Closes the output and gives it its final name.
   void (*write_trailer)(const OutputJob&);
+  /// The files it writes, in the order they are given their final names.
+  std::span<const OutputFileName> files;
 };
 
 struct Format {

@@ -1,5 +1,7 @@
 #include "formats/output_files.h"
 
+#include <vector>
+
 #include "common/stop.h"
 
 namespace qs {
@@ -10,27 +12,41 @@ Text output_path(const OutputJob& job, std::string_view extension) {
 
 Text staged_output_path(const OutputJob& job) { return output_path(job, ".sm0"); }
 
-void rename_staged_output(const OutputJob& job, std::string_view final_extension) {
-  const Text staged = staged_output_path(job);
-  // The final name lies in the staged file's directory: the staged name's
-  // text up to its last component, then the base name, suffix and extension.
-  const std::size_t slash = staged.find_last_of("/\\");
-  const std::string_view directory =
-      std::string_view(staged).substr(0, slash == Text::npos ? 0 : slash + 1);
-  const Text final_name = join_text({directory, job.base_name, job.copy_suffix, final_extension});
+Text staged_output_path(const OutputJob& job, const OutputFileName& file) {
+  return output_path(job, file.staging_extension);
+}
 
-  Text error;
-  const RenameResult result = job.files.rename_no_replace(staged, final_name, error);
+Text final_output_path(const OutputJob& job, const OutputFileName& file) {
+  // The final name lies in the staged file's directory: the stem's text up
+  // to its last component, then the base name, suffix and extension.
+  const std::size_t slash = job.stem.find_last_of("/\\");
+  const std::string_view directory =
+      std::string_view(job.stem).substr(0, slash == Text::npos ? 0 : slash + 1);
+  return join_text({directory, job.base_name, file.copy_suffix ? job.copy_suffix : "",
+                    file.final_extension});
+}
+
+void rename_staged_outputs(const OutputJob& job, std::span<const OutputFileName> files) {
   job.files.close_input();
-  switch (result) {
-    case RenameResult::kRenamed:
-      return;
-    case RenameResult::kTargetExists:
-      throw Stop{1, "The converted script was kept as " + staged + ": " + final_name +
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Text staged = staged_output_path(job, files[i]);
+    const Text final_name = final_output_path(job, files[i]);
+    Text error;
+    const RenameResult result = job.files.rename_no_replace(staged, final_name, error);
+    if (result == RenameResult::kRenamed) continue;
+    // This file and those after it keep their staging names.
+    std::vector<Text> kept_names;
+    for (std::size_t k = i; k < files.size(); ++k) {
+      kept_names.push_back(staged_output_path(job, files[k]));
+    }
+    const std::vector<std::string_view> kept_views(kept_names.begin(), kept_names.end());
+    const Text kept = list_text(kept_views, "and");
+    if (result == RenameResult::kTargetExists) {
+      throw Stop{1, "The converted script was kept as " + kept + ": " + final_name +
                         " exists already and was not replaced."};
-    case RenameResult::kFailed:
-      throw Stop{1, "The converted script was kept as " + staged + ": it could not be renamed to " +
-                        final_name + " (" + error + ")."};
+    }
+    throw Stop{1, "The converted script was kept as " + kept + ": it could not be renamed to " +
+                      final_name + " (" + error + ")."};
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-/// The names of the outputs and their staging: every output is written as
-/// "<stem>.sm0" beside the input and is given its final name only when
+/// The names of the outputs and their staging: every file of an output is
+/// written under its staging name beside the input ("<stem>.sm0", the
+/// RealText captions "<stem>.r0") and is given its final name only when
 /// complete, never in place of an existing file.
+#include <span>
 #include <string_view>
 
 #include "formats/format_table.h"
@@ -12,11 +14,15 @@ namespace qs {
 Text output_path(const OutputJob& job, std::string_view extension);
 /// The staging name of an output: the stem and ".sm0".
 Text staged_output_path(const OutputJob& job);
+/// The staging name of `file`.
+Text staged_output_path(const OutputJob& job, const OutputFileName& file);
+/// The final name of `file`, beside its staging name: the base name, the
+/// copy suffix where the file takes it, and the final extension.
+Text final_output_path(const OutputJob& job, const OutputFileName& file);
 
-/// Gives the staged output its final name, beside it: the base name, the
-/// copy suffix and `final_extension`. An existing file of that name is
-/// never replaced; the output then keeps its staging name and the run
-/// stops (status 1). Closes the input.
-void rename_staged_output(const OutputJob& job, std::string_view final_extension);
+/// Gives each staged file its final name, in order. An existing file of
+/// that name is never replaced: the file and those after it then keep their
+/// staging names and the run stops (status 1). Closes the input.
+void rename_staged_outputs(const OutputJob& job, std::span<const OutputFileName> files);
 
 }  // namespace qs

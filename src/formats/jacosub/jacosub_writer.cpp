@@ -99,10 +99,10 @@ void write_jacosub_header(const OutputJob& job) {
   out.write_line("");
 }
 
-void write_jacosub_cue(const OutputJob& job, const Cue& cue) {
+bool write_jacosub_cue(const OutputJob& job, const Cue& cue) {
   static Text text;
   float end = 0;
-  if (!prepare_timed_cue(cue, TargetMarkup::kPlain, job.script, text, end)) return;
+  if (!prepare_timed_cue(cue, TargetMarkup::kPlain, job.script, text, end)) return false;
   // The shift is a directive for the reader; the times are written unshifted.
   // The two times and the fields between them are made in the output's own
   // buffer.
@@ -116,11 +116,12 @@ void write_jacosub_cue(const OutputJob& job, const Cue& cue) {
   std::memcpy(at, kFields.data(), kFields.size());
   out.wrote(static_cast<std::size_t>(at + kFields.size() - room));
   out.write_line(text);
+  return true;
 }
 
 void write_jacosub_trailer(const OutputJob& job) {
   job.files.close_output(channel::kOutput);
-  rename_staged_output(job, ".js");
+  rename_staged_outputs(job, kJacosubOutputFiles);
 }
 
 bool recognises_jacosub(std::string_view lowered_line) {

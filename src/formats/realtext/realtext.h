@@ -13,12 +13,17 @@ bool recognises_realtext(std::string_view lowered_line);
 /// The height of the text region below the video.
 inline constexpr float kTextRegionHeight = 30;
 
-/// The header step: stops (status 1) before anything is written when the
+/// RealText output: the SMIL presentation, staged as "<stem>.sm0", and the
+/// captions it plays, staged as "<stem>.r0"; the presentation is given its
+/// final name first.
+inline constexpr OutputFileName kRealTextOutputFiles[] = {{".sm0", ".smil", true},
+                                                          {".r0", ".rt", false}};
+
+/// The header step: stops (status 1) before anything is written when a
 /// staging name or the RealText name is taken, then writes the whole SMIL
-/// presentation (staged, like every output) and the RealText header (under
-/// its final name).
+/// presentation and the RealText header, each under its staging name.
 void write_realtext_header(const OutputJob& job);
-void write_realtext_cue(const OutputJob& job, const Cue& cue);
+bool write_realtext_cue(const OutputJob& job, const Cue& cue);
 void write_realtext_trailer(const OutputJob& job);
 
 /// The whole SMIL presentation, staged and closed at once.

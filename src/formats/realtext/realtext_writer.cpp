@@ -48,12 +48,14 @@ Text duration_text(const OutputJob& job) {
 }  // namespace
 
 void write_realtext_header(const OutputJob& job) {
-  // Both names are checked before either file is created.
-  job.files.check_new_output(staged_output_path(job));
-  job.files.check_new_output(output_path(job, ".rt"));
+  // Every name is checked before either file is created.
+  const OutputFileName& captions = kRealTextOutputFiles[1];
+  job.files.check_new_output(staged_output_path(job, kRealTextOutputFiles[0]));
+  job.files.check_new_output(staged_output_path(job, captions));
+  job.files.check_new_output(final_output_path(job, captions));
   write_smil_presentation(job);
 
-  job.files.create_output(channel::kRealText, output_path(job, ".rt"));
+  job.files.create_output(channel::kRealText, staged_output_path(job, captions));
   OutputFile& out = job.files.output(channel::kRealText);
   out.write_line({"<window type=\"generic\" duration=\"", duration_text(job), "\" width=\"",
                   number_text(job.settings.video_width), "\" height=\"",
@@ -64,7 +66,7 @@ void write_realtext_header(const OutputJob& job) {
   out.write_line("<center>");
 }
 
-void write_realtext_cue(const OutputJob& job, const Cue& cue) {
+bool write_realtext_cue(const OutputJob& job, const Cue& cue) {
   static Text text;
   translated_cue_text(cue, TargetMarkup::kRealText, job.script, text);
   // A caption that only blanks the window is written as one blank.
@@ -84,7 +86,7 @@ void write_realtext_cue(const OutputJob& job, const Cue& cue) {
   // From here on the times are seconds, not truncated.
   const float offset = job.settings.offset_seconds;
   const float start = start_ms / 1000 + offset;
-  if (start < 0) return;
+  if (start < 0) return false;
   const float end = end_ms != 0 ? end_ms / 1000 + offset : 0;
 
   // The time tag is made in the output's own buffer.
@@ -104,6 +106,7 @@ void write_realtext_cue(const OutputJob& job, const Cue& cue) {
   put("\"><clear/>");
   out.wrote(static_cast<std::size_t>(at - room));
   out.write_line(text);
+  return !text.empty();
 }
 
 void write_realtext_trailer(const OutputJob& job) {
@@ -112,7 +115,7 @@ void write_realtext_trailer(const OutputJob& job) {
   out.write_line("</font>");
   out.write_line("</window>");
   job.files.close_output(channel::kRealText);
-  rename_staged_output(job, ".smil");
+  rename_staged_outputs(job, kRealTextOutputFiles);
 }
 
 bool recognises_realtext(std::string_view lowered_line) {

@@ -22,11 +22,11 @@ using testing::write_file;
 // the script information and the answers as the readers and the default
 // prompts leave them.
 struct RealTextWriter : ::testing::Test {
-  // The RealText file as written so far; the file is removed, since no
-  // output is ever written over an existing file.
+  // The RealText file as written so far, under its staging name; the file
+  // is removed, since no output is ever written over an existing file.
   std::string realtext() {
     files.close_output(channel::kRealText);
-    return testing::take_file(dir / "movie.rt");
+    return testing::take_file(dir / "movie.r0");
   }
   // The RealText header as write_realtext_header writes it; the staged
   // presentation it writes first is removed too.
@@ -39,7 +39,7 @@ struct RealTextWriter : ::testing::Test {
   // come without an end of their own, SSA events with theirs.
   std::optional<std::string> cue_line(float start, float end, const std::string& text,
                                       Markup markup = Markup::kSamiTags) {
-    files.create_output(channel::kRealText, dir / "movie.rt");
+    files.create_output(channel::kRealText, dir / "movie.r0");
     write_realtext_cue(job, testing::reader_cue(start, end, text, markup));
     const std::string bytes = realtext();
     if (bytes.empty()) return std::nullopt;
@@ -247,7 +247,7 @@ TEST_F(RealTextWriter, ALineMayBeLongerThanAText) {
 }
 
 TEST_F(RealTextWriter, AFontTagWithoutItsEndIsFailure5) {
-  files.create_output(channel::kRealText, dir / "movie.rt");
+  files.create_output(channel::kRealText, dir / "movie.r0");
   Cue cue;
   cue.start = 1000;
   cue.text = "<font color=red";
@@ -259,6 +259,8 @@ TEST_F(RealTextWriter, WholeConversionNamesThePresentationAtTheEnd) {
   script.last_caption_start = 2000;
   write_realtext_header(job);
   EXPECT_TRUE(fs::exists(dir / "movie.sm0"));
+  EXPECT_TRUE(fs::exists(dir / "movie.r0"));
+  EXPECT_FALSE(fs::exists(dir / "movie.rt"));
   for (auto [start, text] : {std::pair{1000.0f, "one"}, {2000.0f, "&nbsp;"}}) {
     Cue cue;
     cue.start = start;
@@ -288,31 +290,36 @@ TEST_F(RealTextWriter, NothingIsWrittenWhenEitherNameIsTaken) {
   write_file(dir / "victim.txt", "precious");
   const struct {
     const char* name;
-    std::function<void()> plant;
+    std::function<void(Files&)> plant;
     std::string message;
   } cases[] = {
-      {"a RealText file, any letter case", [&] { write_file(dir / "Movie.RT", "mine"); },
+      {"a RealText file, any letter case", [&](Files&) { write_file(dir / "Movie.RT", "mine"); },
        "Refusing to write " + (dir / "Movie.RT") + ": it exists already. Nothing was written."},
-      {"a kept output", [&] { write_file(dir / "movie.sm0", "mine"); },
+      {"a kept output", [&](Files&) { write_file(dir / "movie.sm0", "mine"); },
        "Refusing to write " + (dir / "movie.sm0") + ": it exists already. Nothing was written."},
+      {"kept captions, any letter case", [&](Files&) { write_file(dir / "Movie.R0", "mine"); },
+       "Refusing to write " + (dir / "Movie.R0") + ": it exists already. Nothing was written."},
       {"a link as the staging name",
-       [&] { fs::create_symlink(dir / "victim.txt", dir / "movie.sm0"); },
+       [&](Files&) { fs::create_symlink(dir / "victim.txt", dir / "movie.sm0"); },
        "Refusing to write " + (dir / "movie.sm0") + ": it exists already. Nothing was written."},
       {"the input as the RealText name",
-       [&] {
+       [&](Files& run) {
          write_file(dir / "movie.rt", "<SAMI>\n");
-         files.open_input(dir / "movie.rt");
-         files.close_input();
+         run.open_input(dir / "movie.rt");
+         run.close_input();
        },
        "Refusing to write " + (dir / "movie.rt") +
            ": it is the input file being converted. Nothing was written."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    c.plant();
+    // A run of its own, which lists the directory as the case left it.
+    Files run;
+    const OutputJob run_job{run, script, settings, dir / "movie", "movie", ""};
+    c.plant(run);
     const std::vector<std::string> before = listing();
     try {
-      write_realtext_header(job);
+      write_realtext_header(run_job);
       ADD_FAILURE() << "an existing name did not stop the run";
     } catch (const Stop& stop) {
       EXPECT_EQ(1, stop.status);

@@ -31,7 +31,7 @@ Text attribute_value(std::string_view value) {
 }  // namespace
 
 void write_smil_presentation(const OutputJob& job) {
-  job.files.create_output(channel::kOutput, staged_output_path(job));
+  job.files.create_output(channel::kOutput, staged_output_path(job, kRealTextOutputFiles[0]));
   OutputFile& out = job.files.output(channel::kOutput);
   const ScriptInfo& script = job.script;
   const Settings& settings = job.settings;

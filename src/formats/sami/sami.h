@@ -42,8 +42,16 @@ class SamiLength {
   Text start_before_body_end_;
 };
 
+/// Whether the input holds a caption that shows text: after a SYNC tag,
+/// one the caption stream reads or not, a byte outside the tags before the
+/// next body end that is no blank, tab or "&nbsp;".
+bool sami_shows_text(Files& files);
+
+/// SAMI output: one file, staged as "<stem>.sm0".
+inline constexpr OutputFileName kSamiOutputFiles[] = {{".sm0", ".smi", true}};
+
 void write_sami_header(const OutputJob& job);
-void write_sami_cue(const OutputJob& job, const Cue& cue);
+bool write_sami_cue(const OutputJob& job, const Cue& cue);
 void write_sami_trailer(const OutputJob& job);
 
 }  // namespace qs

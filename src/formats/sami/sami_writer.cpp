@@ -93,7 +93,7 @@ void write_sami_header(const OutputJob& job) {
   out.write_line("<BODY>");
 }
 
-void write_sami_cue(const OutputJob& job, const Cue& cue) {
+bool write_sami_cue(const OutputJob& job, const Cue& cue) {
   // The times are written at the script's own speed: its Timer is not
   // applied.
   static Text text;
@@ -105,13 +105,14 @@ void write_sami_cue(const OutputJob& job, const Cue& cue) {
   const float offset = job.settings.offset_seconds;
   float start = cue.start;
   if (offset != 0) start = shift_milliseconds(start, offset);
-  if (start < 0) return;
+  if (start < 0) return false;
   write_sync_line(job, start, text);
   // A caption that ends where the next starts needs no line of its own to
   // end it.
   float end = cue.end_given ? cue.end : 0;
   if (offset != 0 && end != 0) end = shift_milliseconds(end, offset);
   if (end != 0 && text != "&nbsp;") write_sync_line(job, end, "&nbsp;");
+  return !text.empty();
 }
 
 void write_sami_trailer(const OutputJob& job) {
@@ -119,7 +120,7 @@ void write_sami_trailer(const OutputJob& job) {
   out.write_line("</BODY>");
   out.write_line("</SAMI>");
   job.files.close_output(channel::kOutput);
-  rename_staged_output(job, ".smi");
+  rename_staged_outputs(job, kSamiOutputFiles);
 }
 
 }  // namespace qs

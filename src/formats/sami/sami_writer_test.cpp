@@ -241,7 +241,8 @@ TEST(Staging, TheSuffixMarksACopyIntoTheInputsOwnFormat) {
                                    {"", ".js", "movie.js"}}) {
     const OutputJob job{files, script, settings, dir / "sub/movie", "movie", suffix};
     write_file(dir / "sub/movie.sm0", ext);
-    rename_staged_output(job, ext);
+    const OutputFileName file[] = {{".sm0", ext, true}};
+    rename_staged_outputs(job, file);
     EXPECT_EQ(ext, read_file(dir.path() / "sub" / name));
   }
 }

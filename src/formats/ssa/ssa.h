@@ -17,8 +17,18 @@ void read_ssa_header(Files& files, ScriptInfo& script);
 /// "Dialogue:" lines) on as one cue.
 void read_ssa_events(Files& files, CueSink& sink);
 
+/// Whether the input holds an event that shows text: a "Dialogue:" line,
+/// one the event stream reads or not, whose text holds a byte outside the
+/// override codes that is no blank, tab or break. A line with fewer fields
+/// than the stream counts has its text in its last one, as every layout
+/// puts the text last.
+bool ssa_shows_text(Files& files);
+
+/// SSA output: one file, staged as "<stem>.sm0".
+inline constexpr OutputFileName kSsaOutputFiles[] = {{".sm0", ".ssa", true}};
+
 void write_ssa_header(const OutputJob& job);
-void write_ssa_cue(const OutputJob& job, const Cue& cue);
+bool write_ssa_cue(const OutputJob& job, const Cue& cue);
 void write_ssa_trailer(const OutputJob& job);
 
 }  // namespace qs

@@ -80,10 +80,10 @@ void write_ssa_header(const OutputJob& job) {
   out.write_line("Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text");
 }
 
-void write_ssa_cue(const OutputJob& job, const Cue& cue) {
+bool write_ssa_cue(const OutputJob& job, const Cue& cue) {
   static Text text;
   float end = 0;
-  if (!prepare_timed_cue(cue, TargetMarkup::kSsa, job.script, text, end)) return;
+  if (!prepare_timed_cue(cue, TargetMarkup::kSsa, job.script, text, end)) return false;
   // The fields up to the text are made in the output's own buffer.
   constexpr std::string_view kHead = "Dialogue: Marked=0,";
   constexpr std::string_view kFields = ",*Default,,0000,0000,0000,,";
@@ -99,11 +99,12 @@ void write_ssa_cue(const OutputJob& job, const Cue& cue) {
   at += kFields.size();
   out.wrote(static_cast<std::size_t>(at - room));
   out.write_line(text);
+  return true;
 }
 
 void write_ssa_trailer(const OutputJob& job) {
   job.files.close_output(channel::kOutput);
-  rename_staged_output(job, ".ssa");
+  rename_staged_outputs(job, kSsaOutputFiles);
 }
 
 }  // namespace qs
