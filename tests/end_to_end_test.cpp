@@ -538,12 +538,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 // The option form converts exactly as the dialogue does with the same name
 // and the same answers: for every input and every output, the two runs in
 // fresh directories leave the same files with the same bytes and end alike.
-// Rows for new inputs and outputs go into these two tables.
+// Where the outputs exist already, the dialogue converts and keeps its
+// output staged (or, for RealText, stops at the captions' name), while the
+// option form leaves the file alone before anything is written. Rows for
+// new inputs and outputs go into these two tables.
 TEST(OptionForm, ConvertsExactlyAsTheDialogue) {
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     std::string name;
+    bool outputs_exist = false;
   } inputs[] = {
       {"sami named without extension", {{"movie.smi", fixture("end_to_end/movie.smi")}}, "movie"},
       {"sami in another case, in a directory", {{"subs/Clip.SMI", fixture("clients/markup.smi")}}, "Subs/clip.smi"},
@@ -553,11 +557,11 @@ TEST(OptionForm, ConvertsExactlyAsTheDialogue) {
       {"ssa outputs already there",
        {{"evening.ssa", fixture("ssa/evening.ssa")}, {"Evening.smi", "keep"}, {"evening-1.SSA", "keep"},
         {"evening.RT", "keep"}, {"evening.js", "keep"}},
-       "evening.ssa"},
+       "evening.ssa", true},
       {"outputs already there",
        {{"movie.smi", fixture("end_to_end/movie.smi")}, {"Movie-1.smi", "keep"}, {"movie.SSA", "keep"},
         {"movie.rt", "keep"}, {"movie.js", "keep"}},
-       "movie.smi"},
+       "movie.smi", true},
       {"sami without body end", {{"cut.smi", "<SAMI>\n<BODY>\n<SYNC Start=1>one\n<SYNC Start=2>two\n"}}, "cut"},
       {"unknown format", {{"notes.txt", "hello\n"}}, "notes.txt"},
       {"jacosub input", {{"clip.js", "#TIMERES 100\n"}}, "clip"},
@@ -595,6 +599,15 @@ TEST(OptionForm, ConvertsExactlyAsTheDialogue) {
       const auto options = run_quillshift(option_dir.path(), args, "");
 
       EXPECT_EQ(dialogue.status, options.status);
+      if (input.outputs_exist) {
+        std::map<std::string, std::string> untouched(input.files.begin(), input.files.end());
+        EXPECT_EQ(untouched, contents(option_dir.path()));
+        EXPECT_EQ("", options.out);
+        EXPECT_TRUE(options.err.starts_with("quillshift: " + input.name + ": ")) << options.err;
+        EXPECT_TRUE(options.err.ends_with(" exists already; nothing written (--force replaces it)\n"))
+            << options.err;
+        continue;
+      }
       EXPECT_EQ(contents(dialogue_dir.path()), contents(option_dir.path()));
       if (input.name == "Subs/clip.smi") {
         EXPECT_EQ(contents(dialogue_dir.path() / "subs"), contents(option_dir.path() / "subs"));
@@ -639,25 +652,35 @@ TEST(OptionForm, ReportsEachFileAndGoesOnAfterOneFails) {
   EXPECT_EQ(expected, read_file(dir / "sub/b.ssa"));
   EXPECT_EQ(expected, read_file(dir / "c.ssa"));
 
-  // Quiet, and a second pass: every output exists now and none is replaced.
+  // Quiet, and a second pass: every output exists now. Each file whose
+  // output exists gets one line and nothing is written for it; no staging
+  // file is left to stop a later run.
   args.insert(args.begin(), "-q");
+  const auto before = contents(dir.path());
   const auto again = run_quillshift(dir.path(), args, "");
   EXPECT_EQ(1, again.status);
   EXPECT_EQ("", again.out);
-  EXPECT_EQ(4u, lines_of(again.err).size()) << again.err;
-  EXPECT_NE(std::string::npos,
-            again.err.find("quillshift: c: The converted script was kept as c.sm0: c.ssa exists already"))
-      << again.err;
-  EXPECT_EQ(expected, read_file(dir / "c.ssa"));
+  EXPECT_EQ("quillshift: a.smi: a.ssa exists already; nothing written (--force replaces it)\n"
+            "quillshift: SUB/B: sub/b.ssa exists already; nothing written (--force replaces it)\n"
+            "quillshift: folder.smi: path or file access error: Is a directory [75]\n"
+            "quillshift: c: c.ssa exists already; nothing written (--force replaces it)\n",
+            again.err);
+  EXPECT_EQ(before, contents(dir.path()));
+  EXPECT_EQ((std::vector<std::string>{"b.smi", "b.ssa"}), listing(dir.path() / "sub"));
 
-  // The kept scripts now hold the staging names, which are never written
-  // into; once they are moved away the next output converts.
-  fs::remove(dir / "a.sm0");
-  fs::remove(dir / "c.sm0");
+  // Another output of the same files converts; --force replaces the SSA
+  // outputs, each in one rename.
   const auto quiet_ok = run_quillshift(dir.path(), {"--quiet", "--to", "js", "a.smi", "c"}, "");
   EXPECT_EQ(0, quiet_ok.status);
   EXPECT_EQ("", quiet_ok.out + quiet_ok.err);
   EXPECT_TRUE(fs::exists(dir / "a.js") && fs::exists(dir / "c.js"));
+  write_file(dir / "c.ssa", "stale");
+  const auto forced = run_quillshift(dir.path(), {"--to", "ssa", "--play-res-y", "480", "-f", "a.smi", "c"}, "");
+  EXPECT_EQ(0, forced.status) << forced.err;
+  EXPECT_EQ("a.smi -> a.ssa\nc -> c.ssa\n", forced.out);
+  EXPECT_EQ(expected, read_file(dir / "a.ssa"));
+  EXPECT_EQ(expected, read_file(dir / "c.ssa"));
+  for (const auto& [name, bytes] : contents(dir.path())) EXPECT_FALSE(name.ends_with(".sm0")) << name;
 }
 
 TEST(OptionForm, HelpVersionAndUsageErrors) {
@@ -1345,6 +1368,155 @@ TEST(EndToEnd, AMixedCaseInputNamesEveryOutputAsItsFileIs) {
   const auto blocked = run_quillshift(dir.path(), {"show.s01e01.smi"}, "3\n\n\n");
   EXPECT_EQ(1, blocked.status);
   EXPECT_EQ("Refusing to write show.s01e01.sm0: it exists already. Nothing was written.\n", blocked.err);
+}
+
+// A run again over the same files, and files of one call whose outputs
+// meet: each file that would write an output that exists, or that an
+// earlier file of the call writes, gets one line and nothing is written
+// for it, not even a staging file; the others convert.
+TEST(OptionForm, AFileWhoseOutputIsTakenIsLeftAlone) {
+  const std::string movie = fixture("end_to_end/movie.smi");
+  const std::string ssa = fixture("ssa/ferry_v4plus.ssa");
+  const std::string ass = fixture("ssa/harbour_v4.ssa");
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> args;
+    std::string out, err;
+    std::vector<std::string> written;  // the files made, besides the inputs
+  } cases[] = {
+      {"a second run",
+       {{"movie.smi", movie}},
+       {"--to", "ssa", "movie.smi", "--", "movie.smi"},
+       "movie.smi -> movie.ssa\n",
+       "quillshift: movie.smi: movie.ssa is the output of movie.smi as well; nothing written\n",
+       {"movie.ssa"}},
+      {"the same file twice, named two ways",
+       {{"movie.smi", movie}},
+       {"--to", "js", "movie", "./MOVIE.SMI"},
+       "movie -> movie.js\n",
+       "quillshift: ./MOVIE.SMI: ./movie.js is the output of movie as well; nothing written\n",
+       {"movie.js"}},
+      {"x.ssa and x.ass in one folder",
+       {{"x.ssa", ssa}, {"x.ass", ass}},
+       {"--to", "sami", "x.ssa", "x.ass"},
+       "x.ssa -> x.smi\n",
+       "quillshift: x.ass: x.smi is the output of x.ssa as well; nothing written\n",
+       {"x.smi"}},
+      {"x.ssa and x.ass, with --force",
+       {{"x.ssa", ssa}, {"x.ass", ass}},
+       {"--to", "rt", "-f", "x.ssa", "x.ass"},
+       "x.ssa -> x.smil, x.rt\n",
+       "quillshift: x.ass: x.smil is the output of x.ssa as well; nothing written\n",
+       {"x.rt", "x.smil"}},
+      {"outputs of the user's, in any letter case",
+       {{"movie.smi", movie}, {"Movie.SMIL", "mine"}, {"MOVIE.SSA", "mine"}},
+       {"--to", "ssa", "movie.smi"},
+       "",
+       "quillshift: movie.smi: MOVIE.SSA exists already; nothing written (--force replaces it)\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::map<std::string, std::string> inputs;
+    for (const auto& [name, bytes] : c.files) {
+      write_file(dir / name, bytes);
+      inputs[name] = bytes;
+    }
+    const auto run = run_quillshift(dir.path(), c.args, "");
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.err, run.err);
+    std::map<std::string, std::string> left = contents(dir.path());
+    for (const std::string& name : c.written) {
+      EXPECT_EQ(1u, left.count(name)) << name;
+      left.erase(name);
+    }
+    EXPECT_EQ(inputs, left) << "nothing else is written, no staging file is left";
+  }
+
+  // Converting again, each output existing now: one line each and nothing
+  // written; the exit status is that of a file not converted.
+  TempDir dir;
+  write_file(dir / "a.smi", movie);
+  write_file(dir / "b.smi", movie);
+  ASSERT_EQ(0, run_quillshift(dir.path(), {"-q", "--to", "rt", "a.smi", "b.smi"}, "").status);
+  const auto before = contents(dir.path());
+  const auto again = run_quillshift(dir.path(), {"--to", "rt", "a.smi", "b.smi"}, "");
+  EXPECT_EQ(1, again.status);
+  EXPECT_EQ("", again.out);
+  EXPECT_EQ("quillshift: a.smi: a.smil exists already; nothing written (--force replaces it)\n"
+            "quillshift: b.smi: b.smil exists already; nothing written (--force replaces it)\n",
+            again.err);
+  EXPECT_EQ(before, contents(dir.path()));
+}
+
+// --force: the new output is staged and renamed over the old entry, which
+// is replaced, never written into: a second hard link to the old file keeps
+// the old bytes, a symbolic link is itself replaced and the file it points
+// to stays as it was, an old output in another letter case gives way to
+// the new name. A directory, or the input itself, is never replaced.
+TEST(OptionForm, ForceReplacesAnExistingOutputInOneRename) {
+  const std::string movie = fixture("end_to_end/movie.smi");
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&)> plant;
+    std::string to;
+    int status;
+    std::string err;
+    std::map<std::string, std::string> others;  // the files besides movie.smi and its outputs
+  } cases[] = {
+      {"a file with a second link",
+       [](const TempDir& d) {
+         write_file(d / "movie.ssa", "old");
+         fs::create_hard_link(d / "movie.ssa", d / "old-link.ssa");
+       },
+       "ssa", 0, "", {{"old-link.ssa", "old"}}},
+      {"a symbolic link",
+       [](const TempDir& d) {
+         write_file(d / "victim.txt", "precious");
+         fs::create_symlink("victim.txt", d / "movie.js");
+       },
+       "jacosub", 0, "", {{"victim.txt", "precious"}}},
+      {"a link to nowhere", [](const TempDir& d) { fs::create_symlink("nowhere.txt", d / "movie-1.smi"); },
+       "sami", 0, "", {}},
+      {"both RealText files, in another letter case",
+       [](const TempDir& d) {
+         write_file(d / "Movie.SMIL", "old");
+         write_file(d / "MOVIE.RT", "old");
+       },
+       "realtext", 0, "", {}},
+      {"a directory", [](const TempDir& d) { fs::create_directory(d / "movie.ssa"); }, "ssa", 1,
+       "quillshift: movie.smi: movie.ssa is a directory; nothing written\n", {{"movie.ssa", "<dir>"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::map<std::string, std::string> fresh = converted("movie.smi", movie, c.to);
+    TempDir dir;
+    write_file(dir / "movie.smi", movie);
+    c.plant(dir);
+    const auto run = run_quillshift(dir.path(), {"--to", c.to, "--force", "movie.smi"}, "");
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_EQ(c.err, run.err);
+    std::map<std::string, std::string> expected = c.others;
+    expected["movie.smi"] = movie;
+    if (c.status == 0) {
+      expected.insert(fresh.begin(), fresh.end());
+      for (const auto& [name, bytes] : fresh) {
+        EXPECT_EQ(fs::file_type::regular, fs::symlink_status(dir / name).type()) << name;
+      }
+    }
+    EXPECT_EQ(expected, contents(dir.path()));
+  }
+
+  // The input itself is never the output it replaces.
+  TempDir dir;
+  write_file(dir / "movie.ssa", movie);
+  const auto run = run_quillshift(dir.path(), {"--to", "ssa", "-f", "movie.ssa"}, "");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("quillshift: movie.ssa: movie.ssa is the file being converted; nothing written\n", run.err);
+  EXPECT_EQ((std::map<std::string, std::string>{{"movie.ssa", movie}}), contents(dir.path()));
 }
 
 // A conversion that wrote no cue of a script whose captions show text ends

@@ -479,6 +479,13 @@ bool Files::is_input(const Text& resolved) const {
          st.st_ino == input_inode_;
 }
 
+std::optional<NameKey> Files::name_key(std::string_view resolved) {
+  const auto [directory, name] = split_last(resolved);
+  const auto identity = directory_identity(directory);
+  if (!identity) return std::nullopt;
+  return NameKey{identity->first, identity->second, lower_case(name)};
+}
+
 void Files::open_input(std::string_view path) {
   close_input();
   const ResolvedName r = resolve(path);
@@ -530,6 +537,15 @@ Text Files::check_new_output(std::string_view path) {
                       ": it is the input file being converted. Nothing was written."};
   }
   throw Stop{1, "Refusing to write " + r.path + ": it exists already. Nothing was written."};
+}
+
+void Files::check_final_output(std::string_view path) {
+  if (!replace_outputs_) {
+    check_new_output(path);
+    return;
+  }
+  const ResolvedName r = resolve(path);
+  if (r.exists && is_input(r.path)) check_new_output(path);
 }
 
 void Files::create_output(int channel, std::string_view path) {
@@ -617,6 +633,42 @@ RenameResult Files::rename_no_replace(std::string_view from, std::string_view to
   }
   error = std::strerror(errno);
   return RenameResult::kFailed;
+}
+
+RenameResult Files::rename_output(std::string_view from, std::string_view to, Text& error) {
+  if (!replace_outputs_) return rename_no_replace(from, to, error);
+  ResolvedName source{};
+  ResolvedName target{};
+  try {
+    source = resolve(from);
+    target = resolve(to);
+  } catch (const Failure& f) {
+    error = "failure " + std::to_string(f.number());
+    return RenameResult::kFailed;
+  }
+  // The old output may be a name in another letter case: the new one then
+  // takes its own name, and the old one is removed after it.
+  const auto [directory, found_name] = split_last(target.path);
+  const std::string_view wanted_name = split_last(to).second;
+  const bool variant = target.exists && found_name != wanted_name;
+  const Text final_path = variant ? join_text({directory, wanted_name}) : target.path;
+  // One rename: the old entry (a file, or a link, never what it points to)
+  // is there until the new one takes its name.
+  if (std::rename(source.path.c_str(), final_path.c_str()) != 0) {
+    error = std::strerror(errno);
+    return RenameResult::kFailed;
+  }
+  note_renamed(source.path, final_path);
+  names_->removed(source.path);
+  names_->added(final_path);
+  if (variant) {
+    if (unlink(target.path.c_str()) != 0) {
+      error = std::strerror(errno);
+      return RenameResult::kOldKept;
+    }
+    names_->removed(target.path);
+  }
+  return RenameResult::kRenamed;
 }
 
 }  // namespace qs

@@ -8,9 +8,15 @@
 /// letter case of A to Z. Scripts are named in lower case by the program, and
 /// this lets `movie.smi` find Movie.SMI on a file system that keeps case.
 /// Every operating-system error becomes a Failure with its number.
-
+///
+/// The program never writes into an existing file: every output is created
+/// new under its staging name, and the final rename replaces no file either,
+/// unless the run was asked to replace existing outputs (the option form's
+/// --force), when the finished output takes the old one's place in one
+/// rename. It starts no other program.
 #include <sys/types.h>
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -229,8 +235,9 @@ class OutputFile {
 /// system's error becomes a failure. Returns the open file.
 std::FILE* create_new_file(const Text& path);
 
-/// Outcome of the final rename.
-enum class RenameResult { kRenamed, kTargetExists, kFailed };
+/// Outcome of the final rename. kOldKept: renamed, but the old output in
+/// another letter case that it replaces could not be removed.
+enum class RenameResult { kRenamed, kTargetExists, kFailed, kOldKept };
 
 /// The names in the directories a run looks into, for finding a name in
 /// other letter cases: a directory is listed once, the first time a name in
@@ -267,6 +274,16 @@ class NameIndex {
 
   std::map<std::pair<dev_t, ino_t>, std::unique_ptr<Directory>> directories_;
   std::size_t listings_ = 0;
+};
+
+/// A name in a directory, whatever path names the directory and whatever
+/// the letter case of the name: two paths with the same key name the same
+/// entry, or entries that only the case of A to Z tells apart.
+struct NameKey {
+  dev_t device;
+  ino_t inode;
+  Text lowered_name;
+  auto operator<=>(const NameKey&) const = default;
 };
 
 /// A path with its components resolved (see above), and whether the entry
@@ -312,7 +329,10 @@ class Files {
   /// Returns the name the file is to be created under (its directories
   /// resolved).
   Text check_new_output(std::string_view path);
-
+  /// The same for the final name of an output, checked before anything is
+  /// written; when existing outputs are replaced, only the input file
+  /// itself stops the run.
+  void check_final_output(std::string_view path);
   /// Creates `path` for writing as channel 2 or 3, after check_new_output.
   /// The file is created new (create_new_file), so a file that appears in
   /// between is never written into either.
@@ -327,7 +347,16 @@ class Files {
   /// (a case variant of `to` counts as existing). `error` receives the
   /// operating system's message when the result is kFailed.
   RenameResult rename_no_replace(std::string_view from, std::string_view to, Text& error);
-
+  /// Whether the final renames replace existing outputs (--force).
+  void replace_outputs(bool replace) { replace_outputs_ = replace; }
+  bool replaces_outputs() const { return replace_outputs_; }
+  /// The final rename of an output: rename_no_replace, or, when existing
+  /// outputs are replaced, one rename(2) over the entry `to` names. The old
+  /// entry is replaced, never written into: a symbolic link there is itself
+  /// replaced and what it points to is left as it is. An old entry in
+  /// another letter case is removed once the new one has its name (kOldKept,
+  /// with `error`, when that fails).
+  RenameResult rename_output(std::string_view from, std::string_view to, Text& error);
   /// The outputs written so far, in the order they were created, each under
   /// its final name once rename_no_replace has given it.
   const std::vector<Text>& written() const { return written_; }
@@ -339,12 +368,16 @@ class Files {
   /// Whether `resolved` (a resolved path) names the file that was opened as
   /// the input, under any name.
   bool is_input(const Text& resolved) const;
+  /// The key of the entry `resolved` names; nullopt when its directory does
+  /// not exist.
+  static std::optional<NameKey> name_key(std::string_view resolved);
 
  private:
   void note_renamed(const Text& from, const Text& to);
 
   std::unique_ptr<NameIndex> own_names_;
   NameIndex* names_;
+  bool replace_outputs_ = false;
   std::unique_ptr<LineReader> input_;
   int input_fd_ = -1;  // the open input's, owned by input_
   std::unique_ptr<OutputFile> outputs_[2];

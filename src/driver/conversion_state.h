@@ -2,6 +2,9 @@
 /// ConversionState: the dialogue's own record of one conversion: the names
 /// of the input and its outputs, the format codes, the answers and the
 /// settings they give.
+#include <functional>
+#include <span>
+
 #include "common/console.h"
 #include "common/files.h"
 #include "common/text.h"
@@ -40,6 +43,12 @@ struct ConversionState {
 
   // The answers to the output's prompts.
   Settings settings;
+
+  /// The option form's look at the final names of a file's outputs, once
+  /// the output format is known and before the input is read further or
+  /// anything is written: it stops the run (Stop) to refuse them. Empty in
+  /// the dialogue.
+  std::function<void(Files&, std::span<const Text> final_names)> check_outputs;
 };
 
 /// Sets the start-up defaults.

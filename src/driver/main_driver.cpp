@@ -9,6 +9,7 @@
 #include "common/program.h"
 #include "common/stop.h"
 #include "driver/driver.h"
+#include "formats/output_files.h"
 
 namespace qs {
 
@@ -67,6 +68,14 @@ bool convert(ConversionState& state, const Format& input) {
                       state.output_base_name,
                       state.input_format == state.output_format ? "-1" : ""};
   const FormatWriter& writer = *output->writer;
+  if (state.check_outputs) {
+    std::vector<Text> final_names;
+    for (const OutputFileName& file : writer.files) {
+      final_names.push_back(final_output_path(job, file));
+    }
+    state.check_outputs(state.files, final_names);
+  }
+
   if (reader.header_before_prompts) reader.read_header(state.files, script);
   ask_output_settings(state, *output);
   if (!reader.header_before_prompts) reader.read_header(state.files, script);

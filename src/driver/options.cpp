@@ -5,8 +5,10 @@
 #include "driver/options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "common/files.h"
 #include "common/number.h"
 #include "common/program.h"
+#include "common/stop.h"
 #include "driver/driver.h"
 
 namespace qs {
@@ -45,14 +48,49 @@ const std::vector<const Setting*>& all_settings() {
   return settings;
 }
 
+/// The options besides the settings, in the order --help lists them.
+struct OptionRow {
+  const char* name;
+  /// The short option, which is also the id; 0 for none.
+  char short_name;
+  int id;
+  /// As --help shows the value; null for an option without one.
+  const char* value_name;
+  /// --help's lines for it, each ended by a line feed.
+  std::string_view help;
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"to", 0, kOptionTo, "FORMAT", "convert each FILE into FORMAT without questions\n"},
+    {"quiet", 'q', 'q', nullptr, "print no line for each converted file\n"},
+    {"force", 'f', 'f', nullptr,
+     "replace an output that exists already: the new one\n"
+     "takes its name in one rename (a symbolic link there\n"
+     "is replaced, not what it points to)\n"},
+    {"help", 'h', 'h', nullptr, "display this help and exit\n"},
+    {"version", 'V', 'V', nullptr, "output version information and exit\n"},
+};
+
+/// getopt_long's short options: ":" (a missing value is told apart), then
+/// each short option.
+const std::string& short_options() {
+  static const std::string options = [] {
+    std::string list = ":";
+    for (const OptionRow& row : kOptionRows) {
+      if (row.short_name != 0) list.push_back(row.short_name);
+    }
+    return list;
+  }();
+  return options;
+}
+
 const option* long_options() {
   static const std::vector<option> options = [] {
-    std::vector<option> list = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"to", required_argument, nullptr, kOptionTo},
-    };
+    std::vector<option> list;
+    for (const OptionRow& row : kOptionRows) {
+      list.push_back({row.name, row.value_name != nullptr ? required_argument : no_argument, nullptr,
+                      row.id});
+    }
     int id = kFirstSettingOption;
     for (const Setting* setting : all_settings()) {
       list.push_back({setting->option, required_argument, nullptr, id++});
@@ -189,15 +227,62 @@ void put_line(std::FILE* stream, const std::string& line) {
   std::fflush(stream);
 }
 
+/// The final names of the outputs of the files of one call, each with the
+/// file it is written from: a name is given once in a call.
+class OutputClaims {
+ public:
+  explicit OutputClaims(bool force) : force_(force) {}
+
+  /// Refuses `file` (Stop, status 1) when one of its outputs' final names
+  /// is taken: it exists (any letter case) and is not to be replaced, it
+  /// is the input itself or a directory, or an earlier file of the call
+  /// writes it. Otherwise the names are `file`'s from now on.
+  void check(const Text& file, Files& files, std::span<const Text> final_names) {
+    std::vector<NameKey> keys;
+    for (const Text& name : final_names) {
+      const ResolvedName resolved = files.resolve(name);
+      std::optional<NameKey> key = Files::name_key(resolved.path);
+      if (key) {
+        if (const auto claim = claims_.find(*key); claim != claims_.end()) {
+          throw Stop{1, resolved.path + " is the output of " + claim->second +
+                            " as well; nothing written"};
+        }
+        keys.push_back(std::move(*key));
+      }
+      if (!resolved.exists) continue;
+      if (files.is_input(resolved.path)) {
+        throw Stop{1, resolved.path + " is the file being converted; nothing written"};
+      }
+      if (!force_) {
+        throw Stop{1, resolved.path + " exists already; nothing written (--force replaces it)"};
+      }
+      struct stat st{};
+      if (lstat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw Stop{1, resolved.path + " is a directory; nothing written"};
+      }
+    }
+    for (NameKey& key : keys) claims_.emplace(std::move(key), file);
+  }
+
+ private:
+  bool force_;
+  std::map<NameKey, Text> claims_;
+};
+
 int convert_files(const CommandLine& command_line) {
   int status = 0;
   // One index of the directories' names for the whole call: a directory of
   // many inputs is listed once.
   NameIndex names;
+  OutputClaims claims(command_line.force);
   for (const Text& file : command_line.files) {
     AnsweringConsole console(command_line.answers);
     Files files(names);
+    files.replace_outputs(command_line.force);
     ConversionState state(console, files);
+    state.check_outputs = [&](Files& in, std::span<const Text> final_names) {
+      claims.check(file, in, final_names);
+    };
     Text problem;
     const int run_status = run_conversion(state, file, problem);
     if (run_status == 0 && problem.empty()) {
@@ -231,10 +316,11 @@ CommandLine parse_command_line(int argc, char** argv) {
   const Format* output = nullptr;
   std::vector<std::pair<const Setting*, Text>> given;
   bool quiet = false;
+  bool force = false;
   optind = 0;  // a full reset: the arguments may be read more than once
   opterr = 0;
   for (;;) {
-    const int c = getopt_long(argc, argv, ":hVq", long_options(), nullptr);
+    const int c = getopt_long(argc, argv, short_options().c_str(), long_options(), nullptr);
     if (c == -1) break;
     switch (c) {
       case 'h':
@@ -245,6 +331,9 @@ CommandLine parse_command_line(int argc, char** argv) {
         return result;
       case 'q':
         quiet = true;
+        break;
+      case 'f':
+        force = true;
         break;
       case kOptionTo:
         output = parse_format(optarg);
@@ -278,6 +367,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   std::vector<Text> files(argv + optind, argv + argc);
   if (output == nullptr) {
     if (quiet) return usage_error("option '--quiet' applies only with --to");
+    if (force) return usage_error("option '--force' applies only with --to");
     if (!given.empty()) {
       return usage_error("option '" + setting_name(*given.front().first) + "' applies only with --to");
     }
@@ -306,6 +396,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   result.action = CommandLine::Action::kConvert;
   result.output_format = output->code;
   result.quiet = quiet;
+  result.force = force;
   result.files = std::move(files);
   result.answers.emplace_back(menu_prompt(), std::to_string(menu_number(*output)));
   // The last of a repeated setting counts.
@@ -327,6 +418,23 @@ std::string help_line(std::string_view left, std::string_view right) {
   line.append(line.size() < 27 ? 27 - line.size() : 1, ' ');
   line.append(right).append("\n");
   return line;
+}
+
+/// The options' lines: the short and long option, then what it does.
+std::string options_help() {
+  std::string lines;
+  for (const OptionRow& row : kOptionRows) {
+    std::string left = row.short_name != 0 ? std::string("-") + row.short_name + ", " : "    ";
+    left.append("--").append(row.name);
+    if (row.value_name != nullptr) left.append("=").append(row.value_name);
+    for (std::size_t at = 0; at < row.help.size();) {
+      const std::size_t end = row.help.find('\n', at);
+      const std::string_view right = row.help.substr(at, end - at);
+      lines += help_line(at == 0 ? std::string_view(left) : std::string_view(), right);
+      at = end + 1;
+    }
+  }
+  return lines;
 }
 
 /// The settings' lines: each option, what it answers, the outputs that ask
@@ -377,19 +485,18 @@ Text usage_text() {
   or:  quillshift --help | --version
 Convert subtitle scripts between SAMI, RealText with SMIL, Sub Station Alpha
 and JACOsub. The output is written next to each input; no existing file is
-ever replaced.
+ever written into, and none is replaced but with --force.
 
 With no option, FILE (all the arguments, joined by blanks) is converted by
 the dialogue: the name may leave out the extension, and the output format and
 its settings are asked for. With --to, each FILE is converted without
-questions, exactly as the dialogue would with the settings as its answers.
+questions, exactly as the dialogue would with the settings as its answers;
+a FILE whose output exists already, or is written from an earlier FILE, is
+left alone with nothing written for it (--force replaces an existing one).
 
 Options:
-      --to=FORMAT          convert each FILE into FORMAT without questions
-  -q, --quiet              print no line for each converted file
-  -h, --help               display this help and exit
-  -V, --version            output version information and exit
-  --                       end of the options: every later argument is a FILE
+)" + options_help() +
+         R"(  --                       end of the options: every later argument is a FILE
 
 Settings, the answers to the prompts of each output (0 or an empty value
 takes the prompt's default):
@@ -408,6 +515,7 @@ Exit status:
 Examples:
   quillshift movie                 ask, then convert movie.smi (or .rt, .ssa, .js)
   quillshift --to ssa --play-res-y 480 *.smi
+  quillshift --to ssa -f *.smi     convert again, replacing the .ssa files
 )";
 }
 

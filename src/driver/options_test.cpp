@@ -52,7 +52,7 @@ TEST(Options, HelpAndVersion) {
   EXPECT_EQ(Action::kVersion, parse({"--version", "x.smi"}).action);
   // The help names every option.
   const Text help = usage_text();
-  for (const char* name : {"--to", "--quiet", "--help", "--version", "--offset", "--video-ext",
+  for (const char* name : {"--to", "--quiet", "--force", "--help", "--version", "--offset", "--video-ext",
                            "--video-width", "--video-height", "--timer", "--play-res-y",
                            "--time-res", "--shift", "Exit status", "Examples"}) {
     EXPECT_TRUE(contains(help, name)) << name;
@@ -67,6 +67,7 @@ TEST(Options, ConversionFormatsSettingsAndFiles) {
     std::map<std::string, std::string> answers;  // besides the menu entry
     std::vector<std::string> files;
     bool quiet;
+    bool force = false;
   } cases[] = {
       {{"--to", "sami", "a.smi"}, 1, {}, {"a.smi"}, false},
       {{"--to=SMI", "--offset", "-2.5", "a", "b"}, 1, {{"Offset in SECONDS (default is 0): ", "-2.5"}}, {"a", "b"}, false},
@@ -89,6 +90,10 @@ TEST(Options, ConversionFormatsSettingsAndFiles) {
       {{"--to", "js", "a", "--quiet", "b"}, 4, {}, {"a", "b"}, true},  // options may follow files
       {{"--to", "4", "--", "-a", "--shift"}, 4, {}, {"-a", "--shift"}, false},
       {{"--to", "ssa", "--timer", " 12\t", "a"}, 3, {{"Timer (default is 100): ", " 12\t"}}, {"a"}, false},
+      {{"-f", "--to", "ssa", "a"}, 3, {}, {"a"}, false, true},
+      {{"--to", "js", "a", "--force", "b"}, 4, {}, {"a", "b"}, false, true},
+      {{"-qf", "--to=rt", "a"}, 2, {}, {"a"}, true, true},
+      {{"--to", "sami", "--fo", "--", "-f"}, 1, {}, {"-f"}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -100,6 +105,7 @@ TEST(Options, ConversionFormatsSettingsAndFiles) {
     EXPECT_EQ(want, answers_of(line));
     EXPECT_EQ(c.files, line.files);
     EXPECT_EQ(c.quiet, line.quiet);
+    EXPECT_EQ(c.force, line.force);
   }
 }
 
@@ -134,6 +140,9 @@ TEST(Options, UsageErrorsNameTheOption) {
       {{"--to", "rt", "--time-res", "5", "a"}, "option '--time-res' does not apply to realtext output (only to jacosub)"},
       {{"--timer", "5", "a"}, "option '--timer' applies only with --to"},
       {{"-q", "a"}, "option '--quiet' applies only with --to"},
+      {{"-f", "a"}, "option '--force' applies only with --to"},
+      {{"--force=yes", "--to", "ssa", "a"}, "option '--force' doesn't allow an argument"},
+      {{"-fx", "--to", "ssa", "a"}, "invalid option -- 'x'"},
       {{"--to", "ssa"}, "no FILE to convert was given"},
       {{"--to", "ssa", "--"}, "no FILE to convert was given"},
   };

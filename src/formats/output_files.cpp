@@ -28,12 +28,20 @@ Text final_output_path(const OutputJob& job, const OutputFileName& file) {
 
 void rename_staged_outputs(const OutputJob& job, std::span<const OutputFileName> files) {
   job.files.close_input();
+  Text old_kept;  // an old output in another letter case that stayed
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Text staged = staged_output_path(job, files[i]);
     const Text final_name = final_output_path(job, files[i]);
     Text error;
-    const RenameResult result = job.files.rename_no_replace(staged, final_name, error);
+    const RenameResult result = job.files.rename_output(staged, final_name, error);
     if (result == RenameResult::kRenamed) continue;
+    if (result == RenameResult::kOldKept) {
+      if (old_kept.empty()) {
+        old_kept = final_name + " was written, but the output it replaces in another letter case "
+                   "could not be removed (" + error + ").";
+      }
+      continue;
+    }
     // This file and those after it keep their staging names.
     std::vector<Text> kept_names;
     for (std::size_t k = i; k < files.size(); ++k) {
@@ -48,6 +56,7 @@ void rename_staged_outputs(const OutputJob& job, std::span<const OutputFileName>
     throw Stop{1, "The converted script was kept as " + kept + ": it could not be renamed to " +
                       final_name + " (" + error + ")."};
   }
+  if (!old_kept.empty()) throw Stop{1, old_kept};
 }
 
 }  // namespace qs

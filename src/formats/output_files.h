@@ -2,7 +2,8 @@
 /// The names of the outputs and their staging: every file of an output is
 /// written under its staging name beside the input ("<stem>.sm0", the
 /// RealText captions "<stem>.r0") and is given its final name only when
-/// complete, never in place of an existing file.
+/// complete, never in place of an existing file unless existing outputs are
+/// replaced (--force).
 #include <span>
 #include <string_view>
 
@@ -21,8 +22,9 @@ Text staged_output_path(const OutputJob& job, const OutputFileName& file);
 Text final_output_path(const OutputJob& job, const OutputFileName& file);
 
 /// Gives each staged file its final name, in order. An existing file of
-/// that name is never replaced: the file and those after it then keep their
-/// staging names and the run stops (status 1). Closes the input.
+/// that name is never replaced (unless existing outputs are replaced): the
+/// file and those after it then keep their staging names and the run stops
+/// (status 1). Closes the input.
 void rename_staged_outputs(const OutputJob& job, std::span<const OutputFileName> files);
 
 }  // namespace qs

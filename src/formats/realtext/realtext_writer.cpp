@@ -52,7 +52,7 @@ void write_realtext_header(const OutputJob& job) {
   const OutputFileName& captions = kRealTextOutputFiles[1];
   job.files.check_new_output(staged_output_path(job, kRealTextOutputFiles[0]));
   job.files.check_new_output(staged_output_path(job, captions));
-  job.files.check_new_output(final_output_path(job, captions));
+  job.files.check_final_output(final_output_path(job, captions));
   write_smil_presentation(job);
 
   job.files.create_output(channel::kRealText, staged_output_path(job, captions));
