@@ -1,0 +1,98 @@
+// Whether a script holds captions that show text, over any bytes: the first
+// byte picks SAMI (even) or SSA (odd), the rest is the script. Each look
+// either answers or fails with a failure of the program's own, and never
+// says no to a script whose cue stream hands on a cue with text that
+// shows: the look is asked only when no cue was written, and must find
+// every caption the stream would have given.
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/text.h"
+#include "formats/sami/sami.h"
+#include "formats/ssa/ssa.h"
+#include "fuzz_support.h"
+
+using namespace qs;
+
+namespace {
+
+/// Whether a SAMI caption's text shows: a byte outside its tags that is no
+/// blank, tab or "&nbsp".
+bool sami_text_shows(std::string_view text) {
+  bool in_tag = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<') {
+      in_tag = true;
+    } else if (in_tag) {
+      in_tag = c != '>';
+    } else if (c == '&' && starts_with_lower(text.substr(i), "&nbsp")) {
+      i += 4;
+      if (i + 1 < text.size() && text[i + 1] == ';') ++i;
+    } else if (c != ' ' && c != '\t') {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Whether an SSA event's text shows: a byte outside "{...}" that is no
+/// blank, tab or "\N", "\n", "\h".
+bool ssa_text_shows(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{') {
+      const std::size_t close = text.find('}', i);
+      if (close == std::string_view::npos) return true;
+      i = close;
+    } else if (c == '\\' && i + 1 < text.size() &&
+               (text[i + 1] == 'N' || text[i + 1] == 'n' || text[i + 1] == 'h')) {
+      ++i;
+    } else if (c != ' ' && c != '\t') {
+      return true;
+    }
+  }
+  return false;
+}
+
+class ShowingSink final : public CueSink {
+ public:
+  explicit ShowingSink(bool (*shows)(std::string_view)) : shows_(shows) {}
+  void put(const Cue& cue) override {
+    if (shows_(cue.text)) showing = true;
+  }
+  bool showing = false;
+
+ private:
+  bool (*shows_)(std::string_view);
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool sami = data[0] % 2 == 0;
+  Files files;
+  fuzzing::open_bytes_as_input(files, fuzzing::as_text(data + 1, size - 1));
+  ShowingSink sink(sami ? sami_text_shows : ssa_text_shows);
+  bool streamed = true;
+  try {
+    if (sami) {
+      read_sami_captions(files, sink);
+    } else {
+      read_ssa_events(files, sink);
+    }
+  } catch (const Failure&) {
+    streamed = false;
+  }
+  bool shows = false;
+  try {
+    shows = sami ? sami_shows_text(files) : ssa_shows_text(files);
+  } catch (const Failure&) {
+    return 0;
+  }
+  // A stream that failed may have handed on a caption the look cannot
+  // tell from the rest (one cut by the failure itself).
+  if (streamed) fuzzing::require(!sink.showing || shows, "every caption with text is seen");
+  return 0;
+}
