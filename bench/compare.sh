@@ -11,10 +11,11 @@
 #              and writing the output once
 #
 # then, on a small file (60 KB), the program's time over that of a static
-# hello-world, for what a run costs beyond starting a process; the
-# worst-case captions as time per byte against ordinary captions of the same
-# file size; and the peak memory at 1 MB and 100 MB, for CR LF, CR and LF
-# line ends.
+# hello-world, for what a run costs beyond starting a process; one command
+# `--to ssa` over many small files (2 KB) in one directory, 2,000 and 10,000
+# of them, whose time should grow with the number of files; the worst-case
+# captions as time per byte against ordinary captions of the same file size;
+# and the peak memory at 1 MB and 100 MB, for CR LF, CR and LF line ends.
 #
 # Every conversion path of the built program is run: SAMI and SSA (v4 and
 # v4+ event lines) into SAMI (1), RealText (2), SSA (3) and JACOsub (4). A
@@ -38,9 +39,12 @@
 # QS_BENCH_CAPTIONS (captions of the big inputs, default 100000),
 # QS_BENCH_QUILLSHIFT (a quillshift binary to time instead of the one built,
 # to set an older build beside a newer one on the same inputs; the program
-# is then not built), QS_BENCH_QUICK=1 (a short run that keeps the script
+# is then not built), QS_BENCH_MANY (the numbers of files in one directory,
+# default "2000 10000"), QS_BENCH_MANY_RUNS (timed runs of each, in one
+# round, default 3), QS_BENCH_QUICK=1 (a short run that keeps the script
 # working: 3 runs in 1 round, 2,000 captions, 1 MB in place of 100 MB,
-# worst cases of 256 KB; the variables above still win).
+# worst cases of 256 KB, 200 and 1,000 files in one run each; the variables
+# above still win).
 set -euo pipefail
 started=$SECONDS
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,10 +53,14 @@ work="${QS_BENCH_DIR:-$build/bench-work}"
 if [ -n "${QS_BENCH_QUICK:-}" ] && [ "${QS_BENCH_QUICK}" != 0 ]; then
   default_runs=3 default_rounds=1 default_captions=2000
   big_bytes=1048576 worst_bytes=262144
+  default_many="200 1000" default_many_runs=1
 else
   default_runs=15 default_rounds=5 default_captions=100000
   big_bytes=104857600 worst_bytes=4194304
+  default_many="2000 10000" default_many_runs=3
 fi
+read -ra many_counts <<<"${QS_BENCH_MANY:-$default_many}"
+many_runs="${QS_BENCH_MANY_RUNS:-$default_many_runs}"
 runs="${QS_BENCH_RUNS:-$default_runs}"
 rounds="${QS_BENCH_ROUNDS:-$default_rounds}"
 [ "$rounds" -ge 1 ] && [ "$rounds" -le "$runs" ] || rounds=1
@@ -144,12 +152,19 @@ for kind in worst-k20 worst-breaks; do
 done
 make_input ordinary-sami sami big.smi --bytes "$worst_bytes"
 make_input ordinary-ssa ssa-v4 big.ssa --bytes "$worst_bytes"
+# Many small scripts in one directory, each a link to the same 2 KB script.
+"$gen" sami "$work/many.smi" --bytes 2048
+for count in "${many_counts[@]}"; do
+  mkdir -p "$work/many-$count"
+  perl -e 'for (1 .. $ARGV[2]) { link $ARGV[0], sprintf("%s/clip-%05d.smi", $ARGV[1], $_) or die "link: $!\n" }' \
+    "$work/many.smi" "$work/many-$count" "$count"
+done
 # The inputs just written (some 650 MB) are handed to the disk before any
 # timing, so that their write-back does not run beside the first paths timed.
 sync
 
 # ------------------------------------------------------------ the helpers
-output_names=(big.sm0 big-1.smi big-1.ssa big.rt big.smil big.js big.smi big.ssa big.srt)
+output_names=(big.sm0 big.r0 big-1.smi big-1.ssa big.rt big.smil big.js big.smi big.ssa big.srt)
 # Removes every output in `dir`, never the input `file`.
 clean_command() {  # dir file
   local names=() n
@@ -344,6 +359,27 @@ if [ ${#hello_logs[@]} -gt 0 ]; then
   printf "%-${label_width}s %8s %8s %9s %9s\n" "hello-world, all its runs" "" "" \
     "$(ms "$(median_of 1 "${hello_logs[@]}")")" "$(ms "$(median_of 2 "${hello_logs[@]}")")"
 fi
+
+echo
+echo "== Many small files in one directory: one --to ssa over all of them ($many_runs run(s)) =="
+# The command names every file (the shell expands *.smi); its start is
+# counted, a few milliseconds.
+printf '%s\n' 'cd "$1" && exec "$2" -q --to ssa -- *.smi' >"$work/many-run.sh"
+printf "%-${label_width}s %9s %9s %12s\n" "" "wall (s)" "CPU (s)" "per file (ms)"
+for count in "${many_counts[@]}"; do
+  dir="$work/many-$count"
+  find "$dir" -name '*.ssa' -delete
+  if ! bash "$work/many-run.sh" "$dir" "$qs" || [ "$(find "$dir" -name '*.ssa' | wc -l)" -ne "$count" ]; then
+    echo "quillshift failed on the $count files of $dir" >&2
+    exit 1
+  fi
+  times="$work/many-$count.medians"
+  runs="$many_runs" rounds=1 timed_rounds "$times" \
+    quillshift "find '$dir' -name '*.ssa' -delete" "-o /dev/null bash '$work/many-run.sh' '$dir' '$qs'"
+  read -ra many_t <"$times"
+  printf "%-${label_width}s %9.2f %9.2f %12.3f\n" "$count files" "${many_t[0]}" "${many_t[1]}" \
+    "$(awk -v t="${many_t[0]}" -v n="$count" 'BEGIN { printf "%.3f", t * 1000 / n }')"
+done
 
 echo
 echo "== Worst-case captions ($(size_label "$worst_bytes")): time per byte over that of ordinary captions =="
