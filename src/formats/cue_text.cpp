@@ -21,4 +21,17 @@ bool prepare_timed_cue(const Cue& cue, TargetMarkup markup, const ScriptInfo& sc
   return !(cue.start < 0 || text.empty());
 }
 
+bool shows_timed_text(const Cue& cue, const ScriptInfo& script) {
+  Cue timeless = cue;
+  timeless.start = 0;
+  timeless.end_failure = 0;
+  Text text;
+  float end = 0;
+  try {
+    return prepare_timed_cue(timeless, TargetMarkup::kPlain, script, text, end);
+  } catch (const Failure&) {
+    return true;
+  }
+}
+
 }  // namespace qs

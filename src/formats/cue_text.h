@@ -47,4 +47,9 @@ inline void translated_cue_text(const Cue& cue, TargetMarkup markup, const Scrip
 bool prepare_timed_cue(const Cue& cue, TargetMarkup markup, const ScriptInfo& script, Text& text,
                        float& end);
 
+/// Whether the timed writers write `cue`'s text at all, whatever its times:
+/// its translation into plain text is not empty and does not only blank the
+/// screen. A text too long to translate counts as shown.
+bool shows_timed_text(const Cue& cue, const ScriptInfo& script);
+
 }  // namespace qs

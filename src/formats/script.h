@@ -44,6 +44,10 @@ struct ScriptInfo {
   /// The start, in milliseconds, of the last caption before the body end
   /// (SAMI), when there is one.
   std::optional<float> last_caption_start;
+  /// Whether that caption shows text, as the timed writers test it: it then
+  /// lasts five seconds, as every last caption does, and the presentation
+  /// with it.
+  bool last_caption_shows_text = false;
   /// The end, in milliseconds, of the last event line (SSA: 0 when there is
   /// none).
   std::optional<float> last_event_end;

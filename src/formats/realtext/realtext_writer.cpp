@@ -27,9 +27,14 @@ std::string_view seconds_text(char* room, float ms, float seconds, float offset_
   return {room, number_text_into(seconds, room)};
 }
 
+/// The last caption of a SAMI script lasts five seconds.
+constexpr float kLastCaptionMs = 5000;
+
 /// The length of the presentation, in seconds: the end of the last event
 /// at the script's speed, shifted by the offset; or, where the script gives
-/// only the start of its last caption (SAMI), that start as it stands.
+/// only the start of its last caption (SAMI), the end of that caption (its
+/// start, five seconds later when it shows text), shifted by the offset, so
+/// that the window stays open while the last caption shows.
 Text duration_text(const OutputJob& job) {
   const ScriptInfo& script = job.script;
   if (script.last_event_end) {
@@ -41,7 +46,13 @@ Text duration_text(const OutputJob& job) {
     duration = duration + job.settings.offset_seconds;
     return number_text(duration);
   }
-  if (script.last_caption_start) return number_text(*script.last_caption_start / 1000);
+  if (script.last_caption_start) {
+    float end = *script.last_caption_start;
+    if (script.last_caption_shows_text) end = end + kLastCaptionMs;
+    float duration = end / 1000;
+    duration = duration + job.settings.offset_seconds;
+    return number_text(duration);
+  }
   return {};
 }
 

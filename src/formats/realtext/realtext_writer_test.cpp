@@ -78,36 +78,42 @@ TEST_F(RealTextWriter, HeaderCarriesTheFontAndTheVideoWidth) {
 
 // The duration is the end of the last event (SSA), at the script's speed
 // and truncated to whole milliseconds, shifted by the offset; or else the
-// start of the last caption (SAMI), not shifted; or else empty.
+// end of the last caption (SAMI: its start, five seconds later when it shows
+// text), shifted but not scaled; or else empty.
 TEST_F(RealTextWriter, HeaderCarriesTheDurationOfTheScript) {
   const struct {
     std::optional<float> last_event_end, timer_factor, last_caption_start;
+    bool shows_text;
     float offset;
     std::string duration;
   } cases[] = {
-      {83450, 1, {}, 0, "83.45"},
-      {83450, 1, {}, 2, "85.45"},
-      {83450, .5f, {}, 0, "41.725"},
-      {83450, .5f, {}, 2, "43.725"},  // the offset is not scaled
-      {4250, .955f, {}, 0, "4.058"},  // 4058.75 ms, truncated
-      {83450, {}, {}, 0, "83.45"},    // no Timer line: unscaled
-      {83450, 0, {}, 0, "83.45"},
-      {83450, -1, {}, 0, "83.45"},
-      {0, {}, {}, 0, "0"},  // no event line
-      {0, {}, {}, 2, "2"},
-      {83450, 1, 61500, 0, "83.45"},  // the events decide
-      {{}, {}, 61500, 0, "61.5"},
-      {{}, {}, 61500, 2.5f, "61.5"},  // a caption start is not shifted
-      {{}, .5f, 61500, 0, "61.5"},    // nor scaled
-      {{}, {}, 1500.5f, 0, "1.5005"},
-      {{}, {}, {}, 0, ""},
-      {{}, {}, {}, 2, ""},
+      {83450, 1, {}, false, 0, "83.45"},
+      {83450, 1, {}, false, 2, "85.45"},
+      {83450, .5f, {}, false, 0, "41.725"},
+      {83450, .5f, {}, false, 2, "43.725"},  // the offset is not scaled
+      {4250, .955f, {}, false, 0, "4.058"},  // 4058.75 ms, truncated
+      {83450, {}, {}, false, 0, "83.45"},    // no Timer line: unscaled
+      {83450, 0, {}, false, 0, "83.45"},
+      {83450, -1, {}, false, 0, "83.45"},
+      {0, {}, {}, false, 0, "0"},  // no event line
+      {0, {}, {}, false, 2, "2"},
+      {83450, 1, 61500, true, 0, "83.45"},  // the events decide
+      {{}, {}, 61500, false, 0, "61.5"},    // a last caption that blanks the screen
+      {{}, {}, 61500, true, 0, "66.5"},     // one that shows text lasts 5 s
+      {{}, {}, 61500, false, 2.5f, "64"},
+      {{}, {}, 61500, true, -1.5f, "65"},
+      {{}, .5f, 61500, true, 0, "66.5"},  // not scaled
+      {{}, {}, 1500.5f, false, 0, "1.5005"},
+      {{}, {}, 12345996, true, 0, "12351"},  // 12,350.996 s to seven digits
+      {{}, {}, {}, true, 0, ""},
+      {{}, {}, {}, false, 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("duration " + c.duration + " offset " + std::to_string(c.offset));
     script.last_event_end = c.last_event_end;
     script.timer_factor = c.timer_factor;
     script.last_caption_start = c.last_caption_start;
+    script.last_caption_shows_text = c.shows_text;
     settings.offset_seconds = c.offset;
     EXPECT_EQ(crlf_lines({"<window type=\"generic\" duration=\"" + c.duration +
                               "\" width=\"320\" height=\"30\" bgcolor=\"#000000\" wordwrap=\"true\" />",

@@ -23,13 +23,27 @@ void settle_sami_length(Files& files, ScriptInfo& script);
 void read_sami_captions(Files& files, CueSink& sink);
 
 /// The presentation length, found line by line: the start value of the
-/// last caption before the last body end.
+/// last caption before the last body end, and whether that caption shows
+/// text (it then lasts five seconds more).
 class SamiLength {
  public:
   /// `line` with its keys (`sami_line_keys`).
   void see(std::string_view line, const SamiLineKeys& keys);
-  /// Sets `last_caption_start` and `length_failure`.
+  /// Sets `last_caption_start`, `last_caption_shows_text` and
+  /// `length_failure`; the style of `script` is read.
   void finish(ScriptInfo& script) const;
+
+  // The lines of the caption that the last SYNC line opened, up to the
+  // body end, kept as they stand, one "\n" after each, and the place where
+  // its SYNC tag closes: they are joined into the caption's text for the
+  // last caption before the body end only. Empty lines add nothing to a
+  // caption and are not kept.
+  struct CaptionLines {
+    Text lines;
+    std::size_t tag_close = 0;
+    std::size_t line_bytes = 0;  // the lines' own bytes
+    bool too_long = false;       // more than a caption holds
+  };
 
  private:
   bool body_end_ = false;
@@ -40,6 +54,9 @@ class SamiLength {
   // last body end only.
   Text last_start_;
   Text start_before_body_end_;
+  CaptionLines caption_;
+  bool caption_open_ = false;
+  CaptionLines caption_before_body_end_;
 };
 
 void write_sami_header(const OutputJob& job);

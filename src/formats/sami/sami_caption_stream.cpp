@@ -9,10 +9,14 @@
 // stream so holds one caption back until the line that ends it is read.
 // Only that caption is held. Lines are read as `SamiLines` splits them, so
 // a body written on one line is a line for each caption.
+#include <utility>
+
 #include "common/failure.h"
 #include "common/number.h"
 #include "common/text.h"
+#include "formats/cue_text.h"
 #include "formats/sami/sami.h"
+#include "formats/sami/sami_caption.h"
 #include "formats/sami/sami_lines.h"
 #include "formats/sami/sami_sync.h"
 
@@ -58,35 +62,6 @@ bool opens_paragraph(std::string_view line) {
          (line[at + 2] == ' ' || line[at + 2] == '\t' || line[at + 2] == '>');
 }
 
-/// Whether a caption's text so far shows anything: a byte outside its tags
-/// that is no blank or tab, an "&nbsp;" aside (a caption of those only
-/// blanks the screen). Asked as the text grows, it looks at each byte once
-/// and, once the answer is yes, at none: the text is only ever added to.
-class ShownText {
- public:
-  bool in(std::string_view text) {
-    while (!shows_ && seen_ < text.size()) {
-      const char c = text[seen_];
-      if (in_tag_) {
-        in_tag_ = c != '>';
-      } else if (c == '<') {
-        in_tag_ = true;
-      } else if (c == '&' && starts_with_lower(text.substr(seen_), "&nbsp;")) {
-        seen_ += 5;
-      } else {
-        shows_ = c != ' ' && c != '\t';
-      }
-      ++seen_;
-    }
-    return shows_;
-  }
-
- private:
-  std::size_t seen_ = 0;
-  bool in_tag_ = false;
-  bool shows_ = false;
-};
-
 /// What goes between a caption's text so far and its next line. Real files
 /// break a caption's lines where the screen shows a blank between words
 /// ("받습니다." and "그러니까" on two lines), and give each language's
@@ -106,29 +81,122 @@ constexpr float kLastCaptionMs = 5000;
 
 }  // namespace
 
+void SamiCaption::open(std::string_view opening, std::size_t tag_close) {
+  // The caption is its lines joined, less the leading SYNC tag and the
+  // paragraph tag: the bytes up to the first ">" at or after the first
+  // class key after the SYNC tag. The caption's first key is that of its
+  // opening line, so the SYNC tag ends at the ">" its value was read up to.
+  cut_ = tag_close + 1;
+  // The paragraph tag mostly stands whole on the opening line: it is then
+  // dropped before anything is gathered. A class key found there is the
+  // first of the joined text, and a ">" after it there the first after it.
+  // Otherwise the joined text is searched once it is gathered.
+  paragraph_cut_ = false;
+  if (const std::size_t p = find_paragraph(opening.substr(cut_)); p != 0) {
+    const std::size_t close = opening.find('>', cut_ + p - 1);
+    if (close != std::string_view::npos) {
+      cut_ = close + 1;
+      paragraph_cut_ = true;
+    }
+  }
+  text_.assign(opening.substr(cut_));
+  shown_ = ShownText{};
+}
+
+bool SamiCaption::add(std::string_view line) {
+  const std::string_view between = joint(text_, line, shown_);
+  if (cut_ + text_.size() + between.size() + line.size() > kMaxTextLength) return false;
+  text_.append(between);
+  text_.append(line);
+  return true;
+}
+
+std::string_view SamiCaption::text() const {
+  std::string_view caption = text_;
+  if (!paragraph_cut_) {
+    if (const std::size_t p = find_paragraph(caption); p != 0) {
+      if (const std::size_t close = caption.find('>', p - 1); close != std::string_view::npos) {
+        caption.remove_prefix(close + 1);
+      }
+    }
+  }
+  return caption;
+}
+
 void SamiLength::see(std::string_view line, const SamiLineKeys& keys) {
   if (failure_ != 0) return;
   if (keys.body_end) {
     body_end_ = true;
     start_at_body_end_ = start_;
     if (start_) start_before_body_end_ = last_start_;
+    // The caption stream ends its last caption here.
+    if (caption_open_) {
+      std::swap(caption_before_body_end_, caption_);
+      caption_open_ = false;
+    }
   }
   if (keys.sync != 0) {
     try {
-      last_start_.assign(sami_sync_tag(line, keys).value_text);
+      const SamiSyncTag tag = sami_sync_tag(line, keys);
+      last_start_.assign(tag.value_text);
+      caption_.tag_close = tag.close;
     } catch (const Failure& failure) {
       // A pass of its own would stop here: no later line counts.
       failure_ = failure.number();
       return;
     }
     start_ = true;
+    caption_open_ = true;
+    caption_.lines.assign(line);
+    caption_.lines.push_back('\n');
+    caption_.line_bytes = line.size();
+    caption_.too_long = false;
+  } else if (caption_open_ && !caption_.too_long && !line.empty()) {
+    // The joined lines are at least as long as the lines: a caption whose
+    // lines are longer than a text fails the stream there, and its text
+    // is not looked at.
+    caption_.line_bytes += line.size();
+    caption_.too_long = caption_.line_bytes > kMaxTextLength;
+    if (!caption_.too_long) {
+      caption_.lines.append(line);
+      caption_.lines.push_back('\n');
+    }
   }
 }
 
+namespace {
+
+/// Whether the caption of `kept` shows text, as the timed writers see it.
+bool shows_text(const SamiLength::CaptionLines& kept, const ScriptInfo& script) {
+  if (kept.too_long) return true;
+  std::string_view lines = kept.lines;
+  SamiCaption caption;
+  bool opening = true;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    const std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end + 1);
+    if (opening) {
+      caption.open(line, kept.tag_close);
+      opening = false;
+    } else if (!caption.add(line)) {
+      return true;
+    }
+  }
+  Cue last;
+  last.text = caption.text();
+  last.markup = Markup::kSamiTags;
+  return shows_timed_text(last, script);
+}
+
+}  // namespace
+
 void SamiLength::finish(ScriptInfo& script) const {
   script.length_failure = failure_;
+  script.last_caption_shows_text = false;
   if (failure_ == 0 && body_end_ && start_at_body_end_) {
     script.last_caption_start = read_number(start_before_body_end_);
+    script.last_caption_shows_text = shows_text(caption_before_body_end_, script);
   } else {
     script.last_caption_start.reset();
   }
@@ -152,59 +220,23 @@ void read_sami_captions(Files& files, CueSink& sink) {
   }
   SamiSyncTag tag = sami_sync_tag(opening, opening_keys);
 
-  Text text;
-  text.reserve(kMaxTextLength + 1);
+  SamiCaption caption;
   Cue cue;
   cue.markup = Markup::kSamiTags;
   // A caption's start is the end of the one before.
   cue.start = read_number(tag.value_text);
   for (;;) {
-    // The caption is its lines joined, less the leading SYNC tag and the
-    // paragraph tag: the bytes up to the first ">" at or after the first
-    // class key after the SYNC tag. The caption's first key is that of
-    // its opening line, so the SYNC tag ends at the ">" its value was read
-    // up to.
-    std::size_t cut = tag.close + 1;  // bytes of the opening line not kept
-    // The paragraph tag mostly stands whole on the opening line: it is then
-    // dropped before anything is gathered. A class key found there is the
-    // first of the joined text, and a ">" after it there the first after
-    // it. Otherwise the joined text is searched once it is gathered.
-    bool paragraph_cut = false;
-    if (const std::size_t p = find_paragraph(opening.substr(cut)); p != 0) {
-      const std::size_t close = opening.find('>', cut + p - 1);
-      if (close != std::string_view::npos) {
-        cut = close + 1;
-        paragraph_cut = true;
-      }
-    }
-
-    // Gather. compat: these reads make no end-of-file test, so a body that
-    // never reaches "</body>" fails with 62 and its last caption is lost.
-    // The joined lines may be no longer than a text, the bytes cut from the
-    // front and those put between the lines counted.
-    text.assign(opening.substr(cut));
-    ShownText shown;
+    // compat: these reads make no end-of-file test, so a body that never
+    // reaches "</body>" fails with 62 and its last caption is lost.
+    caption.open(opening, tag.close);
     std::string_view line;
     SamiLineKeys keys;
     for (;;) {
       input.read_line(line, keys);
       if (keys.body_end || keys.sync != 0) break;
-      const std::string_view between = joint(text, line, shown);
-      if (cut + text.size() + between.size() + line.size() > kMaxTextLength) {
-        throw Failure{failure::kBadArgument};
-      }
-      text.append(between);
-      text.append(line);
+      if (!caption.add(line)) throw Failure{failure::kBadArgument};
     }
-    std::string_view caption = text;
-    if (!paragraph_cut) {
-      if (const std::size_t p = find_paragraph(caption); p != 0) {
-        if (const std::size_t close = caption.find('>', p - 1); close != std::string_view::npos) {
-          caption.remove_prefix(close + 1);
-        }
-      }
-    }
-    cue.text = caption;
+    cue.text = caption.text();
 
     // The line that ends the caption: its SYNC tag (the first on it, even
     // beside the body end) is the caption's end and the next caption's

@@ -41,6 +41,7 @@ class Recorder final : public CueSink {
 struct Streamed {
   std::vector<Handed> cues;
   std::optional<float> last_caption_start;
+  bool last_caption_shows_text = false;
 };
 
 /// The header pass (which finds the length) and the length settled, then
@@ -56,7 +57,7 @@ Streamed stream(const std::string& body) {
   settle_sami_length(files, script);
   Recorder recorder;
   read_sami_captions(files, recorder);
-  return {recorder.cues, script.last_caption_start};
+  return {recorder.cues, script.last_caption_start, script.last_caption_shows_text};
 }
 
 TEST(SamiCaptions, LineKeysAgreeWithThePlainSearches) {
@@ -190,6 +191,34 @@ TEST(SamiCaptions, KeysWithBlanksStartEndAndMeasure) {
 TEST(SamiCaptions, LengthIsTheLastStartBeforeTheBodyEnd) {
   EXPECT_EQ(61500, stream("<SYNC Start=1000>a\n<SYNC Start=61500>b\n</BODY>\n").last_caption_start);
   EXPECT_EQ(500, stream("<SYNC Start=500>a\n</BODY>\n").last_caption_start);
+}
+
+// The header pass also tells whether the last caption shows text, as the
+// timed writers see it, so that the presentation lasts while it shows.
+TEST(SamiCaptions, LengthTellsWhetherTheLastCaptionShowsText) {
+  const struct {
+    const char* last;
+    bool shows;
+  } cases[] = {
+      {"<SYNC Start=9><P Class=KRCC>Bye\n", true},
+      {"<SYNC Start=9><P Class=KRCC>&nbsp;\n", false},
+      {"<SYNC Start=9><P Class=KRCC>&NBSP;\n", false},
+      {"<SYNC Start=9><P Class=KRCC>\n  \n</P>\n", false},
+      {"<SYNC Start=9>\n<P Class=KRCC>\n&nbsp;\n", false},
+      {"<SYNC Start=9>\n<P Class=KRCC>\nBye\n", true},   // text on a later line
+      {"<SYNC Start=9><P Class=KRCC><br>\n", false},
+      {"<SYNC Start=9><P Class=KRCC>&amp;\n", true},
+      {"<SYNC Start=9><P Class=KRCC>Bye</BODY>\n", true},  // on the body end's line
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    const Streamed s = stream(std::string("<BODY>\n<SYNC Start=1><P Class=KRCC>Hi\n") + c.last +
+                              "</BODY>\n");
+    EXPECT_EQ(9, s.last_caption_start);
+    EXPECT_EQ(c.shows, s.last_caption_shows_text);
+  }
+  // Lines after the body end are no part of the last caption.
+  EXPECT_FALSE(stream("<SYNC Start=9>&nbsp;\n</BODY>\nBye\n").last_caption_shows_text);
 }
 
 TEST(SamiCaptions, AnInputWithoutCaptionsHandsNoCue) {
