@@ -1157,12 +1157,13 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
 constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
 
 /// The files that converting the real-shaped script `name` (a fixture of
-/// sami/real/) into `to` writes beside it, each with the bytes expected of
-/// it: sami/real/<stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for
-/// today's date.
-std::map<std::string, std::string> expected_outputs(const std::string& name, const std::string& to) {
+/// `dir`, sami/real/ or ssa/real/) into `to` writes beside it, each with the
+/// bytes expected of it: <dir><stem>.to-<to>[.rt|.smil].expected, "{DATE}"
+/// standing for today's date.
+std::map<std::string, std::string> expected_outputs(const std::string& dir, const std::string& name,
+                                                    const std::string& to) {
   const std::string stem = name.substr(0, name.rfind('.'));
-  const bool ssa_input = name.ends_with(".ssa");
+  const bool ssa_input = name.ends_with(".ssa") || name.ends_with(".ass");
   std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
   if (to == "sami") files = {{stem + (ssa_input ? ".smi" : "-1.smi"), ".to-sami"}};
   if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
@@ -1170,7 +1171,7 @@ std::map<std::string, std::string> expected_outputs(const std::string& name, con
   if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
-    std::string bytes = fixture("sami/real/" + stem + suffix + ".expected");
+    std::string bytes = fixture(dir + stem + suffix + ".expected");
     if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
       bytes.replace(date, 6, today_text());
     }
@@ -1195,14 +1196,39 @@ std::map<std::string, std::string> converted(const std::string& name, const std:
   return files;
 }
 
-/// Each real-shaped script of `names` converts into every output, byte for
-/// byte as expected, and writes nothing else.
-void expect_real_outputs(std::initializer_list<const char*> names) {
+/// Each real-shaped script of `names`, fixtures of `dir`, converts into every
+/// output, byte for byte as expected, and writes nothing else.
+void expect_real_outputs(std::initializer_list<const char*> names,
+                         const std::string& dir = "sami/real/") {
   for (const std::string name : names) {
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(expected_outputs(name, to), converted(name, fixture("sami/real/" + name), to));
+      EXPECT_EQ(expected_outputs(dir, name, to), converted(name, fixture(dir + name), to));
     }
+  }
+}
+
+// ASS scripts made for a 1920x1080 and a 640x480 picture, with positioned
+// lines near the edges: their SSA copies keep the scripts' own play
+// resolution (PlayResY, then PlayResX), so that every line stays where it
+// was placed; the other outputs are as for any script.
+TEST(EndToEnd, AssScriptsKeepTheirPlayResolutionInEveryOutput) {
+  expect_real_outputs({"playres_harbour_1080p.ass", "playres_lighthouse_480p.ass"}, "ssa/real/");
+  // A Play Res Y typed, 240 included, is written as typed, and alone; 0 is
+  // the default.
+  const std::string script = fixture("ssa/real/playres_harbour_1080p.ass");
+  for (const auto& [answer, lines] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"0", "\r\nPlayResY: 1080\r\nPlayResX: 1920\r\nPlayDepth: 0\r\n"},
+           {"240", "\r\nPlayResY: 240\r\nPlayDepth: 0\r\n"},
+           {"720", "\r\nPlayResY: 720\r\nPlayDepth: 0\r\n"},
+       }) {
+    SCOPED_TRACE(answer);
+    TempDir dir;
+    write_file(dir / "harbour.ass", script);
+    const auto run =
+        run_quillshift(dir.path(), {"-q", "--to", "ssa", "--play-res-y", answer, "harbour.ass"}, "");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, read_file(dir / "harbour-1.ssa").find(lines));
   }
 }
 

@@ -34,7 +34,7 @@ constexpr Setting kSsaSettings[] = {
     {"Timer (default is 100): ", "timer", "N", "Timer of the script", Kind::kNumber, 100, "100",
      &Settings::ssa_timer, nullptr},
     {"Play Res Y (default is 240): ", "play-res-y", "N", "Play Res Y of the script", Kind::kNumber,
-     240, "240", &Settings::play_res_y, nullptr},
+     240, "240", &Settings::play_res_y, nullptr, &Settings::play_res_y_given},
 };
 constexpr Setting kJacosubSettings[] = {
     {"TimeRes (default is 100): ", "time-res", "N", "TimeRes of the script", Kind::kNumber, 100,

@@ -24,6 +24,9 @@ struct Settings {
   float video_height = 240;
   float ssa_timer = 100;
   float play_res_y = 240;
+  /// False when Play Res Y took its default (an answer of 0 or an empty
+  /// one): an SSA script's own PlayResY then stands in for it.
+  bool play_res_y_given = false;
   float jacosub_time_res = 100;
   float jacosub_shift = 0;
 };
@@ -44,6 +47,8 @@ struct Setting {
   std::string_view default_text;
   float Settings::*number;
   Text Settings::*text;
+  /// Where a number answer other than 0 is noted (null: nowhere).
+  bool Settings::*given = nullptr;
 };
 
 /// What a writer writes with: the file layer, the script's information,

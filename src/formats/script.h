@@ -41,6 +41,10 @@ struct ScriptInfo {
   /// The speed factor of the script's Timer line (SSA: the percentage over
   /// 100), when it has one.
   std::optional<float> timer_factor;
+  /// The play resolution of the script's PlayResX and PlayResY lines (SSA),
+  /// 0 where it has none.
+  float play_res_x = 0;
+  float play_res_y = 0;
   /// The start, in milliseconds, of the last caption before the body end
   /// (SAMI), when there is one.
   std::optional<float> last_caption_start;

@@ -10,8 +10,8 @@ namespace qs {
 /// The content test: a line holding "[script info]".
 bool recognises_ssa(std::string_view lowered_line);
 
-/// Reads the title, author, Timer and the end of the last event; stamps
-/// the copyright with today's date.
+/// Reads the title, author, Timer, play resolution and the end of the last
+/// event; stamps the copyright with today's date.
 void read_ssa_header(Files& files, ScriptInfo& script);
 /// The event stream: hands each event line (v4 "Dialogue: Marked=" and v4+
 /// "Dialogue:" lines) on as one cue.

@@ -1,8 +1,9 @@
 // The SSA header reader: one pass over the whole script for the title, the
-// author, the Timer speed and the end of the last event (the length of a
-// presentation). Like the SAMI reader it is a line scanner: every
-// key is looked for anywhere in every line, events included, and its value
-// is cut at a fixed offset; a later line overrides an earlier one.
+// author, the Timer speed, the play resolution and the end of the last event
+// (the length of a presentation). Like the SAMI reader it is a line scanner: every
+// key is looked for anywhere in every line, events included (the play
+// resolution's at the start of a line only), and its value is cut at a
+// fixed offset; a later line overrides an earlier one.
 #include <iterator>
 #include <optional>
 #include <span>
@@ -19,6 +20,8 @@ namespace {
 constexpr std::string_view kTitleKey = "title:";
 constexpr std::string_view kAuthorKey = "original script:";
 constexpr std::string_view kTimerKey = "timer:";
+constexpr std::string_view kPlayResXKey = "playresx:";
+constexpr std::string_view kPlayResYKey = "playresy:";
 
 /// What the header keys of a run of lines set, each the last of its kind.
 struct HeaderFindings {
@@ -26,7 +29,21 @@ struct HeaderFindings {
   std::optional<Text> author;
   std::optional<float> timer;  // the speed factor
   std::optional<Text> end;     // the End field of the last event line
+  float play_res_x = 0;
+  float play_res_y = 0;
 };
+
+/// The play resolution keys, which count at the start of a line only, as
+/// the script's information lines have them: a line that begins with "p" is
+/// looked at, so an event line costs one look at its first byte.
+void read_play_res(std::string_view line, HeaderFindings& found) {
+  if (line.empty() || (line[0] != 'p' && line[0] != 'P')) return;
+  if (starts_with_lower(line, kPlayResXKey)) {
+    found.play_res_x = read_number(line.substr(kPlayResXKey.size()));
+  } else if (starts_with_lower(line, kPlayResYKey)) {
+    found.play_res_y = read_number(line.substr(kPlayResYKey.size()));
+  }
+}
 
 /// Reads the keys of `line` into `found`; the End field of an event line is
 /// kept as the last event's.
@@ -101,10 +118,13 @@ void read_ssa_header(Files& files, ScriptInfo& script) {
   while (!input.at_end()) {
     input.read_line(line);
     read_header_keys(line, found);
+    read_play_res(line, found);
   }
   if (found.title) script.title = std::move(*found.title);
   if (found.author) script.author = std::move(*found.author);
   script.timer_factor = found.timer;
+  script.play_res_x = found.play_res_x;
+  script.play_res_y = found.play_res_y;
   script.copyright = join_text({"(c) ", today_text()});
   script.last_event_end = parse_ssa_times({}, found.end ? std::string_view(*found.end) : "").end;
 }

@@ -66,6 +66,40 @@ TEST(read_ssa_header, header_keys) {
   }
 }
 
+// The play resolution of the script's information lines, 0 where a line
+// gives none: the keys count at the start of a line, in any letter case,
+// and the last line of each decides.
+TEST(read_ssa_header, play_resolution) {
+  struct Case {
+    std::vector<std::string> lines;
+    float x;
+    float y;
+  };
+  const Case cases[] = {
+      {{"[Script Info]", "PlayResX: 1920", "PlayResY: 1080", kEvent}, 1920, 1080},
+      {{"[Script Info]", "playresy:480", "PLAYRESX: 640.5"}, 640.5f, 480},
+      {{"[Script Info]", "Title: No size", kEvent}, 0, 0},
+      {{"[Script Info]", "PlayResY: 720"}, 0, 720},
+      {{"[Script Info]", "PlayResX: 0", "PlayResY: 0"}, 0, 0},
+      {{"[Script Info]", "PlayResX: wide", "PlayResY: high"}, 0, 0},
+      {{"[Script Info]", "PlayResY: 1080", "PlayResY: 480"}, 0, 480},
+      // Elsewhere in a line the keys are words of a text.
+      {{"[Script Info]", " PlayResY: 1080", "; PlayResY: 720",
+        "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,PlayResY: 1080"},
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    HeaderRead read(c.lines);
+    EXPECT_EQ(c.x, read.script.play_res_x);
+    EXPECT_EQ(c.y, read.script.play_res_y);
+  }
+  // The other keys are read from these lines as from any.
+  HeaderRead read({"PlayResY: 1080 Timer: 50"});
+  EXPECT_EQ(1080, read.script.play_res_y);
+  EXPECT_EQ(std::optional<float>(.5f), read.script.timer_factor);
+}
+
 // The RealText writer makes the length of the presentation from these two:
 // the end of the last event at the script's speed.
 TEST(read_ssa_header, end_of_the_last_event_and_the_speed) {
