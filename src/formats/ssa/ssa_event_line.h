@@ -175,8 +175,8 @@ struct SsaTimes {
   float end;
 };
 
-/// The SSA time texts `start_text` and `end_text` (h:mm:ss.cc) in
-/// milliseconds.
+/// The SSA time texts `start_text` and `end_text` (h:mm:ss.cc, a leading
+/// "-" before a time earlier than the video's start) in milliseconds.
 SsaTimes parse_ssa_times(std::string_view start_text, std::string_view end_text);
 
 }  // namespace qs

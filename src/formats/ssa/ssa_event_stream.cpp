@@ -65,7 +65,8 @@ int digits_at(std::string_view text, std::size_t i, std::size_t count) {
 /// Milliseconds of an h:mm:ss.cc time text: the hours from its first
 /// character alone, the minutes, seconds and hundredths from the two
 /// characters after each separator. A missing separator (position 0) makes
-/// its cut start at the first character.
+/// its cut start at the first character. A "-" before the time makes it
+/// negative: a script shifted earlier than its video holds such times.
 ///
 /// `clock_shape`: the caller knows that `text` has the usual shape
 /// (`has_clock_shape`).
@@ -80,6 +81,9 @@ float ssa_time(std::string_view text, bool clock_shape = false) {
     m = static_cast<float>(digits_at(text, 2, 2));
     s = static_cast<float>(digits_at(text, 5, 2));
     c = static_cast<float>(digits_at(text, 8, 2));
+  } else if (!text.empty() && text[0] == '-') {
+    // 0 - t, not -t: "-0:00:00.00" is 0 itself.
+    return 0.0f - ssa_time(text.substr(1));
   } else {
     const std::size_t p1 = find_text(text, ":");
     const std::size_t p2 = find_text(text, ":", p1 + 1);

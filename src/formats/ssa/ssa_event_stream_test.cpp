@@ -34,6 +34,10 @@ TEST(parse_ssa_times, time_texts) {
       {"0:00:01.5", 1050},       // hundredths are two characters: "5" is 5
       {"", 0},
       {"0:-1:00.00", -60000},
+      // A leading "-": a time before the video's start.
+      {"-0:00:06.84", -6840},
+      {"-1:23:45.67", -5025670},
+      {"-0:00:00.00", 0},
       // Without a separator, its cut starts at the first character.
       {"1.2", 3661020},
       {"0:00:01", 1000},
@@ -44,11 +48,14 @@ TEST(parse_ssa_times, time_texts) {
     EXPECT_EQ(c.ms, times.start);
     EXPECT_EQ(100, times.end);
   }
+  // No "-0", which would be written as a time of its own.
+  EXPECT_FALSE(std::signbit(parse_ssa_times("-0:00:00.00", {}).start));
 }
 
 // The cut of a time text as the general rule reads it, kept plain here so
 // that the shortcut for the usual "h:mm:ss.cc" shape is held to it.
 float reference_ssa_time(std::string_view text) {
+  if (text.starts_with('-')) return 0 - reference_ssa_time(text.substr(1));
   const auto number_at = [text](std::size_t from, std::size_t length) {
     return from - 1 >= text.size() ? read_number({}) : read_number(text.substr(from - 1, length));
   };
@@ -484,6 +491,7 @@ TEST(read_ssa_events, the_events_format_line_orders_the_fields) {
       "Dialogue: 0,0:00:00.50,0:00:01.00,Default,,0,0,0,,Before the format line\r\n"
       "[Events]\r\nFormat: Start, End, Style, Text\r\n"
       "Dialogue: 0:00:01.00,0:00:03.00,Default,Four fields, a comma\r\n"
+      "Dialogue: -0:00:02.00,0:00:04.00,Default,Early\r\n"
       "Format: Marked, Start, End, Style, Text\r\n"
       "Dialogue: Marked=0,0:00:05.00,0:00:06.00,*Default,Five fields\r\n"
       "Format: Layer, Start, End, Style\r\n"
@@ -491,6 +499,7 @@ TEST(read_ssa_events, the_events_format_line_orders_the_fields) {
   const std::vector<Recorded> expected = {
       {"Before the format line", 500, 1000, true, 0},
       {"Four fields, a comma", 1000, 3000, true, 0},
+      {"Early", -2000, 4000, true, 0},
       {"Five fields", 5000, 6000, true, 0},
       {"", 7000, 8000, true, 0},
   };
