@@ -118,4 +118,9 @@ bool recognises_ssa(std::string_view lowered_line) {
   return contains(lowered_line, "[script info]");
 }
 
+unsigned ssa_fallback_marks(std::string_view lowered_line) {
+  const unsigned section = contains(lowered_line, "[events]") ? 1U : 0U;
+  return section | (ssa_event_key(lowered_line) != 0 ? 2U : 0U);
+}
+
 }  // namespace qs
