@@ -1157,12 +1157,13 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
 constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
 
 /// The files that converting the real-shaped script `name` (a fixture of
-/// sami/real/) into `to` writes beside it, each with the bytes expected of
-/// it: sami/real/<stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for
-/// today's date.
-std::map<std::string, std::string> expected_outputs(const std::string& name, const std::string& to) {
+/// `dir`) into `to` writes beside it, each with the bytes expected of it:
+/// <dir><stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for today's
+/// date. A script named .ssa or .ass is an SSA script.
+std::map<std::string, std::string> expected_outputs(const std::string& dir, const std::string& name,
+                                                    const std::string& to) {
   const std::string stem = name.substr(0, name.rfind('.'));
-  const bool ssa_input = name.ends_with(".ssa");
+  const bool ssa_input = name.ends_with(".ssa") || name.ends_with(".ass");
   std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
   if (to == "sami") files = {{stem + (ssa_input ? ".smi" : "-1.smi"), ".to-sami"}};
   if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
@@ -1170,7 +1171,7 @@ std::map<std::string, std::string> expected_outputs(const std::string& name, con
   if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
-    std::string bytes = fixture("sami/real/" + stem + suffix + ".expected");
+    std::string bytes = fixture(dir + stem + suffix + ".expected");
     if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
       bytes.replace(date, 6, today_text());
     }
@@ -1195,13 +1196,14 @@ std::map<std::string, std::string> converted(const std::string& name, const std:
   return files;
 }
 
-/// Each real-shaped script of `names` converts into every output, byte for
-/// byte as expected, and writes nothing else.
-void expect_real_outputs(std::initializer_list<const char*> names) {
+/// Each real-shaped script of `names` (fixtures of `dir`) converts into every
+/// output, byte for byte as expected, and writes nothing else.
+void expect_real_outputs(std::initializer_list<const char*> names,
+                         const std::string& dir = "sami/real/") {
   for (const std::string name : names) {
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(expected_outputs(name, to), converted(name, fixture("sami/real/" + name), to));
+      EXPECT_EQ(expected_outputs(dir, name, to), converted(name, fixture(dir + name), to));
     }
   }
 }
@@ -1231,6 +1233,20 @@ TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
 // text as "\n" and every "~" as "\~".
 TEST(EndToEnd, ReferencesAndLineBreaksIntoEveryOutput) {
   expect_real_outputs({"refs_cafe.smi", "cp949_korean.smi", "jacosub_breaks_fansub.ssa"});
+}
+
+// Real-shaped SSA scripts as editors and tools write them: a v4+ script
+// with indented event lines and ";" comment lines (a commented-out event
+// among them, the last line of the file), scripts whose [Events] Format
+// line names four fields (Start first) and five (v4, Text fifth, after the
+// styles' own Format line), a script that begins with its styles (no
+// [Script Info], a byte-order mark), and one shifted to times before the
+// video's start, whose events before 0 are not written and whose event
+// across 0 shows from 0.
+TEST(EndToEnd, RealShapedSsaScriptsIntoEveryOutput) {
+  expect_real_outputs({"indented_comments.ass", "format_four_fields.ass", "format_five_fields.ssa",
+                       "no_script_info.ass", "negative_times.ass"},
+                      "ssa/real/");
 }
 
 TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
