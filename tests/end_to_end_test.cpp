@@ -1157,9 +1157,9 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
 constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
 
 /// The files that converting the real-shaped script `name` (a fixture of
-/// `dir`, sami/real/ or ssa/real/) into `to` writes beside it, each with the
-/// bytes expected of it: <dir><stem>.to-<to>[.rt|.smil].expected, "{DATE}"
-/// standing for today's date.
+/// `dir`) into `to` writes beside it, each with the bytes expected of it:
+/// <dir><stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for today's
+/// date. A script named .ssa or .ass is an SSA script.
 std::map<std::string, std::string> expected_outputs(const std::string& dir, const std::string& name,
                                                     const std::string& to) {
   const std::string stem = name.substr(0, name.rfind('.'));
@@ -1196,7 +1196,7 @@ std::map<std::string, std::string> converted(const std::string& name, const std:
   return files;
 }
 
-/// Each real-shaped script of `names`, fixtures of `dir`, converts into every
+/// Each real-shaped script of `names` (fixtures of `dir`) converts into every
 /// output, byte for byte as expected, and writes nothing else.
 void expect_real_outputs(std::initializer_list<const char*> names,
                          const std::string& dir = "sami/real/") {
@@ -1257,6 +1257,20 @@ TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
 // text as "\n" and every "~" as "\~".
 TEST(EndToEnd, ReferencesAndLineBreaksIntoEveryOutput) {
   expect_real_outputs({"refs_cafe.smi", "cp949_korean.smi", "jacosub_breaks_fansub.ssa"});
+}
+
+// Real-shaped SSA scripts as editors and tools write them: a v4+ script
+// with indented event lines and ";" comment lines (a commented-out event
+// among them, the last line of the file), scripts whose [Events] Format
+// line names four fields (Start first) and five (v4, Text fifth, after the
+// styles' own Format line), a script that begins with its styles (no
+// [Script Info], a byte-order mark), and one shifted to times before the
+// video's start, whose events before 0 are not written and whose event
+// across 0 shows from 0.
+TEST(EndToEnd, RealShapedSsaScriptsIntoEveryOutput) {
+  expect_real_outputs({"indented_comments.ass", "format_four_fields.ass", "format_five_fields.ssa",
+                       "no_script_info.ass", "negative_times.ass"},
+                      "ssa/real/");
 }
 
 TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {

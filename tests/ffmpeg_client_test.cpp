@@ -1,8 +1,10 @@
 // The outputs as ffmpeg reads them: converted to SRT, they must carry the cue
 // times and visible texts of the input.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -465,10 +467,74 @@ long realtext_reading_ms(long ms) {
 // it, and writes it as ending 2^32 - 1 ms after its start.
 constexpr long kOpenEnd = 4294967295;
 
-// Every script under tests/fixtures/sami/real (the *.smi and *.ssa there; the
-// *.expected are outputs) as ffmpeg reads it, and each of its four outputs as
-// ffmpeg reads them: the same cues showing text, each start and end within
-// 10 ms and the same visible text, line by line.
+// ffmpeg reads the events of an SSA script its own way: an event line only
+// where "Dialogue:" begins the line (it passes over indented ones), Start
+// and End as the second and third fields whatever the [Events] Format line
+// names (and no text under a Format line of fields other than its own), a
+// time such as "-0:00:06.84" as 6.84 s, and a script without [Script Info]
+// only when told its format. It reads the copy of `bytes` this makes
+// instead, as "-f ass": each event line unindented, its fields cut in the
+// order of the [Events] Format line and written in the usual v4+ order,
+// with 0:00:00.00 for a time before 0 (an event wholly before 0 then has no
+// length, and is on screen neither there nor in the outputs). Comment lines
+// (";") are passed over by ffmpeg itself.
+std::string ffmpeg_ssa_layout(const std::string& bytes) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto trimmed = [](const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  };
+  const std::string usual = "Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text";
+  std::vector<std::string> names;  // lower case
+  const auto read_names = [&](const std::string& list) {
+    names.clear();
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');) names.push_back(lower(trimmed(name)));
+  };
+  read_names(usual);
+  bool in_events = false;
+  std::string copy;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    const bool cr = !line.empty() && line.back() == '\r';
+    if (cr) line.pop_back();
+    const std::string eol = cr ? "\r\n" : "\n";
+    const std::string body = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+    const std::string key = lower(body);
+    if (key.starts_with("[")) {
+      in_events = key.starts_with("[events]");
+    } else if (in_events && key.starts_with("format:")) {
+      read_names(body.substr(7));
+      line = "Format: " + usual;
+    } else if (key.starts_with("dialogue:")) {
+      std::string rest = trimmed(body.substr(9));
+      if (lower(rest).starts_with("marked=")) rest = rest.substr(7);
+      std::map<std::string, std::string> fields;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t comma = i + 1 == names.size() ? std::string::npos : rest.find(',');
+        fields.emplace(names[i], rest.substr(0, comma));
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+      }
+      const auto time = [&fields](const std::string& name) {
+        return fields[name].starts_with("-") ? std::string("0:00:00.00") : fields[name];
+      };
+      line = "Dialogue: 0," + time("start") + "," + time("end") + "," + fields["style"] + ",,0,0,0,," +
+             fields["text"];
+    }
+    copy += line + eol;
+  }
+  return copy;
+}
+
+// Every script under tests/fixtures/sami/real and tests/fixtures/ssa/real
+// (the *.smi, *.ssa and *.ass there; the *.expected are outputs) as ffmpeg
+// reads it (the scripts of ssa/real as ffmpeg_ssa_layout copies them), and
+// each of its four outputs as ffmpeg reads them: the same cues showing text,
+// each start and end within 10 ms and the same visible text, line by line.
 TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   // ffmpeg's options for a script in a legacy 8-bit code page and its
   // outputs, which keep the script's bytes.
@@ -492,20 +558,28 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   const std::regex spaced_sync_key("(<sync[ \\t]+start)[ \\t]*=[ \\t]*", std::regex::icase);
   const std::regex spaced_break("<br[ \\t]+/>", std::regex::icase);
 
-  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "sami" / "real";
-  std::vector<std::string> scripts;
-  for (const auto& entry : std::filesystem::directory_iterator(real)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension == ".smi" || extension == ".ssa") scripts.push_back(entry.path().filename().string());
+  std::vector<std::pair<std::string, std::string>> scripts;  // directory, name
+  for (const std::string directory : {"sami/real", "ssa/real"}) {
+    std::vector<std::string> names;
+    const std::filesystem::path path = std::filesystem::path(QS_FIXTURES) / directory;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".smi" || extension == ".ssa" || extension == ".ass") {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 5u) << directory;
+    for (const std::string& name : names) scripts.emplace_back(directory, name);
   }
-  std::sort(scripts.begin(), scripts.end());
-  ASSERT_GE(scripts.size(), 10u);
 
-  for (const std::string& script : scripts) {
-    SCOPED_TRACE(script);
+  for (const auto& [directory, script] : scripts) {
+    SCOPED_TRACE(directory + "/" + script);
     const std::string stem = script.substr(0, script.rfind('.'));
     const std::string extension = script.substr(script.rfind('.'));
-    const std::string bytes = testing::fixture("sami/real/" + script);
+    const bool ssa_input = extension != ".smi";
+    const bool ssa_layout = directory == "ssa/real";
+    const std::string bytes = testing::fixture(directory + "/" + script);
     const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0 || bytes.rfind("\xfe\xff", 0) == 0;
     const bool unicode = utf16 || is_utf8(bytes);
     std::string charset;
@@ -518,14 +592,18 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
 
     TempDir dir;
     testing::write_file(dir / script, bytes);
-    testing::write_file(dir / ("reference" + extension), std::regex_replace(bytes, spaced_sync_key, "$1="));
-    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / ("reference" + extension), charset);
+    testing::write_file(dir / ("reference" + extension),
+                        ssa_layout ? ffmpeg_ssa_layout(bytes)
+                                   : std::regex_replace(bytes, spaced_sync_key, "$1="));
+    const std::vector<Cue> input =
+        ffmpeg_srt_as_written(dir / ("reference" + extension), charset + (ssa_layout ? " -f ass" : ""));
 
     for (const auto& output : outputs) {
       const testing::RunResult run =
           testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
       ASSERT_EQ(0, run.status) << output.format << ": " << run.err;
-      std::string name = stem + (output.extension == extension ? "-1" : "") + output.extension;
+      const bool same_format = output.format == (ssa_input ? "ssa" : "sami");
+      std::string name = stem + (same_format ? "-1" : "") + output.extension;
       SCOPED_TRACE(name);
       const bool markup_output = output.format == "sami" || output.format == "realtext";
       // The program writes an SSA event's text into SAMI and RealText as it
@@ -536,7 +614,9 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
       for (const Cue& cue : input) {
         const std::string text =
             compared_text(cue.text, markup_input || markup_output ? references : References::kNone);
-        if (!text.empty()) expected.push_back({cue.start_ms, cue.end_ms, text});
+        // An event of the copy that lies wholly before 0 has no length there.
+        const bool before_zero = ssa_layout && cue.end_ms <= 0;
+        if (!text.empty() && !before_zero) expected.push_back({cue.start_ms, cue.end_ms, text});
       }
       ASSERT_FALSE(expected.empty());
 
@@ -562,7 +642,7 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
           // ffmpeg ends every RealText event of a SAMI script at its start
           // plus the window's duration, as read; only the events of an SSA
           // script carry ends of their own.
-          if (extension == ".ssa" && !open_end) {
+          if (ssa_input && !open_end) {
             expect_near(realtext_reading_ms(expected[i].end_ms), cues[i].end_ms, "end");
           }
         } else {

@@ -4,6 +4,9 @@
 // The file that the content test examined is the file converted: it stays
 // open as the input, `input_path` names it, and every reading pass after
 // detection reads that same open file again from its start.
+#include <span>
+#include <vector>
+
 #include "driver/driver.h"
 
 namespace qs {
@@ -37,8 +40,9 @@ std::size_t ending_extension(std::string_view name, std::string_view extension,
 }
 
 /// Opens `probe_path` (the trap supplies the next candidate while one is
-/// missing) and reads until a line meets a content rule. The candidate that
-/// opened stays open as the input.
+/// missing) and reads until a line meets a content rule; a file that no
+/// line of meets one is of the first format whose fallback test its lines
+/// meet together. The candidate that opened stays open as the input.
 void run_content_test(ConversionState& state, bool& found) {
   for (;;) {
     try {
@@ -49,6 +53,9 @@ void run_content_test(ConversionState& state, bool& found) {
     }
   }
   LineReader& input = state.files.input();
+  const std::span<const Format> formats = format_table();
+  // The marks of each format's fallback test that the lines read so far hold.
+  std::vector<unsigned> marks(formats.size(), 0);
   std::string_view line;
   Text lowered;
   while (!input.at_end()) {
@@ -58,6 +65,18 @@ void run_content_test(ConversionState& state, bool& found) {
     if (code != FormatCode::kUnknown) {
       found = true;
       state.input_format = code;
+      return;
+    }
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+      const FallbackTest* fallback = formats[i].fallback;
+      if (fallback != nullptr && marks[i] != fallback->needed) marks[i] |= fallback->marks(lowered);
+    }
+  }
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    const FallbackTest* fallback = formats[i].fallback;
+    if (fallback != nullptr && marks[i] == fallback->needed) {
+      found = true;
+      state.input_format = formats[i].code;
       return;
     }
   }

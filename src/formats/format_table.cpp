@@ -60,20 +60,22 @@ constexpr FormatWriter kSsaWriter{TargetMarkup::kSsa, write_ssa_header, write_ss
 constexpr FormatWriter kJacosubWriter{TargetMarkup::kPlain, write_jacosub_header,
                                       write_jacosub_cue, write_jacosub_trailer};
 
+constexpr FallbackTest kSsaFallback{ssa_fallback_marks, kSsaFallbackNeeds};
+
 constexpr Format kFormats[] = {
     {FormatCode::kSami, "Microsoft SAMI", "SAMI", kSamiNames, "Microsoft SAMI",
-     "Microsoft SAMI (.smi)", ".smi", recognises_sami, &kSamiReader, {}, {}, &kSamiWriter, false,
-     kSamiSettings},
+     "Microsoft SAMI (.smi)", ".smi", recognises_sami, nullptr, &kSamiReader, {}, {}, &kSamiWriter,
+     false, kSamiSettings},
     {FormatCode::kRealText, "RealNetworks SMIL/RT", "RealText/SMIL", kRealTextNames,
      "Real Networks SMIL/RT", "RealText with a SMIL presentation (.rt and .smil)", ".rt",
-     recognises_realtext, nullptr, "RT/SMIL Input Not Supported Yet",
+     recognises_realtext, nullptr, nullptr, "RT/SMIL Input Not Supported Yet",
      "RealText/SMIL input is not supported yet; nothing was written.", &kRealTextWriter, true,
      kRealTextSettings},
     {FormatCode::kSsa, "SubStation Alpha Script", "SSA", kSsaNames, "Substation Alpha Script",
-     "Sub Station Alpha v4 (.ssa)", ".ssa", recognises_ssa, &kSsaReader, {}, {}, &kSsaWriter,
-     false, kSsaSettings},
+     "Sub Station Alpha v4 (.ssa)", ".ssa", recognises_ssa, &kSsaFallback, &kSsaReader, {}, {},
+     &kSsaWriter, false, kSsaSettings},
     {FormatCode::kJacosub, "JACOSub Script", "JACOsub", kJacosubNames, "JACOsub",
-     "JACOsub (.js)", ".js", recognises_jacosub, nullptr, "JS Input Not Supported Yet",
+     "JACOsub (.js)", ".js", recognises_jacosub, nullptr, nullptr, "JS Input Not Supported Yet",
      "JACOsub input is not supported yet; nothing was written.", &kJacosubWriter, true,
      kJacosubSettings},
 };

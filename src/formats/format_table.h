@@ -86,6 +86,16 @@ struct FormatWriter {
   void (*write_trailer)(const OutputJob&);
 };
 
+/// A content test that needs more than one line: the file is of the format
+/// when its lines hold every mark the test needs between them. Detection
+/// tries it only when no line met any format's content test.
+struct FallbackTest {
+  /// The marks a line, lower-cased, holds: one bit each.
+  unsigned (*marks)(std::string_view lowered_line);
+  /// The marks the file needs.
+  unsigned needed;
+};
+
 struct Format {
   FormatCode code;
   /// In the dialogue's lines: "File Found: x [Microsoft SAMI]".
@@ -103,6 +113,8 @@ struct Format {
   std::string_view extension;
   /// The content test: true when a line, lower-cased, marks the format.
   bool (*recognises)(std::string_view lowered_line);
+  /// Null for a format recognised by its content test alone.
+  const FallbackTest* fallback;
   /// Null for a format recognised but not read; `refusal` is then printed
   /// and `refusal_reason` given as the reason.
   const FormatReader* reader;

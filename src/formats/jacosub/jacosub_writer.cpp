@@ -101,15 +101,16 @@ void write_jacosub_header(const OutputJob& job) {
 
 void write_jacosub_cue(const OutputJob& job, const Cue& cue) {
   static Text text;
+  float start = 0;
   float end = 0;
-  if (!prepare_timed_cue(cue, TargetMarkup::kPlain, job.script, text, end)) return;
+  if (!prepare_timed_cue(cue, TargetMarkup::kPlain, job.script, text, start, end)) return;
   // The shift is a directive for the reader; the times are written unshifted.
   // The two times and the fields between them are made in the output's own
   // buffer.
   const float time_res = job.settings.jacosub_time_res;
   OutputFile& out = job.files.output(channel::kOutput);
   char* const room = out.room(2 * kEventTimeRoom + 8);
-  char* at = room + jacosub_time(room, cue.start, time_res).size();
+  char* at = room + jacosub_time(room, start, time_res).size();
   *at++ = ' ';
   at += jacosub_time(at, end, time_res).size();
   constexpr std::string_view kFields = " D0 {} ";

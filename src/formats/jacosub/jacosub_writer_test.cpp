@@ -129,7 +129,9 @@ TEST_F(JacosubWriter, SsaEventsKeepTheirTimesAndCodes) {
       {1500, 3000, "a <b>c</b>  d", "0:00:01.50 0:00:03.00 D0 {} a c d"},
       {1500, 3000, "&nbsp;", "0:00:01.50 0:00:03.00 D0 {} &nbsp;"},
       {1500, 3000, "", ""},
-      {-10, 3000, "Negative", ""},
+      // Before the video's start: shown from 0, or not at all.
+      {-10, 3000, "Negative", "0:00:00.00 0:00:03.00 D0 {} Negative"},
+      {-3000, 0, "Gone before the start", ""},
   };
   script.timer_factor = 1.5f;
   for (const Case& c : cases) {

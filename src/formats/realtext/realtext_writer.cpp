@@ -94,9 +94,14 @@ void write_realtext_cue(const OutputJob& job, const Cue& cue) {
 
   // From here on the times are seconds, not truncated.
   const float offset = job.settings.offset_seconds;
-  const float start = start_ms / 1000 + offset;
-  if (start < 0) return;
-  const float end = end_ms != 0 ? end_ms / 1000 + offset : 0;
+  float start = start_ms / 1000 + offset;
+  float end = 0;
+  if (!cue.end_given) {
+    if (start < 0) return;
+  } else {
+    end = end_ms / 1000 + offset;
+    if (!settle_given_times(start, end)) return;
+  }
 
   // The time tag is made in the output's own buffer.
   OutputFile& out = job.files.output(channel::kRealText);

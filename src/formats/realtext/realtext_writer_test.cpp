@@ -203,13 +203,18 @@ TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
       {1000, 3000, {}, 0, "<time begin=\"1\" end=\"3\"><clear/>x"},
       {1001, 3001, .5f, 0, "<time begin=\".5\" end=\"1.5\"><clear/>x"},  // truncated ms
       {1000, 3000, 1, 2.5f, "<time begin=\"3.5\" end=\"5.5\"><clear/>x"},
-      {2000, 2000, 1, -2, "<time begin=\"0\"><clear/>x"},  // the end becomes 0
-      {2000, 2000, 1.5f, -3, "<time begin=\"0\"><clear/>x"},
+      // An event that ends at or before 0 once shifted is not written; one
+      // that starts before 0 shows from 0.
+      {2000, 2000, 1, -2, std::nullopt},
+      {2000, 2000, 1.5f, -3, std::nullopt},
+      {2000, 3000, 1.5f, -3, "<time begin=\"0\" end=\"1.5\"><clear/>x"},
+      {-6840, 2000, 1, 0, "<time begin=\"0\" end=\"2\"><clear/>x"},
+      {-6840, -1200, 1, 0, std::nullopt},
       // The timer scales the times before the offset shifts them.
       {1000, 3000, 1.5f, 2, "<time begin=\"3.5\" end=\"6.5\"><clear/>x"},
       {500, 4250, .955f, 0, "<time begin=\".477\" end=\"4.058\"><clear/>x"},
-      {1000, 0, 1, 0, "<time begin=\"1\"><clear/>x"},
-      {1000, 3000, 1, -1.5f, std::nullopt},
+      {1000, 0, 1, 0, std::nullopt},
+      {1000, 3000, 1, -1.5f, "<time begin=\"0\" end=\"1.5\"><clear/>x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " timer " + (c.timer ? std::to_string(*c.timer) : "none"));

@@ -105,13 +105,17 @@ void write_sami_cue(const OutputJob& job, const Cue& cue) {
   const float offset = job.settings.offset_seconds;
   float start = cue.start;
   if (offset != 0) start = shift_milliseconds(start, offset);
-  if (start < 0) return;
+  if (!cue.end_given) {
+    // A caption that ends where the next starts needs no line of its own
+    // to end it; one shifted before 0 is not written.
+    if (!(start < 0)) write_sync_line(job, start, text);
+    return;
+  }
+  float end = cue.end;
+  if (offset != 0) end = shift_milliseconds(end, offset);
+  if (!settle_given_times(start, end)) return;
   write_sync_line(job, start, text);
-  // A caption that ends where the next starts needs no line of its own to
-  // end it.
-  float end = cue.end_given ? cue.end : 0;
-  if (offset != 0 && end != 0) end = shift_milliseconds(end, offset);
-  if (end != 0 && text != "&nbsp;") write_sync_line(job, end, "&nbsp;");
+  if (text != "&nbsp;") write_sync_line(job, end, "&nbsp;");
 }
 
 void write_sami_trailer(const OutputJob& job) {

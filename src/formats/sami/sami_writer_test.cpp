@@ -161,13 +161,12 @@ TEST(SamiWriter, SsaEventsEndWithABlankingLine) {
                 "<SYNC Start=5000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=6000><P Class=ENUSCC>",
                 "<SYNC Start=7000><P Class=ENUSCC>&nbsp;",
-                "<SYNC Start=8000><P Class=ENUSCC>No end",
             }),
             write_sami_from_ssa(0, {{1000, 3000, "Hello"},
                                     {3500, 4000, "{\\i1}Hi{\\i0}\\Nthere"},
                                     {5000, 6000, "&nbsp;"},
                                     {6000, 7000, ""},
-                                    {8000, 0, "No end"}}));
+                                    {8000, 0, "Ends at 0"}}));
 }
 
 TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
@@ -176,21 +175,23 @@ TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
                 "<SYNC Start=5500><P Class=ENUSCC>&nbsp;",
             }),
             write_sami_from_ssa(2.5f, {{1000, 3000, "a"}}));
-  // An event ending exactly at 0 after the shift has no end line; one that
-  // starts before 0 is not written.
+  // An event that ends at or before 0 after the shift is not written; one
+  // that starts before 0 shows from 0.
   EXPECT_EQ(with_header({
-                "<SYNC Start=0><P Class=ENUSCC>at zero",
+                "<SYNC Start=0><P Class=ENUSCC>early",
+                "<SYNC Start=1000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=1000><P Class=ENUSCC>later",
                 "<SYNC Start=2000><P Class=ENUSCC>&nbsp;",
             }),
             write_sami_from_ssa(-2, {{1000, 3000, "early"}, {2000, 2000, "at zero"},
-                                     {3000, 4000, "later"}}));
-  // An end shifted far below 0 is still written, in plain digits.
+                                     {-500, 1500, "before"}, {3000, 4000, "later"}}));
+  EXPECT_EQ(with_header({}), write_sami_from_ssa(-15000, {{20000000, 100, "back"}}));
+  // Times read as before the video's start, with no offset.
   EXPECT_EQ(with_header({
-                "<SYNC Start=5000000><P Class=ENUSCC>back",
-                "<SYNC Start=-14999900><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=0><P Class=ENUSCC>from 0",
+                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;",
             }),
-            write_sami_from_ssa(-15000, {{20000000, 100, "back"}}));
+            write_sami_from_ssa(0, {{-6840, -1200, "gone"}, {-6840, 2000, "from 0"}}));
 }
 
 TEST(SamiWriter, StyleValuesAreWrittenAsHeld) {

@@ -9,6 +9,11 @@ namespace qs {
 
 /// The content test: a line holding "[script info]".
 bool recognises_ssa(std::string_view lowered_line);
+/// The fallback content test, for a script without its [Script Info]
+/// section: a line holding "[events]" (one mark) and an event line (the
+/// other).
+unsigned ssa_fallback_marks(std::string_view lowered_line);
+inline constexpr unsigned kSsaFallbackNeeds = 3;
 
 /// Reads the title, author, Timer, play resolution and the end of the last
 /// event; stamps the copyright with today's date.

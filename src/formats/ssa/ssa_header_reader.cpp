@@ -45,9 +45,9 @@ void read_play_res(std::string_view line, HeaderFindings& found) {
   }
 }
 
-/// Reads the keys of `line` into `found`; the End field of an event line is
-/// kept as the last event's.
-void read_header_keys(std::string_view line, HeaderFindings& found) {
+/// Reads the keys of `line` into `found`; the End field of an event line,
+/// cut in the order that `format` has found, is kept as the last event's.
+void read_header_keys(std::string_view line, HeaderFindings& found, SsaEventFormat& format) {
   // compat: the keys count wherever they stand, so a dialogue text such as
   // "Subtitle: none" sets the title too.
   static constexpr ColonKey kKeys[] = {kTitleKey, kAuthorKey, kTimerKey,
@@ -61,24 +61,26 @@ void read_header_keys(std::string_view line, HeaderFindings& found) {
   // with the v4 key holds it first there, and one that begins with
   // "dialogue:" has its key there unless it holds the v4 key further on,
   // which is then looked for with the other keys. A line without an "="
-  // cannot hold the v4 key.
+  // cannot hold the v4 key, and a comment line holds no event.
   bool v4_key_sought = false;
   std::size_t event_key = 1;
   if (!line.starts_with(kV4EventKeySpelt)) {
     event_key = ssa_event_key(line, 0);
-    v4_key_sought = line.find('=') != std::string_view::npos;
+    v4_key_sought = line.find('=') != std::string_view::npos && !is_ssa_comment(line);
   }
   // A line too short for its times fails here even when the v4 key stands
   // later in it: fewer commas follow that place still.
+  const SsaFieldOrder& order = format.order();
   SsaEventFields times{};
-  if (event_key != 0) times = cut_ssa_event_times(line, event_key);
+  if (event_key != 0) times = cut_ssa_event_times(line, event_key, order);
 
   // The colons of times of the usual shape follow digits, which no key has
   // before its colon: the search passes over them, whichever key the times
-  // were cut from.
+  // were cut from, where End follows Start (as it does in the usual order).
   std::size_t skip_from = 0;
   std::size_t skip_to = 0;
-  if (event_key != 0 && times.clock_times) {
+  if (event_key != 0 && times.clock_times &&
+      times.end.data() == times.start.data() + times.start.size() + 1) {
     skip_from = static_cast<std::size_t>(times.start.data() - line.data());
     skip_to = static_cast<std::size_t>(times.end.data() + times.end.size() - line.data());
   }
@@ -100,11 +102,13 @@ void read_header_keys(std::string_view line, HeaderFindings& found) {
   }
   if (places[kV4] != 0 && places[kV4] != event_key) {
     event_key = places[kV4];
-    times = cut_ssa_event_times(line, event_key);
+    times = cut_ssa_event_times(line, event_key, order);
   }
   if (event_key != 0) {
     if (!found.end) found.end.emplace();
     found.end->assign(times.end);
+  } else {
+    format.read(line);
   }
 }
 
@@ -114,10 +118,11 @@ void read_ssa_header(Files& files, ScriptInfo& script) {
   files.rewind_input();
   LineReader& input = files.input();
   HeaderFindings found;
+  SsaEventFormat format;
   std::string_view line;
   while (!input.at_end()) {
     input.read_line(line);
-    read_header_keys(line, found);
+    read_header_keys(line, found, format);
     read_play_res(line, found);
   }
   if (found.title) script.title = std::move(*found.title);
@@ -131,6 +136,11 @@ void read_ssa_header(Files& files, ScriptInfo& script) {
 
 bool recognises_ssa(std::string_view lowered_line) {
   return contains(lowered_line, "[script info]");
+}
+
+unsigned ssa_fallback_marks(std::string_view lowered_line) {
+  const unsigned section = contains(lowered_line, "[events]") ? 1U : 0U;
+  return section | (ssa_event_key(lowered_line) != 0 ? 2U : 0U);
 }
 
 }  // namespace qs

@@ -131,6 +131,48 @@ TEST(read_ssa_header, end_of_the_last_event_and_the_speed) {
   }
 }
 
+// The last event as the event stream reads it: indented lines count,
+// comment lines never do, and the fields stand where the Format line of the
+// [Events] section puts them.
+TEST(read_ssa_header, the_last_event_as_the_event_stream_reads_it) {
+  struct Case {
+    std::vector<std::string> lines;
+    float last_event_end;
+    std::string title;
+  };
+  const Case cases[] = {
+      {{"[Events]", "  Dialogue: 0,0:00:01.00,0:00:09.50,Default,,0,0,0,,x"}, 9500, ""},
+      {{"[Events]", kEvent, "\tDialogue: 0,0:00:01.00,0:00:09.50,Default,,0,0,0,,x"}, 9500, ""},
+      {{kEvent, "; Dialogue: 0,0:00:01.00,0:09:00.00,Default,,0,0,0,,x"}, 83450, ""},
+      {{kEvent, ";Dialogue: Marked=0,0:00:01.00,0:09:00.00,*Default,,0000,0000,0000,,x"}, 83450, ""},
+      {{kEvent, "  ; Comment: Dialogue: Marked=0,short"}, 83450, ""},
+      {{"[Events]", "Format: Start, End, Style, Text",
+        "Dialogue: 0:00:01.00,0:00:09.50,Default,Hi"},
+       9500, ""},
+      {{"[Events]", "Format: Marked, Start, End, Style, Text",
+        "Dialogue: Marked=0,0:00:01.00,0:00:09.50,*Default,Hi"},
+       9500, ""},
+      {{"[Events]", "Format: Marked, End, Start, Style, Text",
+        "Dialogue: Marked=0,0:00:09.50,0:00:01.00,*Default,Hi"},
+       9500, ""},
+      // A key between Start and End counts as in every other field.
+      {{"[Events]", "Format: Start, Style, End, Text", "Dialogue: 0:00:01.00,Title: a,0:00:09.50,Hi"},
+       9500, "a,0:00:09.50,Hi"},
+      // The styles' Format line does not order the events.
+      {{"[V4+ Styles]", "Format: Name, Start, End", kEvent}, 83450, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    HeaderRead read(c.lines);
+    EXPECT_EQ(std::optional<float>(c.last_event_end), read.script.last_event_end);
+    EXPECT_EQ(c.title, read.script.title);
+  }
+  // A Format line without End: the pass fails at the next event line.
+  testing::expect_failure(5, [] {
+    HeaderRead read({"[Events]", "Format: Layer, Start, Style, Text", kEvent});
+  });
+}
+
 /// What one line gives the header pass, read the plain way: each key's
 /// first place in the lower-cased copy of the whole line, the event line's
 /// commas counted from its key; nullopt for a line whose cut fails.

@@ -89,8 +89,9 @@ void write_ssa_header(const OutputJob& job) {
 
 void write_ssa_cue(const OutputJob& job, const Cue& cue) {
   static Text text;
+  float start = 0;
   float end = 0;
-  if (!prepare_timed_cue(cue, TargetMarkup::kSsa, job.script, text, end)) return;
+  if (!prepare_timed_cue(cue, TargetMarkup::kSsa, job.script, text, start, end)) return;
   // The fields up to the text are made in the output's own buffer.
   constexpr std::string_view kHead = "Dialogue: Marked=0,";
   constexpr std::string_view kFields = ",*Default,,0000,0000,0000,,";
@@ -99,7 +100,7 @@ void write_ssa_cue(const OutputJob& job, const Cue& cue) {
   char* at = room;
   std::memcpy(at, kHead.data(), kHead.size());
   at += kHead.size();
-  at += clock_text_into(cue.start, at);
+  at += clock_text_into(start, at);
   *at++ = ',';
   at += clock_text_into(end, at);
   std::memcpy(at, kFields.data(), kFields.size());
