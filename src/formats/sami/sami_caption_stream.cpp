@@ -251,7 +251,7 @@ struct SamiLength::KeptClass {
   Text start;  // the open caption's start value text
   bool open = false;
   bool too_long = false;
-  SamiClassCaption last_kept{kept_class};
+  SamiClassCaption last_kept{kept_class, &names};  // swapped with `caption`
   Text last_kept_start;
   bool last_kept_too_long = false;
   bool have_last_kept = false;
