@@ -1158,10 +1158,12 @@ constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
 
 /// The files that converting the real-shaped script `name` (a fixture of
 /// `dir`) into `to` writes beside it, each with the bytes expected of it:
-/// <dir><stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for today's
-/// date. A script named .ssa or .ass is an SSA script.
+/// <dir><stem>[.<variant>].to-<to>[.rt|.smil].expected, "{DATE}" standing
+/// for today's date. A script named .ssa or .ass is an SSA script; a
+/// variant names the options of the run.
 std::map<std::string, std::string> expected_outputs(const std::string& dir, const std::string& name,
-                                                    const std::string& to) {
+                                                    const std::string& to,
+                                                    const std::string& variant = "") {
   const std::string stem = name.substr(0, name.rfind('.'));
   const bool ssa_input = name.ends_with(".ssa") || name.ends_with(".ass");
   std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
@@ -1171,7 +1173,8 @@ std::map<std::string, std::string> expected_outputs(const std::string& dir, cons
   if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
-    std::string bytes = fixture(dir + stem + suffix + ".expected");
+    std::string bytes =
+        fixture(dir + stem + (variant.empty() ? "" : "." + variant) + suffix + ".expected");
     if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
       bytes.replace(date, 6, today_text());
     }
@@ -1181,13 +1184,19 @@ std::map<std::string, std::string> expected_outputs(const std::string& dir, cons
 }
 
 /// Converts `bytes`, as the file `name` alone in a directory, into `to` by
-/// the option form; the files the run leaves beside it, by name.
+/// the option form, with `options` besides; the files the run leaves beside
+/// it, by name.
 std::map<std::string, std::string> converted(const std::string& name, const std::string& bytes,
-                                             const std::string& to) {
+                                             const std::string& to,
+                                             const std::vector<std::string>& options = {}) {
   TempDir dir;
   write_file(dir / name, bytes);
-  const auto run = run_quillshift(dir.path(), {"-q", "--to", to, name}, "");
+  std::vector<std::string> args = {"-q", "--to", to};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(name);
+  const auto run = run_quillshift(dir.path(), args, "");
   EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.err);
   std::map<std::string, std::string> files;
   for (const std::string& file : listing(dir.path())) {
     if (file != name) files[file] = read_file(dir / file);
@@ -1317,6 +1326,85 @@ TEST(EndToEnd, OneLineBodiesIntoEveryOutput) {
       EXPECT_EQ(converted(name, lines, to), converted(name, one_line, to));
     }
   }
+}
+
+// --class: the bilingual script's captions of one class, in SSA and SAMI,
+// byte for byte as expected. The other class's captions are left out, so the
+// kept caption before one lasts until the next kept caption starts.
+TEST(OptionForm, AClassKeptIntoSsaAndSami) {
+  const std::string script = fixture("sami/real/join_bilingual.smi");
+  for (const std::string kept : {"ENCC", "krcc"}) {
+    for (const std::string to : {"ssa", "sami"}) {
+      SCOPED_TRACE(kept + " to " + to);
+      EXPECT_EQ(expected_outputs("sami/real/", "join_bilingual.smi", to, "class-" + kept),
+                converted("join_bilingual.smi", script, to, {"--class", kept}));
+    }
+  }
+}
+
+// A class the script does not have stops that file before anything is
+// written, naming the classes it has, and so does --class with an SSA
+// script; the next file is still converted.
+TEST(OptionForm, AClassTheFileDoesNotHaveAndAnSsaInput) {
+  TempDir dir;
+  write_file(dir / "two.smi", fixture("sami/real/join_bilingual.smi"));
+  write_file(dir / "evening.ssa", fixture("ssa/evening.ssa"));
+  write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+  const auto run = run_quillshift(dir.path(), {"--to", "ssa", "--class=FRCC", "two.smi", "evening.ssa"}, "");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("", run.out);
+  EXPECT_EQ("quillshift: two.smi: no paragraph of class FRCC; the file has KRCC, ENCC\n"
+            "quillshift: evening.ssa: option '--class' does not apply to SSA input (only to SAMI)\n",
+            run.err);
+  EXPECT_EQ((std::vector<std::string>{"evening.ssa", "movie.smi", "two.smi"}), listing(dir.path()));
+
+  const auto next = run_quillshift(dir.path(), {"--to", "sami", "--class", "encc", "evening.ssa", "two.smi"}, "");
+  EXPECT_EQ(1, next.status);
+  EXPECT_EQ("two.smi -> two-1.smi\n", next.out);
+  EXPECT_EQ("quillshift: evening.ssa: option '--class' does not apply to SSA input (only to SAMI)\n", next.err);
+  EXPECT_EQ(fixture("sami/real/join_bilingual.class-ENCC.to-sami.expected"), read_file(dir / "two-1.smi"));
+}
+
+// --from-charset: the CP949 script read as the Korean text it is: its
+// outputs are UTF-8, and the numeric reference "&#126;" becomes "~" in SSA
+// as for any UTF-8 script. The SAMI output is the UTF-8 of the one written
+// without the option.
+TEST(OptionForm, ACp949ScriptReadFromItsCharacterSet) {
+  const std::string script = fixture("sami/real/cp949_korean.smi");
+  for (const std::string to : {"ssa", "sami"}) {
+    SCOPED_TRACE(to);
+    EXPECT_EQ(expected_outputs("sami/real/", "cp949_korean.smi", to, "from-CP949"),
+              converted("cp949_korean.smi", script, to, {"--from-charset", "CP949"}));
+  }
+  const std::string ssa = fixture("sami/real/cp949_korean.from-CP949.to-ssa.expected");
+  EXPECT_NE(std::string::npos, ssa.find("\xEB\x86\x92\xEC\x95\x84\xEC\x9A\x94~ ~\\N"));  // "높아요~ ~"
+}
+
+// Bytes that are not in the set are read as U+FFFD, and one line on
+// standard error names the file, whatever the number of such bytes; the
+// file is converted. A UTF-16 script is read as UTF-16 whatever set is
+// named.
+TEST(OptionForm, BytesNotInTheCharacterSet) {
+  TempDir dir;
+  write_file(dir / "bad.smi",
+             "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P Class=KRCC>\xBE\xC8\xFF\xB3\xE7\r\n"
+             "<SYNC Start=2000><P Class=KRCC>\x80!\xB0\r\n</BODY>\r\n");
+  write_file(dir / "utf16.smi", fixture("sami/real/utf16_le.smi"));
+  write_file(dir / "good.smi", fixture("sami/real/cp949_korean.smi"));
+  const auto run =
+      run_quillshift(dir.path(), {"--to", "ssa", "--from-charset=cp949", "bad.smi", "utf16.smi", "good.smi"}, "");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("bad.smi -> bad.ssa\nutf16.smi -> utf16.ssa\ngood.smi -> good.ssa\n", run.out);
+  EXPECT_EQ("quillshift: bad.smi: some bytes are not cp949; each was written as U+FFFD\n", run.err);
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string ssa = read_file(dir / "bad.ssa");
+  EXPECT_NE(std::string::npos, ssa.find(",,\xEC\x95\x88" + fffd + "\xEB\x85\x95\r\n")) << ssa;  // "안?녕"
+  EXPECT_NE(std::string::npos, ssa.find(",," + fffd + "!" + fffd + "\r\n")) << ssa;
+
+  TempDir plain;
+  write_file(plain / "utf16.smi", fixture("sami/real/utf16_le.smi"));
+  EXPECT_EQ(0, run_quillshift(plain.path(), {"-q", "--to", "ssa", "utf16.smi"}, "").status);
+  EXPECT_EQ(read_file(plain / "utf16.ssa"), read_file(dir / "utf16.ssa"));
 }
 
 }  // namespace

@@ -657,5 +657,46 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   }
 }
 
+// A CP949 script converted with --from-charset CP949: ffmpeg reads its SSA
+// and SAMI outputs as the UTF-8 they are, told no character set, and shows
+// the same Korean text at the same times as when it reads the script itself
+// told that it is CP949.
+TEST(FfmpegClient, TheUtf8OutputsOfACp949ScriptShowItsKoreanText) {
+  TempDir dir;
+  testing::write_file(dir / "korean.smi", testing::fixture("sami/real/cp949_korean.smi"));
+  std::vector<Cue> expected;
+  for (const Cue& cue : ffmpeg_srt_as_written(dir / "korean.smi", "-sub_charenc CP949")) {
+    const std::string text = compared_text(cue.text, References::kAll);
+    if (!text.empty()) expected.push_back({cue.start_ms, cue.end_ms, text});
+  }
+  ASSERT_EQ(4u, expected.size());
+  EXPECT_EQ("\xEB\xB0\xB0\xEA\xB0\x80 \xEB\x93\xA4\xEC\x96\xB4\xEC\x98\xA8\xEB\x8B\xA4!",
+            expected[0].text);  // "배가 들어온다!"
+  const struct {
+    std::string format;
+    std::string output;
+    References references;  // those that SAMI keeps as written; SSA shows them
+  } outputs[] = {{"ssa", "korean.ssa", References::kNone}, {"sami", "korean-1.smi", References::kAll}};
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.output);
+    const testing::RunResult run = testing::run_quillshift(
+        dir.path(), {"-q", "--to", output.format, "--from-charset", "CP949", "korean.smi"}, "");
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(is_utf8(testing::read_file(dir / output.output)));
+    std::vector<Cue> cues;
+    for (const Cue& cue : ffmpeg_srt_as_written(dir / output.output, "")) {
+      const std::string text = compared_text(cue.text, output.references);
+      if (!text.empty()) cues.push_back({cue.start_ms, cue.end_ms, text});
+    }
+    ASSERT_EQ(expected.size(), cues.size());
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+      SCOPED_TRACE("cue " + std::to_string(i + 1));
+      EXPECT_LE(std::labs(expected[i].start_ms - cues[i].start_ms), 10);
+      EXPECT_LE(std::labs(expected[i].end_ms - cues[i].end_ms), 10);
+      EXPECT_EQ(expected[i].text, cues[i].text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs

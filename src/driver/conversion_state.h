@@ -35,6 +35,8 @@ struct ConversionState {
 
   // The answers to the output's prompts.
   Settings settings;
+  // What the command line asks of the reading (no prompt asks it).
+  ReadingSettings reading;
 };
 
 /// Sets the start-up defaults.

@@ -46,6 +46,14 @@ class WritingSink final : public CueSink {
 /// output's header, every cue and its trailer.
 void convert(ConversionState& state, const Format& input) {
   const FormatReader& reader = *input.reader;
+  if (!state.reading.caption_class.empty() && !reader.reads_classes) {
+    std::vector<std::string_view> names;
+    for (const Format& format : format_table()) {
+      if (format.reader != nullptr && format.reader->reads_classes) names.push_back(format.short_name);
+    }
+    throw Stop{1, "option '--class' does not apply to " + Text(input.short_name) + " input (only to " +
+                      list_text(names, "and") + ")"};
+  }
   choose_output_format(state);
   const Format* output = find_format(state.output_format);
   // The menu leaves a format that is written; anything else is a bad
@@ -53,11 +61,11 @@ void convert(ConversionState& state, const Format& input) {
   if (output == nullptr || output->writer == nullptr) throw Failure{failure::kBadArgument};
 
   ScriptInfo script;
-  if (reader.header_before_prompts) reader.read_header(state.files, script);
+  if (reader.header_before_prompts) reader.read_header(state.files, state.reading, script);
   ask_output_settings(state, *output);
-  if (!reader.header_before_prompts) reader.read_header(state.files, script);
+  if (!reader.header_before_prompts) reader.read_header(state.files, state.reading, script);
   // The header pass has read the whole input: its text is known to be UTF-8
-  // (or UTF-16, read as UTF-8), or not.
+  // (or UTF-16 or in a character set named, read as UTF-8), or not.
   script.text_is_utf8 = state.files.input_is_utf8();
   if (reader.settle_length != nullptr) reader.settle_length(state.files, script);
 
@@ -70,7 +78,7 @@ void convert(ConversionState& state, const Format& input) {
   const FormatWriter& writer = *output->writer;
   writer.write_header(job);
   WritingSink sink(writer, job);
-  reader.read_cues(state.files, sink);
+  reader.read_cues(state.files, state.reading, sink);
   writer.write_trailer(job);
 }
 

@@ -23,6 +23,11 @@ struct CommandLine {
   std::vector<std::pair<std::string_view, Text>> answers;
   /// kConvert: no line for each converted file.
   bool quiet = false;
+  /// kConvert: what the reading of every file keeps (--class).
+  ReadingSettings reading;
+  /// kConvert: the character set every file is read from (--from-charset,
+  /// iconv's name); empty to read the bytes as they are.
+  Text input_charset;
   /// kConvert: the files to convert, in order.
   std::vector<Text> files;
   /// kUsageError: the message naming the option, without the program name.
@@ -41,7 +46,8 @@ Text version_text();
 
 /// Carries out every action but the dialogue: prints help, version or the
 /// usage error, or converts each file (one line per file on standard output,
-/// one per failing file on standard error). Returns the exit status: 0 when
+/// one per failing file on standard error, and one more for a file with
+/// bytes that are not in the character set it is read from). Returns the exit status: 0 when
 /// every file was converted, 1 when one was not, 2 for a usage error.
 int run_command_line(const CommandLine& command_line);
 

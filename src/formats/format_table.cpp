@@ -48,8 +48,13 @@ constexpr std::string_view kRealTextNames[] = {"realtext", "rt"};
 constexpr std::string_view kSsaNames[] = {"ssa"};
 constexpr std::string_view kJacosubNames[] = {"jacosub", "js"};
 
-constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions};
-constexpr FormatReader kSsaReader{false, read_ssa_header, nullptr, read_ssa_events};
+constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions,
+                                   true};
+// SSA events have no classes: no reading setting applies to them.
+constexpr FormatReader kSsaReader{
+    false, [](Files& files, const ReadingSettings&, ScriptInfo& script) { read_ssa_header(files, script); },
+    nullptr, [](Files& files, const ReadingSettings&, CueSink& sink) { read_ssa_events(files, sink); },
+    false};
 
 constexpr FormatWriter kSamiWriter{TargetMarkup::kSami, write_sami_header, write_sami_cue,
                                    write_sami_trailer};

@@ -31,6 +31,14 @@ struct Settings {
   float jacosub_shift = 0;
 };
 
+/// What the command line asks of the reading of every input, besides the
+/// answers: no prompt asks it.
+struct ReadingSettings {
+  /// The class whose paragraphs alone are kept (SAMI: the class key of a
+  /// paragraph tag, letter case aside); empty keeps every paragraph.
+  Text caption_class;
+};
+
 /// One prompt of an output, and the option that answers it in the option
 /// form.
 struct Setting {
@@ -69,12 +77,14 @@ struct FormatReader {
   /// The header is read before the prompts (SAMI) or after them (SSA,
   /// whose Timer line replaces the Timer answer).
   bool header_before_prompts;
-  void (*read_header)(Files&, ScriptInfo&);
+  void (*read_header)(Files&, const ReadingSettings&, ScriptInfo&);
   /// After the prompts: settles the length of the presentation that the
   /// header pass found (null: nothing to settle).
   void (*settle_length)(Files&, ScriptInfo&);
   /// The cue stream: each cue, in file order.
-  void (*read_cues)(Files&, CueSink&);
+  void (*read_cues)(Files&, const ReadingSettings&, CueSink&);
+  /// Whether the format's cues have classes that `caption_class` can keep.
+  bool reads_classes;
 };
 
 struct FormatWriter {

@@ -1,6 +1,7 @@
 #pragma once
 /// SAMI (Microsoft Synchronized Accessible Media Interchange, ".smi"): its
 /// reader and its writer.
+#include <memory>
 #include <string_view>
 
 #include "formats/format_table.h"
@@ -14,24 +15,40 @@ bool recognises_sami(std::string_view lowered_line);
 
 /// Reads the title, author, copyright and the style sheet, and, as it
 /// reads every line, `last_caption_start`: the start of the last caption
-/// before the body end.
-void read_sami_header(Files& files, ScriptInfo& script);
+/// before the body end (of the last kept, with a class kept). With a class
+/// kept that no caption has, stops the run (Stop, status 1) naming the
+/// classes the captions have.
+void read_sami_header(Files& files, const ReadingSettings& reading, ScriptInfo& script);
 /// After the prompts: raises the failure that finding the length met (a
 /// SYNC tag without its ">"), where a pass of its own would have met it.
 void settle_sami_length(Files& files, ScriptInfo& script);
-/// The caption stream: hands each SYNC caption on as one cue.
-void read_sami_captions(Files& files, CueSink& sink);
+/// The caption stream: hands each SYNC caption on as one cue. With a class
+/// kept (`reading.caption_class`), only its paragraphs are: a caption
+/// without one is passed over, and the caption before it lasts until the
+/// next caption kept.
+void read_sami_captions(Files& files, const ReadingSettings& reading, CueSink& sink);
 
 /// The presentation length, found line by line: the start value of the
 /// last caption before the last body end, and whether that caption shows
-/// text (it then lasts five seconds more).
+/// text (it then lasts five seconds more). With a class kept, the captions
+/// are those the stream keeps, and the classes met are noted.
 class SamiLength {
  public:
+  /// `kept_class`: as `ReadingSettings::caption_class`.
+  explicit SamiLength(std::string_view kept_class = {});
+  ~SamiLength();
+  SamiLength(const SamiLength&) = delete;
+  SamiLength& operator=(const SamiLength&) = delete;
+
   /// `line` with its keys (`sami_line_keys`).
   void see(std::string_view line, const SamiLineKeys& keys);
   /// Sets `last_caption_start`, `last_caption_shows_text` and
   /// `length_failure`; the style of `script` is read.
   void finish(ScriptInfo& script) const;
+  /// With a class kept, and unless finding the length failed: stops the
+  /// run (Stop, status 1) when no caption has a paragraph of that class,
+  /// naming the classes that the captions have.
+  void check_kept_class() const;
 
   // The lines of the caption that the last SYNC line opened, up to the
   // body end, kept as they stand, one "\n" after each, and the place where
@@ -57,6 +74,12 @@ class SamiLength {
   CaptionLines caption_;
   bool caption_open_ = false;
   CaptionLines caption_before_body_end_;
+
+  // With a class kept: the captions as the stream keeps them, in place of
+  // the lines above.
+  struct KeptClass;
+  void see_kept_class(std::string_view line, const SamiLineKeys& keys);
+  std::unique_ptr<KeptClass> kept_class_;
 };
 
 void write_sami_header(const OutputJob& job);

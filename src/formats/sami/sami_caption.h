@@ -4,6 +4,7 @@
 /// the last caption before the body end.
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 
@@ -59,6 +60,74 @@ class SamiCaption {
   Text text_;
   std::size_t cut_ = 0;          // bytes of the opening line not kept
   bool paragraph_cut_ = false;   // the paragraph tag stood on the opening line
+  ShownText shown_;
+};
+
+/// The class names that the paragraph tags of captions give, for the
+/// message that names them when the class kept is none of them: each name
+/// once (letter case aside), as first written, at most kMostNamed of them
+/// and each cut to kLongestNamed bytes.
+struct SamiClassNames {
+  static constexpr std::size_t kMostNamed = 32;
+  static constexpr std::size_t kLongestNamed = 64;
+
+  /// Notes a paragraph of class `name`, which is the class kept or not.
+  void note(std::string_view name, bool kept);
+  /// "KRCC, ENCC", "... and more" beyond the names kept.
+  Text list() const;
+
+  bool kept_found = false;
+  std::vector<Text> names;
+  bool more = false;
+};
+
+/// The class name of a paragraph tag, from the bytes after its class key
+/// (`sami_class_key`): up to ">", a blank, a tab or a quote, an opening
+/// quote passed over. "ENCC" for <P Class=ENCC>, <P Class="ENCC"> and
+/// <P Class = ENCC ID=Source>.
+std::string_view sami_class_name(std::string_view after_key);
+
+/// A caption's text with the paragraphs of one class only: each paragraph
+/// of that class from the ">" of its tag up to the next class key, its
+/// lines joined as SamiCaption joins them, and a paragraph that follows
+/// text that shows on a new line ("<br>", as the screen shows a further
+/// paragraph). Text before the first class key and the paragraphs of other
+/// classes are left out. A caption fails (add gives false) when its lines
+/// are longer than a text, or its text would be.
+class SamiClassCaption {
+ public:
+  /// `kept_class`, lower-cased, is compared in any letter case; the class
+  /// of every paragraph goes to `names` when given.
+  explicit SamiClassCaption(std::string_view kept_class, SamiClassNames* names = nullptr)
+      : kept_class_(kept_class), names_(names) {
+    text_.reserve(kMaxTextLength + 1);
+  }
+
+  /// Begins a caption at `opening`, whose SYNC tag closes at 0-based
+  /// `tag_close`.
+  void open(std::string_view opening, std::size_t tag_close);
+  /// Joins `line` to the caption; false when the caption is too long.
+  bool add(std::string_view line);
+  /// Whether the caption has a paragraph of the class.
+  bool kept() const { return kept_; }
+  /// The text of its paragraphs, valid until the next `open` or `add`.
+  std::string_view text() const { return text_; }
+
+ private:
+  /// Takes a line or the opening's text after its SYNC tag.
+  bool take(std::string_view part);
+  /// Adds `piece` to the text when the paragraph is kept.
+  bool keep(std::string_view piece);
+  bool begin_paragraph(std::string_view name);
+
+  std::string_view kept_class_;
+  SamiClassNames* names_;
+  Text text_;
+  std::size_t line_bytes_ = 0;       // the bytes of the caption's lines
+  std::size_t paragraph_start_ = 0;  // where the paragraph's text begins in text_
+  bool in_kept_ = false;             // within a paragraph of the class
+  bool in_tag_ = false;              // within a paragraph tag, its ">" still to come
+  bool kept_ = false;
   ShownText shown_;
 };
 

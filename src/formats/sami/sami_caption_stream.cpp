@@ -13,6 +13,7 @@
 
 #include "common/failure.h"
 #include "common/number.h"
+#include "common/stop.h"
 #include "common/text.h"
 #include "formats/cue_text.h"
 #include "formats/sami/sami.h"
@@ -123,8 +124,193 @@ std::string_view SamiCaption::text() const {
   return caption;
 }
 
+void SamiClassNames::note(std::string_view name, bool kept) {
+  kept_found = kept_found || kept;
+  if (kept_found || more || name.empty()) return;
+  const std::string_view shown = name.substr(0, kLongestNamed);
+  for (const Text& known : names) {
+    if (known.size() == shown.size() && lower_case(known) == lower_case(shown)) return;
+  }
+  if (names.size() == kMostNamed) {
+    more = true;
+    return;
+  }
+  names.emplace_back(shown);
+}
+
+Text SamiClassNames::list() const {
+  Text text;
+  for (const Text& name : names) text.append(text.empty() ? "" : ", ").append(name);
+  if (more) text.append(" and more");
+  return text;
+}
+
+std::string_view sami_class_name(std::string_view after_key) {
+  if (!after_key.empty() && (after_key.front() == '"' || after_key.front() == '\'')) {
+    after_key.remove_prefix(1);
+  }
+  return after_key.substr(0, after_key.find_first_of("> \t\"'"));
+}
+
+void SamiClassCaption::open(std::string_view opening, std::size_t tag_close) {
+  text_.clear();
+  shown_ = ShownText{};
+  paragraph_start_ = 0;
+  in_kept_ = in_tag_ = kept_ = false;
+  line_bytes_ = opening.size();
+  // The opening line is no longer than a text, nor is what is kept of it.
+  take(opening.substr(tag_close + 1));
+}
+
+bool SamiClassCaption::add(std::string_view line) {
+  line_bytes_ += line.size();
+  if (line_bytes_ > kMaxTextLength) return false;
+  if (line.empty()) return true;
+  if (in_kept_ && !in_tag_) {
+    // The joint of SamiCaption, within the paragraph; a line that opens a
+    // paragraph of a class begins a paragraph of its own.
+    std::string_view between;
+    if (is_visible_byte(line.front())) {
+      if (text_.size() > paragraph_start_ && is_visible_byte(text_.back())) between = " ";
+    } else if (opens_paragraph(line) &&
+               sami_class_key(line.substr(line.find_first_not_of(' '))) == 0 &&
+               shown_.in(text_)) {
+      between = "<br>";
+    }
+    if (!keep(between)) return false;
+  }
+  return take(line);
+}
+
+bool SamiClassCaption::take(std::string_view part) {
+  std::size_t from = 0;
+  if (in_tag_) {
+    const std::size_t close = part.find('>');
+    if (close == std::string_view::npos) return true;
+    in_tag_ = false;
+    from = close + 1;
+  }
+  for (std::size_t at = part.find('<', from); at != std::string_view::npos; at = part.find('<', at + 1)) {
+    const std::size_t key = sami_class_key(part.substr(at));
+    if (key == 0) continue;
+    if (!keep(part.substr(from, at - from)) || !begin_paragraph(sami_class_name(part.substr(at + key)))) {
+      return false;
+    }
+    const std::size_t close = part.find('>', at + key);
+    if (close == std::string_view::npos) {
+      in_tag_ = true;
+      return true;
+    }
+    from = close + 1;
+    at = close;
+  }
+  return keep(part.substr(from));
+}
+
+bool SamiClassCaption::keep(std::string_view piece) {
+  if (!in_kept_ || piece.empty()) return true;
+  if (text_.size() + piece.size() > kMaxTextLength) return false;
+  text_.append(piece);
+  return true;
+}
+
+bool SamiClassCaption::begin_paragraph(std::string_view name) {
+  in_kept_ = name.size() == kept_class_.size() && starts_with_lower(name, kept_class_);
+  if (names_ != nullptr) names_->note(name, in_kept_);
+  if (!in_kept_) return true;
+  if (shown_.in(text_)) {
+    constexpr std::string_view kBreak = "<br>";
+    if (text_.size() + kBreak.size() > kMaxTextLength) return false;
+    text_.append(kBreak);
+  }
+  kept_ = true;
+  paragraph_start_ = text_.size();
+  return true;
+}
+
+// With a class kept, the captions that the stream keeps: the one open, and
+// the last kept before it and before the body end.
+struct SamiLength::KeptClass {
+  explicit KeptClass(std::string_view kept) : kept_class(lower_case(kept)), given(kept) {}
+
+  /// The open caption ends: it is the last kept when it is kept.
+  void close_caption() {
+    if (open && caption.kept()) {
+      std::swap(caption, last_kept);
+      std::swap(start, last_kept_start);
+      last_kept_too_long = too_long;
+      have_last_kept = true;
+    }
+    open = false;
+  }
+
+  Text kept_class;  // lower-cased
+  Text given;       // as given, for the message
+  SamiClassNames names;
+  SamiClassCaption caption{kept_class, &names};
+  Text start;  // the open caption's start value text
+  bool open = false;
+  bool too_long = false;
+  SamiClassCaption last_kept{kept_class, &names};  // swapped with `caption`
+  Text last_kept_start;
+  bool last_kept_too_long = false;
+  bool have_last_kept = false;
+  // That caption at the last body end.
+  Text text_before_body_end;
+  bool too_long_before_body_end = false;
+};
+
+SamiLength::SamiLength(std::string_view kept_class) {
+  if (!kept_class.empty()) kept_class_ = std::make_unique<KeptClass>(kept_class);
+}
+
+SamiLength::~SamiLength() = default;
+
+void SamiLength::see_kept_class(std::string_view line, const SamiLineKeys& keys) {
+  KeptClass& kept = *kept_class_;
+  if (keys.body_end) {
+    body_end_ = true;
+    kept.close_caption();
+    start_at_body_end_ = kept.have_last_kept;
+    if (kept.have_last_kept) {
+      start_before_body_end_ = kept.last_kept_start;
+      kept.text_before_body_end.assign(kept.last_kept.text());
+      kept.too_long_before_body_end = kept.last_kept_too_long;
+    }
+  }
+  if (keys.sync != 0) {
+    SamiSyncTag tag{};
+    try {
+      tag = sami_sync_tag(line, keys);
+    } catch (const Failure& failure) {
+      failure_ = failure.number();
+      return;
+    }
+    kept.close_caption();
+    kept.start.assign(tag.value_text);
+    kept.caption.open(line, tag.close);
+    kept.open = true;
+    kept.too_long = false;
+  } else if (kept.open && !kept.too_long) {
+    // A caption too long fails the stream there; its text is not looked at.
+    kept.too_long = !kept.caption.add(line);
+  }
+}
+
+void SamiLength::check_kept_class() const {
+  if (!kept_class_ || failure_ != 0 || kept_class_->names.kept_found) return;
+  const SamiClassNames& names = kept_class_->names;
+  throw Stop{1, "no paragraph of class " + kept_class_->given +
+                    (names.names.empty() ? "; the file's paragraphs have no class"
+                                         : "; the file has " + names.list())};
+}
+
 void SamiLength::see(std::string_view line, const SamiLineKeys& keys) {
   if (failure_ != 0) return;
+  if (kept_class_) {
+    see_kept_class(line, keys);
+    return;
+  }
   if (keys.body_end) {
     body_end_ = true;
     start_at_body_end_ = start_;
@@ -196,7 +382,15 @@ void SamiLength::finish(ScriptInfo& script) const {
   script.last_caption_shows_text = false;
   if (failure_ == 0 && body_end_ && start_at_body_end_) {
     script.last_caption_start = read_number(start_before_body_end_);
-    script.last_caption_shows_text = shows_text(caption_before_body_end_, script);
+    if (kept_class_) {
+      Cue last;
+      last.text = kept_class_->text_before_body_end;
+      last.markup = Markup::kSamiTags;
+      script.last_caption_shows_text =
+          kept_class_->too_long_before_body_end || shows_timed_text(last, script);
+    } else {
+      script.last_caption_shows_text = shows_text(caption_before_body_end_, script);
+    }
   } else {
     script.last_caption_start.reset();
   }
@@ -206,7 +400,58 @@ void settle_sami_length(Files&, ScriptInfo& script) {
   if (script.length_failure != 0) throw Failure{script.length_failure};
 }
 
-void read_sami_captions(Files& files, CueSink& sink) {
+namespace {
+
+/// The caption stream from its first caption on, with a class kept: a
+/// caption without a paragraph of that class is passed over, so that the
+/// kept caption before it lasts until the next kept caption starts; the
+/// last kept caption lasts five seconds, as the last caption does. A SYNC
+/// tag beside the body end begins no caption that could be kept.
+[[gnu::noinline]] void read_kept_class(SamiLines& input, std::string_view opening,
+                                       const SamiLineKeys& opening_keys, std::string_view kept_class,
+                                       CueSink& sink) {
+  const Text kept = lower_case(kept_class);
+  SamiClassCaption caption(kept);
+  Text held;  // the text of the kept caption that waits for its end
+  Cue cue;
+  cue.markup = Markup::kSamiTags;
+  bool holding = false;
+  SamiSyncTag tag = sami_sync_tag(opening, opening_keys);
+  for (;;) {
+    // compat: as in the stream of every caption, these reads make no
+    // end-of-file test.
+    const float start = read_number(tag.value_text);
+    caption.open(opening, tag.close);
+    std::string_view line;
+    SamiLineKeys keys;
+    for (;;) {
+      input.read_line(line, keys);
+      if (keys.body_end || keys.sync != 0) break;
+      if (!caption.add(line)) throw Failure{failure::kBadArgument};
+    }
+    if (caption.kept()) {
+      if (holding) {
+        cue.end = start;
+        sink.put(cue);
+      }
+      held.assign(caption.text());
+      cue.text = held;
+      cue.start = start;
+      holding = true;
+    }
+    if (keys.body_end) break;
+    tag = sami_sync_tag(line, keys);
+    opening = line;
+  }
+  if (holding) {
+    cue.end = cue.start + kLastCaptionMs;
+    sink.put(cue);
+  }
+}
+
+}  // namespace
+
+void read_sami_captions(Files& files, const ReadingSettings& reading, CueSink& sink) {
   files.rewind_input();
   SamiLines input(files.input());
 
@@ -217,6 +462,10 @@ void read_sami_captions(Files& files, CueSink& sink) {
     if (input.at_end()) return;
     input.read_line(opening, opening_keys);
     if (opening_keys.sync != 0) break;
+  }
+  if (!reading.caption_class.empty()) {
+    read_kept_class(input, opening, opening_keys, reading.caption_class, sink);
+    return;
   }
   SamiSyncTag tag = sami_sync_tag(opening, opening_keys);
 
