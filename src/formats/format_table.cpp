@@ -48,17 +48,23 @@ constexpr std::string_view kRealTextNames[] = {"realtext", "rt"};
 constexpr std::string_view kSsaNames[] = {"ssa"};
 constexpr std::string_view kJacosubNames[] = {"jacosub", "js"};
 
-constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions};
-constexpr FormatReader kSsaReader{false, read_ssa_header, nullptr, read_ssa_events};
+constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions,
+                                   nullptr};
+constexpr FormatReader kSsaReader{false, read_ssa_header, nullptr, read_ssa_events,
+                                  read_ssa_event_times};
 
 constexpr FormatWriter kSamiWriter{TargetMarkup::kSami, write_sami_header, write_sami_cue,
-                                   write_sami_trailer};
+                                   write_sami_trailer, false, sami_output_times, "<br>",
+                                   write_sami_timeline_line};
 constexpr FormatWriter kRealTextWriter{TargetMarkup::kRealText, write_realtext_header,
-                                       write_realtext_cue, write_realtext_trailer};
+                                       write_realtext_cue, write_realtext_trailer, false,
+                                       realtext_output_times, "<br/>",
+                                       write_realtext_timeline_line};
 constexpr FormatWriter kSsaWriter{TargetMarkup::kSsa, write_ssa_header, write_ssa_cue,
-                                  write_ssa_trailer};
+                                  write_ssa_trailer, true, nullptr, {}, nullptr};
 constexpr FormatWriter kJacosubWriter{TargetMarkup::kPlain, write_jacosub_header,
-                                      write_jacosub_cue, write_jacosub_trailer};
+                                      write_jacosub_cue, write_jacosub_trailer, true, nullptr, {},
+                                      nullptr};
 
 constexpr Format kFormats[] = {
     {FormatCode::kSami, "Microsoft SAMI", "SAMI", kSamiNames, "Microsoft SAMI",
