@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -866,6 +867,53 @@ TEST(EndToEnd, ALargeScriptConvertsInASmallAddressSpace) {
   }
 }
 
+TEST(EndToEnd, ALargeTimelineConvertsInASmallAddressSpace) {
+  // An SSA script of four tracks written one after another, each over the
+  // same eight hours (120,000 events, far out of start order, three or four
+  // on screen at once), becomes a timeline in SAMI and RealText under a
+  // 16 MiB address-space limit, as it does without one: the passes hold
+  // their windows, not the script.
+  if (QS_SANITIZED) GTEST_SKIP() << "the sanitizers reserve far more address space than that";
+  std::string script =
+      "[Script Info]\r\nTitle: Four tracks\r\n\r\n[Events]\r\n"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+  const auto clock = [](unsigned long ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu:%02lu:%02lu.%02lu", ms / 3600000, ms / 60000 % 60,
+                  ms / 1000 % 60, ms / 10 % 100);
+    return std::string(text);
+  };
+  for (unsigned long track = 0; track < 4; ++track) {
+    for (unsigned long line = 0; line < 30000; ++line) {
+      const unsigned long start = line * 1000 + track * 250;
+      script += "Dialogue: 0," + clock(start) + "," + clock(start + 600) + ",Default,,0,0,0,,track " +
+                std::to_string(track) + " line " + std::to_string(line) + "\r\n";
+    }
+  }
+  for (const OutputCase& output : {kSsaOutputs[0], kSsaOutputs[1]}) {
+    SCOPED_TRACE(output.final_name);
+    std::map<std::string, std::string> written[2];
+    for (int limited = 0; limited < 2; ++limited) {
+      TempDir dir;
+      write_file(dir / "movie.ssa", script);
+      RunOptions options;
+      if (limited != 0) options.address_space_limit = 16L << 20;
+      const auto run = run_quillshift(dir.path(), {"movie.ssa"}, output.answers, options);
+      EXPECT_EQ(0, run.status) << run.err;
+      for (const std::string& name : listing(dir.path())) {
+        if (name != "movie.ssa") written[limited][name] = read_file(dir / name);
+      }
+    }
+    EXPECT_FALSE(written[0].empty());
+    EXPECT_TRUE(written[0] == written[1]);
+    const std::string& captions = written[0][output.direct_name != nullptr ? "movie.rt" : "movie.smi"];
+    EXPECT_NE(std::string::npos,
+              captions.find("track 0 line 29999" + std::string(output.direct_name != nullptr ? "<br/>" : "<br>") +
+                            "track 1 line 29999" + (output.direct_name != nullptr ? "<br/>" : "<br>") +
+                            "track 2 line 29999\r\n"));
+  }
+}
+
 /// Everything under `root`: each entry's kind, size, inode, change time and
 /// bytes, by path.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -1157,12 +1205,13 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
 constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
 
 /// The files that converting the real-shaped script `name` (a fixture of
-/// sami/real/) into `to` writes beside it, each with the bytes expected of
-/// it: sami/real/<stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for
-/// today's date.
-std::map<std::string, std::string> expected_outputs(const std::string& name, const std::string& to) {
+/// `dir`, sami/real or ssa/real) into `to` writes beside it, each with the
+/// bytes expected of it: <dir>/<stem>.to-<to>[.rt|.smil].expected, "{DATE}"
+/// standing for today's date.
+std::map<std::string, std::string> expected_outputs(const std::string& dir, const std::string& name,
+                                                    const std::string& to) {
   const std::string stem = name.substr(0, name.rfind('.'));
-  const bool ssa_input = name.ends_with(".ssa");
+  const bool ssa_input = name.ends_with(".ssa") || name.ends_with(".ass");
   std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
   if (to == "sami") files = {{stem + (ssa_input ? ".smi" : "-1.smi"), ".to-sami"}};
   if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
@@ -1170,7 +1219,7 @@ std::map<std::string, std::string> expected_outputs(const std::string& name, con
   if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
-    std::string bytes = fixture("sami/real/" + stem + suffix + ".expected");
+    std::string bytes = fixture(dir + "/" + stem + suffix + ".expected");
     if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
       bytes.replace(date, 6, today_text());
     }
@@ -1195,13 +1244,13 @@ std::map<std::string, std::string> converted(const std::string& name, const std:
   return files;
 }
 
-/// Each real-shaped script of `names` converts into every output, byte for
-/// byte as expected, and writes nothing else.
-void expect_real_outputs(std::initializer_list<const char*> names) {
+/// Each real-shaped script of `names` (fixtures of `dir`) converts into
+/// every output, byte for byte as expected, and writes nothing else.
+void expect_real_outputs(std::initializer_list<const char*> names, const std::string& dir = "sami/real") {
   for (const std::string name : names) {
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(expected_outputs(name, to), converted(name, fixture("sami/real/" + name), to));
+      EXPECT_EQ(expected_outputs(dir, name, to), converted(name, fixture(dir + "/" + name), to));
     }
   }
 }
@@ -1277,6 +1326,17 @@ TEST(EndToEnd, OneLineBodiesIntoEveryOutput) {
       EXPECT_EQ(converted(name, lines, to), converted(name, one_line, to));
     }
   }
+}
+
+// SSA scripts with several lines on screen at once, into outputs that show
+// one caption at a time: a karaoke opening whose romaji lines come before
+// their translations in the file, and signs over two speakers, each become a
+// timeline in SAMI and RealText (a caption at every start and end, the texts
+// on screen joined); events out of order that never overlap are written in
+// file order, as ever. SSA and JACOsub show lines together and take every
+// event as it stands.
+TEST(EndToEnd, OverlappingSsaEventsIntoEveryOutput) {
+  expect_real_outputs({"karaoke_romaji.ass", "signs_over_dialogue.ass", "out_of_order.ass"}, "ssa/real");
 }
 
 }  // namespace

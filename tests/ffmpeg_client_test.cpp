@@ -577,5 +577,116 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   }
 }
 
+// The lines of text that show at `ms` among `cues` (ffmpeg's readings),
+// each compared as compared_text takes it, sorted: those of every cue on
+// screen, or, for an output that shows one caption at a time (`single`),
+// those of the one that started last. With `block_rest`, what a line shows
+// up to a "}" left over is dropped: ffmpeg's JACOsub reader takes some SSA
+// override codes that JACOsub output carries as text for its own (the "\b"
+// of "\blur" for its bold directive) and shows the rest of their block.
+std::vector<std::string> lines_showing(const std::vector<Cue>& cues, long ms, bool single,
+                                       bool block_rest = false) {
+  std::vector<const Cue*> showing;
+  for (const Cue& cue : cues) {
+    if (cue.start_ms <= ms && ms < cue.end_ms) showing.push_back(&cue);
+  }
+  if (single && !showing.empty()) {
+    const Cue* last = showing.front();
+    for (const Cue* cue : showing)
+      if (cue->start_ms >= last->start_ms) last = cue;
+    showing = {last};
+  }
+  std::vector<std::string> lines;
+  for (const Cue* cue : showing) {
+    std::istringstream in(compared_text(cue->text, References::kNone));
+    for (std::string line; std::getline(in, line);) {
+      if (const std::size_t brace = line.rfind('}'); block_rest && brace != std::string::npos) {
+        line.erase(0, line.find_first_not_of(' ', brace + 1));
+      }
+      lines.push_back(line);
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The scripts under tests/fixtures/ssa/real, several events on screen at
+// once or out of start order, as ffmpeg reads them, and each of their four
+// outputs: at every moment, sampled every 10 ms from the first start to the
+// last end (5 ms past the boundaries, all at whole hundredths), the same
+// lines of text show. SSA and JACOsub show every event on screen; SAMI and
+// RealText show one caption at a time, the last started (ffmpeg ends a SAMI
+// caption where the next starts, and a RealText one without an end after
+// the window's duration), whose text in a timeline is that of every event
+// on screen. ffmpeg's RealText reader takes a fraction of one digit as
+// hundredths and a time below 1 s as 0: the scripts' times are whole
+// seconds or of two fraction digits, none below 1 s (checked on the
+// written file).
+TEST(FfmpegClient, EventsOnScreenTogetherShowInEveryOutput) {
+  const struct {
+    std::string format;     // the value of --to
+    std::string extension;  // of the output file
+    std::string options;    // ffmpeg's options for reading it
+    bool single;            // one caption at a time
+  } outputs[] = {
+      {"sami", ".smi", "", true},
+      {"realtext", ".rt", "-f realtext", true},
+      {"ssa", "-1.ssa", "", false},
+      {"jacosub", ".js", "-f jacosub", false},
+  };
+  const std::regex time_value("(begin|end)=\"([^\"]*)\"");
+  const std::regex readable("[1-9][0-9]*(\\.[0-9][1-9])?");
+  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "ssa" / "real";
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) {
+    if (entry.path().extension() == ".ass") scripts.push_back(entry.path().filename().string());
+  }
+  std::sort(scripts.begin(), scripts.end());
+  ASSERT_GE(scripts.size(), 3u);
+
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    const std::string stem = script.substr(0, script.rfind('.'));
+    TempDir dir;
+    testing::write_file(dir / script, testing::fixture("ssa/real/" + script));
+    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / script, "");
+    ASSERT_FALSE(input.empty());
+    long first = input.front().start_ms;
+    long last = input.front().end_ms;
+    for (const Cue& cue : input) {
+      first = std::min(first, cue.start_ms);
+      last = std::max(last, cue.end_ms);
+    }
+    for (const auto& output : outputs) {
+      SCOPED_TRACE(output.format);
+      const testing::RunResult run =
+          testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
+      ASSERT_EQ(0, run.status) << run.err;
+      const std::string name = dir / (stem + output.extension);
+      if (output.format == "realtext") {
+        const std::string realtext = testing::read_file(name);
+        for (auto it = std::sregex_iterator(realtext.begin(), realtext.end(), time_value);
+             it != std::sregex_iterator(); ++it) {
+          EXPECT_TRUE(std::regex_match((*it)[2].str(), readable)) << (*it)[0];
+        }
+      }
+      const std::vector<Cue> cues = ffmpeg_srt_as_written(name, output.options);
+      int differing = 0;
+      for (long ms = first + 5; ms < last && differing < 5; ms += 10) {
+        const std::vector<std::string> wanted = lines_showing(input, ms, false);
+        const std::vector<std::string> shown =
+            lines_showing(cues, ms, output.single, output.format == "jacosub");
+        if (wanted == shown) continue;
+        ++differing;
+        std::string message = "at " + std::to_string(ms) + " ms:";
+        for (const std::string& line : wanted) message += " [" + line + "]";
+        message += " shows";
+        for (const std::string& line : shown) message += " [" + line + "]";
+        ADD_FAILURE() << message;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs
