@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -866,6 +867,53 @@ TEST(EndToEnd, ALargeScriptConvertsInASmallAddressSpace) {
   }
 }
 
+TEST(EndToEnd, ALargeTimelineConvertsInASmallAddressSpace) {
+  // An SSA script of four tracks written one after another, each over the
+  // same eight hours (120,000 events, far out of start order, three or four
+  // on screen at once), becomes a timeline in SAMI and RealText under a
+  // 16 MiB address-space limit, as it does without one: the passes hold
+  // their windows, not the script.
+  if (QS_SANITIZED) GTEST_SKIP() << "the sanitizers reserve far more address space than that";
+  std::string script =
+      "[Script Info]\r\nTitle: Four tracks\r\n\r\n[Events]\r\n"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+  const auto clock = [](unsigned long ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu:%02lu:%02lu.%02lu", ms / 3600000, ms / 60000 % 60,
+                  ms / 1000 % 60, ms / 10 % 100);
+    return std::string(text);
+  };
+  for (unsigned long track = 0; track < 4; ++track) {
+    for (unsigned long line = 0; line < 30000; ++line) {
+      const unsigned long start = line * 1000 + track * 250;
+      script += "Dialogue: 0," + clock(start) + "," + clock(start + 600) + ",Default,,0,0,0,,track " +
+                std::to_string(track) + " line " + std::to_string(line) + "\r\n";
+    }
+  }
+  for (const OutputCase& output : {kSsaOutputs[0], kSsaOutputs[1]}) {
+    SCOPED_TRACE(output.final_name);
+    std::map<std::string, std::string> written[2];
+    for (int limited = 0; limited < 2; ++limited) {
+      TempDir dir;
+      write_file(dir / "movie.ssa", script);
+      RunOptions options;
+      if (limited != 0) options.address_space_limit = 16L << 20;
+      const auto run = run_quillshift(dir.path(), {"movie.ssa"}, output.answers, options);
+      EXPECT_EQ(0, run.status) << run.err;
+      for (const std::string& name : listing(dir.path())) {
+        if (name != "movie.ssa") written[limited][name] = read_file(dir / name);
+      }
+    }
+    EXPECT_FALSE(written[0].empty());
+    EXPECT_TRUE(written[0] == written[1]);
+    const std::string& captions = written[0][output.direct_name != nullptr ? "movie.rt" : "movie.smi"];
+    EXPECT_NE(std::string::npos,
+              captions.find("track 0 line 29999" + std::string(output.direct_name != nullptr ? "<br/>" : "<br>") +
+                            "track 1 line 29999" + (output.direct_name != nullptr ? "<br/>" : "<br>") +
+                            "track 2 line 29999\r\n"));
+  }
+}
+
 /// Everything under `root`: each entry's kind, size, inode, change time and
 /// bytes, by path.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -1405,6 +1453,17 @@ TEST(OptionForm, BytesNotInTheCharacterSet) {
   write_file(plain / "utf16.smi", fixture("sami/real/utf16_le.smi"));
   EXPECT_EQ(0, run_quillshift(plain.path(), {"-q", "--to", "ssa", "utf16.smi"}, "").status);
   EXPECT_EQ(read_file(plain / "utf16.ssa"), read_file(dir / "utf16.ssa"));
+}
+
+// SSA scripts with several lines on screen at once, into outputs that show
+// one caption at a time: a karaoke opening whose romaji lines come before
+// their translations in the file, and signs over two speakers, each become a
+// timeline in SAMI and RealText (a caption at every start and end, the texts
+// on screen joined); events out of order that never overlap are written in
+// file order, as ever. SSA and JACOsub show lines together and take every
+// event as it stands.
+TEST(EndToEnd, OverlappingSsaEventsIntoEveryOutput) {
+  expect_real_outputs({"karaoke_romaji.ass", "signs_over_dialogue.ass", "out_of_order.ass"}, "ssa/real/");
 }
 
 }  // namespace

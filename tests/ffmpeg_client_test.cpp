@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -530,6 +531,36 @@ std::string ffmpeg_ssa_layout(const std::string& bytes) {
   return copy;
 }
 
+// `text` with what each of its lines shows up to a "}" left over dropped:
+// ffmpeg's JACOsub reader takes some SSA override codes that JACOsub output
+// carries as text for its own (the "\b" of "\blur" for its bold directive)
+// and shows the rest of their block.
+std::string without_block_rest(const std::string& text) {
+  std::istringstream in(text);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (const std::size_t brace = line.rfind('}'); brace != std::string::npos) {
+      const std::size_t from = line.find_first_not_of(' ', brace + 1);
+      line.erase(0, from == std::string::npos ? line.size() : from);
+    }
+    if (!kept.empty()) kept += '\n';
+    kept += line;
+  }
+  return kept;
+}
+
+// Whether two of `cues` are on screen at once (touching ones are not).
+bool overlaps(std::vector<Cue> cues) {
+  std::stable_sort(cues.begin(), cues.end(),
+                   [](const Cue& a, const Cue& b) { return a.start_ms < b.start_ms; });
+  long latest_end = std::numeric_limits<long>::min();
+  for (const Cue& cue : cues) {
+    if (cue.start_ms < latest_end) return true;
+    latest_end = std::max(latest_end, cue.end_ms);
+  }
+  return false;
+}
+
 // Every script under tests/fixtures/sami/real and tests/fixtures/ssa/real
 // (the *.smi, *.ssa and *.ass there; the *.expected are outputs) as ffmpeg
 // reads it (the scripts of ssa/real as ffmpeg_ssa_layout copies them), and
@@ -597,6 +628,10 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
                                    : std::regex_replace(bytes, spaced_sync_key, "$1="));
     const std::vector<Cue> input =
         ffmpeg_srt_as_written(dir / ("reference" + extension), charset + (ssa_layout ? " -f ass" : ""));
+    // Events on screen together become a timeline in the outputs that show
+    // one caption at a time, with no cue for cue match: those outputs are
+    // compared moment by moment (EventsOnScreenTogetherShowInEveryOutput).
+    const bool overlapping = overlaps(input);
 
     for (const auto& output : outputs) {
       const testing::RunResult run =
@@ -606,6 +641,7 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
       std::string name = stem + (same_format ? "-1" : "") + output.extension;
       SCOPED_TRACE(name);
       const bool markup_output = output.format == "sami" || output.format == "realtext";
+      if (overlapping && markup_output) continue;
       // The program writes an SSA event's text into SAMI and RealText as it
       // is, "&" and "<" included, so that the SSA text "Tom &amp; Jerry"
       // (jacosub_breaks_fansub.ssa) reads there as "Tom & Jerry": that fault
@@ -627,7 +663,8 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
       }
       std::vector<Cue> cues;
       for (const Cue& cue : ffmpeg_srt_as_written(dir / name, charset + " " + output.options)) {
-        const std::string text = compared_text(cue.text, markup_output ? references : References::kNone);
+        std::string text = compared_text(cue.text, markup_output ? references : References::kNone);
+        if (output.format == "jacosub") text = without_block_rest(text);
         if (!text.empty()) cues.push_back({cue.start_ms, cue.end_ms, text});
       }
       ASSERT_EQ(expected.size(), cues.size());
@@ -694,6 +731,118 @@ TEST(FfmpegClient, TheUtf8OutputsOfACp949ScriptShowItsKoreanText) {
       EXPECT_LE(std::labs(expected[i].start_ms - cues[i].start_ms), 10);
       EXPECT_LE(std::labs(expected[i].end_ms - cues[i].end_ms), 10);
       EXPECT_EQ(expected[i].text, cues[i].text);
+    }
+  }
+}
+
+// The lines of text that show at `ms` among `cues` (ffmpeg's readings),
+// each compared as compared_text takes it, sorted: those of every cue on
+// screen, or, for an output that shows one caption at a time (`single`),
+// those of the one that started last; with `block_rest`, each as
+// without_block_rest leaves it.
+std::vector<std::string> lines_showing(const std::vector<Cue>& cues, long ms, bool single,
+                                       bool block_rest = false) {
+  std::vector<const Cue*> showing;
+  for (const Cue& cue : cues) {
+    if (cue.start_ms <= ms && ms < cue.end_ms) showing.push_back(&cue);
+  }
+  if (single && !showing.empty()) {
+    const Cue* last = showing.front();
+    for (const Cue* cue : showing)
+      if (cue->start_ms >= last->start_ms) last = cue;
+    showing = {last};
+  }
+  std::vector<std::string> lines;
+  for (const Cue* cue : showing) {
+    std::istringstream in(compared_text(cue->text, References::kNone));
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(block_rest ? without_block_rest(line) : line);
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The scripts under tests/fixtures/ssa/real, several events on screen at
+// once or out of start order, as ffmpeg reads them, and each of their four
+// outputs: at every moment, sampled every 10 ms from the first start to the
+// last end (5 ms past the boundaries, all at whole hundredths), the same
+// lines of text show. SSA and JACOsub show every event on screen; SAMI and
+// RealText show one caption at a time, the last started (ffmpeg ends a SAMI
+// caption where the next starts, and a RealText one without an end after
+// the window's duration), whose text in a timeline is that of every event
+// on screen. ffmpeg's RealText reader takes a fraction of one digit as
+// hundredths and a time below 1 s as 0: the scripts' times are whole
+// seconds or of two fraction digits, none below 1 s (checked on the
+// written file).
+TEST(FfmpegClient, EventsOnScreenTogetherShowInEveryOutput) {
+  const struct {
+    std::string format;     // the value of --to
+    std::string extension;  // of the output file
+    std::string options;    // ffmpeg's options for reading it
+    bool single;            // one caption at a time
+  } outputs[] = {
+      {"sami", ".smi", "", true},
+      {"realtext", ".rt", "-f realtext", true},
+      {"ssa", "-1.ssa", "", false},
+      {"jacosub", ".js", "-f jacosub", false},
+  };
+  const std::regex time_value("(begin|end)=\"([^\"]*)\"");
+  const std::regex readable("[1-9][0-9]*(\\.[0-9][1-9])?");
+  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "ssa" / "real";
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) {
+    if (entry.path().extension() == ".ass") scripts.push_back(entry.path().filename().string());
+  }
+  std::sort(scripts.begin(), scripts.end());
+  ASSERT_GE(scripts.size(), 3u);
+
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    const std::string stem = script.substr(0, script.rfind('.'));
+    TempDir dir;
+    const std::string bytes = testing::fixture("ssa/real/" + script);
+    testing::write_file(dir / script, bytes);
+    // ffmpeg reads the script in the layout it takes (ffmpeg_ssa_layout).
+    testing::write_file(dir / "reference.ass", ffmpeg_ssa_layout(bytes));
+    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / "reference.ass", "-f ass");
+    ASSERT_FALSE(input.empty());
+    // Scripts whose events never overlap are compared cue for cue
+    // (RealShapedScriptsAndTheirOutputsCarryTheSameCues).
+    if (!overlaps(input)) continue;
+    long first = input.front().start_ms;
+    long last = input.front().end_ms;
+    for (const Cue& cue : input) {
+      first = std::min(first, cue.start_ms);
+      last = std::max(last, cue.end_ms);
+    }
+    for (const auto& output : outputs) {
+      SCOPED_TRACE(output.format);
+      const testing::RunResult run =
+          testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
+      ASSERT_EQ(0, run.status) << run.err;
+      const std::string name = dir / (stem + output.extension);
+      if (output.format == "realtext") {
+        const std::string realtext = testing::read_file(name);
+        for (auto it = std::sregex_iterator(realtext.begin(), realtext.end(), time_value);
+             it != std::sregex_iterator(); ++it) {
+          EXPECT_TRUE(std::regex_match((*it)[2].str(), readable)) << (*it)[0];
+        }
+      }
+      const std::vector<Cue> cues = ffmpeg_srt_as_written(name, output.options);
+      int differing = 0;
+      for (long ms = first + 5; ms < last && differing < 5; ms += 10) {
+        const std::vector<std::string> wanted = lines_showing(input, ms, false);
+        const std::vector<std::string> shown =
+            lines_showing(cues, ms, output.single, output.format == "jacosub");
+        if (wanted == shown) continue;
+        ++differing;
+        std::string message = "at " + std::to_string(ms) + " ms:";
+        for (const std::string& line : wanted) message += " [" + line + "]";
+        message += " shows";
+        for (const std::string& line : shown) message += " [" + line + "]";
+        ADD_FAILURE() << message;
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 // "CONVERSION COMPLETE". Every failure lands in the trap here, once.
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/program.h"
 #include "common/stop.h"
 #include "driver/driver.h"
+#include "formats/timeline.h"
 
 namespace qs {
 
@@ -43,7 +45,9 @@ class WritingSink final : public CueSink {
 
 /// The conversion of an input that has a reader, in the order its row
 /// gives: the menu, the header and the prompts, the length, then the
-/// output's header, every cue and its trailer.
+/// output's header, every cue and its trailer. An output that shows one
+/// caption at a time takes the cues of a script that shows several at once
+/// as a timeline, where they overlap.
 void convert(ConversionState& state, const Format& input) {
   const FormatReader& reader = *input.reader;
   if (!state.reading.caption_class.empty() && !reader.reads_classes) {
@@ -76,9 +80,17 @@ void convert(ConversionState& state, const Format& input) {
                       state.input_base_name,
                       state.input_format == state.output_format ? "-1" : ""};
   const FormatWriter& writer = *output->writer;
+  std::optional<TimelinePlan> timeline;
+  if (!writer.shows_cues_together && reader.read_cue_times != nullptr && !script.cues_in_sequence) {
+    timeline = plan_timeline(reader, writer, job);
+  }
   writer.write_header(job);
-  WritingSink sink(writer, job);
-  reader.read_cues(state.files, state.reading, sink);
+  if (timeline) {
+    write_timeline(reader, writer, job, *timeline);
+  } else {
+    WritingSink sink(writer, job);
+    reader.read_cues(state.files, state.reading, sink);
+  }
   writer.write_trailer(job);
 }
 

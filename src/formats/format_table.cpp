@@ -49,21 +49,25 @@ constexpr std::string_view kSsaNames[] = {"ssa"};
 constexpr std::string_view kJacosubNames[] = {"jacosub", "js"};
 
 constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions,
-                                   true};
+                                   true, nullptr};
 // SSA events have no classes: no reading setting applies to them.
 constexpr FormatReader kSsaReader{
     false, [](Files& files, const ReadingSettings&, ScriptInfo& script) { read_ssa_header(files, script); },
     nullptr, [](Files& files, const ReadingSettings&, CueSink& sink) { read_ssa_events(files, sink); },
-    false};
+    false, read_ssa_event_times};
 
 constexpr FormatWriter kSamiWriter{TargetMarkup::kSami, write_sami_header, write_sami_cue,
-                                   write_sami_trailer};
+                                   write_sami_trailer, false, sami_output_times, "<br>",
+                                   write_sami_timeline_line};
 constexpr FormatWriter kRealTextWriter{TargetMarkup::kRealText, write_realtext_header,
-                                       write_realtext_cue, write_realtext_trailer};
+                                       write_realtext_cue, write_realtext_trailer, false,
+                                       realtext_output_times, "<br/>",
+                                       write_realtext_timeline_line};
 constexpr FormatWriter kSsaWriter{TargetMarkup::kSsa, write_ssa_header, write_ssa_cue,
-                                  write_ssa_trailer};
+                                  write_ssa_trailer, true, nullptr, {}, nullptr};
 constexpr FormatWriter kJacosubWriter{TargetMarkup::kPlain, write_jacosub_header,
-                                      write_jacosub_cue, write_jacosub_trailer};
+                                      write_jacosub_cue, write_jacosub_trailer, true, nullptr, {},
+                                      nullptr};
 
 constexpr FallbackTest kSsaFallback{ssa_fallback_marks, kSsaFallbackNeeds};
 

@@ -85,6 +85,18 @@ struct FormatReader {
   void (*read_cues)(Files&, const ReadingSettings&, CueSink&);
   /// Whether the format's cues have classes that `caption_class` can keep.
   bool reads_classes;
+  /// The times alone of the same cues, in one lighter pass: each cue of the
+  /// stream in file order, without its text. What finds, for an output that
+  /// shows one caption at a time, where the cues overlap and in which order
+  /// they start (formats/timeline.h). Null for a format whose cues never
+  /// overlap (SAMI: a caption shows until the next one starts).
+  void (*read_cue_times)(Files&, CueSink&);
+};
+
+/// A cue's times as an output writes them, in the output's own unit.
+struct OutputTimes {
+  float start;
+  float end;
 };
 
 struct FormatWriter {
@@ -94,6 +106,22 @@ struct FormatWriter {
   void (*write_cue)(const OutputJob&, const Cue&);
   /// Closes the output and gives it its final name.
   void (*write_trailer)(const OutputJob&);
+
+  /// Whether the format shows several cues at once (SSA, JACOsub). One that
+  /// shows one caption at a time, each replacing the last (SAMI, RealText),
+  /// takes a script whose cues overlap as a timeline (formats/timeline.h),
+  /// through the members below; they are null for the others.
+  bool shows_cues_together;
+  /// A cue's times as write_cue would write them (the offset, and the speed
+  /// where the output applies it): SAMI in milliseconds, RealText in
+  /// seconds.
+  OutputTimes (*output_times)(const OutputJob&, const Cue&);
+  /// What joins the texts of cues on screen together into one caption.
+  std::string_view timeline_break;
+  /// One caption of a timeline: from `time` (in output_times's unit) on,
+  /// `text` shows alone, the texts on screen joined; `text` is empty where
+  /// nothing shows.
+  void (*write_timeline_line)(const OutputJob&, float time, std::string_view text);
 };
 
 /// A content test that needs more than one line: the file is of the format

@@ -55,6 +55,11 @@ struct ScriptInfo {
   /// The end, in milliseconds, of the last event line (SSA: 0 when there is
   /// none).
   std::optional<float> last_event_end;
+  /// True when every cue starts at or after the start and the end of each
+  /// cue before it in file order (SSA, as its header pass found): no two of
+  /// them are ever on screen together, whatever shift or speed an output
+  /// applies to the times.
+  bool cues_in_sequence = false;
   /// Whether the script's text is UTF-8 (a UTF-16 script is read as its
   /// UTF-8 transcoding): only then can the character references of its
   /// captions be written as UTF-8 characters.

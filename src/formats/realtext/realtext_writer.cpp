@@ -122,6 +122,42 @@ void write_realtext_cue(const OutputJob& job, const Cue& cue) {
   out.write_line(text);
 }
 
+OutputTimes realtext_output_times(const OutputJob& job, const Cue& cue) {
+  // The times of write_realtext_cue: an end of 0 is none and stays 0.
+  float start_ms = cue.start;
+  float end_ms = cue.end_given ? cue.end : 0;
+  const std::optional<float> timer = job.script.timer_factor;
+  if (timer && *timer > 0) {
+    start_ms = std::trunc(start_ms * *timer);
+    end_ms = std::trunc(end_ms * *timer);
+  }
+  const float offset = job.settings.offset_seconds;
+  return {start_ms / 1000 + offset, end_ms != 0 ? end_ms / 1000 + offset : 0};
+}
+
+void write_realtext_timeline_line(const OutputJob& job, float seconds, std::string_view text) {
+  OutputFile& out = job.files.output(channel::kRealText);
+  char* const room = out.room(kNumberTextRoom + 40);
+  char* at = room;
+  const auto put = [&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  put("<time begin=\"");
+  // The usual times, whole milliseconds below 10^7, from their digits: the
+  // same text as the number's.
+  const float ms = seconds * 1000;
+  const auto whole = ms >= 0 && ms < 1e7f ? static_cast<std::uint32_t>(std::lround(ms)) : 0U;
+  if (ms >= 0 && ms < 1e7f && static_cast<float>(whole) / 1000 == seconds) {
+    at += thousandths_text_into(whole, at);
+  } else {
+    at += number_text_into(seconds, at);
+  }
+  put("\"><clear/>");
+  out.wrote(static_cast<std::size_t>(at - room));
+  out.write_line(text);
+}
+
 void write_realtext_trailer(const OutputJob& job) {
   OutputFile& out = job.files.output(channel::kRealText);
   out.write_line("</center>");

@@ -229,6 +229,41 @@ TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
             cue_line(1000, 2000, "&nbsp;", Markup::kSsaOverrides));
 }
 
+// A caption of a timeline is written at the times the writer's own lines
+// take (the Timer, then the offset), without an end, and its text as given.
+TEST_F(RealTextWriter, TimelineCaptionsTakeTheTimesOfCueLines) {
+  const struct {
+    float start, end;
+    std::optional<float> timer;
+    float offset;
+  } cases[] = {
+      {1000, 3000, {}, 0},      {1250, 61500, 1, 0},    {1000, 3000, 1.5f, 0}, {500, 4250, .955f, 0},
+      {1000, 3000, 1.5f, 2},    {1000, 3000, 1, 2.5f},  {2000, 4000, 1, -0.25f},
+      {1500.5f, 2750, 1, 0},    {9999000, 1.2345678e10f, 1, 0},
+  };
+  const auto timeline_line = [this](float seconds, std::string_view text) {
+    files.create_output(channel::kRealText, dir / "movie.rt");
+    write_realtext_timeline_line(job, seconds, text);
+    const std::string bytes = realtext();
+    return bytes.substr(0, bytes.size() - 2);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " offset " + std::to_string(c.offset));
+    script.timer_factor = c.timer;
+    settings.offset_seconds = c.offset;
+    const std::optional<std::string> line = cue_line(c.start, c.end, "x", Markup::kSsaOverrides);
+    ASSERT_TRUE(line);
+    const std::size_t end = line->find("\" end=\"");
+    ASSERT_NE(std::string::npos, end);
+    const std::size_t close = line->find("\"><clear/>");
+    const OutputTimes times =
+        realtext_output_times(job, testing::reader_cue(c.start, c.end, "x", Markup::kSsaOverrides));
+    EXPECT_EQ(line->substr(0, end) + "\"><clear/>x", timeline_line(times.start, "x"));
+    EXPECT_EQ("<time begin=\"" + line->substr(end + 7, close - end - 7) + "\"><clear/>",
+              timeline_line(times.end, ""));
+  }
+}
+
 // SSA input: the override codes become tags, the colour followed by the
 // default text colour; the SAMI markup rules (removal list, size fitting)
 // do not apply.

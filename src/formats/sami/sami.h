@@ -85,5 +85,10 @@ class SamiLength {
 void write_sami_header(const OutputJob& job);
 void write_sami_cue(const OutputJob& job, const Cue& cue);
 void write_sami_trailer(const OutputJob& job);
+/// The times of a cue as write_sami_cue writes them: milliseconds, shifted
+/// by the offset.
+OutputTimes sami_output_times(const OutputJob& job, const Cue& cue);
+/// A caption of a timeline: its SYNC line, "&nbsp;" where nothing shows.
+void write_sami_timeline_line(const OutputJob& job, float time, std::string_view text);
 
 }  // namespace qs

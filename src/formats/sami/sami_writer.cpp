@@ -118,6 +118,21 @@ void write_sami_cue(const OutputJob& job, const Cue& cue) {
   if (text != "&nbsp;") write_sync_line(job, end, "&nbsp;");
 }
 
+OutputTimes sami_output_times(const OutputJob& job, const Cue& cue) {
+  // The times of write_sami_cue: an end of 0 is none and stays 0.
+  const float offset = job.settings.offset_seconds;
+  OutputTimes times{cue.start, cue.end_given ? cue.end : 0};
+  if (offset != 0) {
+    times.start = shift_milliseconds(times.start, offset);
+    if (times.end != 0) times.end = shift_milliseconds(times.end, offset);
+  }
+  return times;
+}
+
+void write_sami_timeline_line(const OutputJob& job, float time, std::string_view text) {
+  write_sync_line(job, time, text.empty() ? std::string_view("&nbsp;") : text);
+}
+
 void write_sami_trailer(const OutputJob& job) {
   OutputFile& out = job.files.output(channel::kOutput);
   out.write_line("</BODY>");

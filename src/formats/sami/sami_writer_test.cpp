@@ -194,6 +194,36 @@ TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
             write_sami_from_ssa(0, {{-6840, -1200, "gone"}, {-6840, 2000, "from 0"}}));
 }
 
+// A caption of a timeline is written at the times the writer's own lines
+// take (the offset truncated to whole milliseconds, plain digits), and one
+// where nothing shows blanks the screen.
+TEST(SamiWriter, TimelineCaptionsTakeTheTimesOfCueLines) {
+  const struct {
+    float offset;
+    Event event;
+  } cases[] = {
+      {0, {1000, 3000, "x"}},      {0, {1500.5f, 2750.25f, "x"}}, {2.5f, {1000, 3000, "x"}},
+      {-1.2345f, {2000, 4000, "x"}}, {0, {9999000, 10032920, "x"}}, {2.5f, {9999000, 20000000, "x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.event.start) + " offset " + std::to_string(c.offset));
+    const std::string lines = write_sami_from_ssa(c.offset, {c.event});
+    TempDir dir;
+    ScriptInfo script = untitled_script();
+    Settings settings;
+    settings.offset_seconds = c.offset;
+    Files files;
+    const OutputJob job{files, script, settings, dir / "movie", "movie", ""};
+    const OutputTimes times =
+        sami_output_times(job, testing::reader_cue(c.event.start, c.event.end, "x", Markup::kSsaOverrides));
+    write_sami_header(job);
+    write_sami_timeline_line(job, times.start, "x");
+    write_sami_timeline_line(job, times.end, "");
+    write_sami_trailer(job);
+    EXPECT_EQ(lines, read_file(dir / "movie.smi"));
+  }
+}
+
 TEST(SamiWriter, StyleValuesAreWrittenAsHeld) {
   TempDir dir;
   ScriptInfo script = untitled_script();

@@ -21,6 +21,9 @@ void read_ssa_header(Files& files, ScriptInfo& script);
 /// The event stream: hands each event line (v4 "Dialogue: Marked=" and v4+
 /// "Dialogue:" lines) on as one cue.
 void read_ssa_events(Files& files, CueSink& sink);
+/// The same events with their times alone: each is handed on as a cue
+/// without its text.
+void read_ssa_event_times(Files& files, CueSink& sink);
 
 void write_ssa_header(const OutputJob& job);
 void write_ssa_cue(const OutputJob& job, const Cue& cue);

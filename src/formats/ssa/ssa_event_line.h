@@ -178,5 +178,8 @@ struct SsaTimes {
 /// The SSA time texts `start_text` and `end_text` (h:mm:ss.cc, a leading
 /// "-" before a time earlier than the video's start) in milliseconds.
 SsaTimes parse_ssa_times(std::string_view start_text, std::string_view end_text);
+/// The Start and End of `fields` in milliseconds, read as parse_ssa_times
+/// reads them.
+SsaTimes parse_ssa_times(const SsaEventFields& fields);
 
 }  // namespace qs

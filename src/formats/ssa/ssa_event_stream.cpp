@@ -388,6 +388,10 @@ SsaTimes parse_ssa_times(std::string_view start_text, std::string_view end_text)
   return SsaTimes{ssa_time(start_text), ssa_time(end_text)};
 }
 
+SsaTimes parse_ssa_times(const SsaEventFields& fields) {
+  return SsaTimes{ssa_time(fields.start, fields.clock_times), ssa_time(fields.end, fields.clock_times)};
+}
+
 void read_ssa_events(Files& files, CueSink& sink) {
   files.rewind_input();
   LineReader& input = files.input();
@@ -407,6 +411,24 @@ void read_ssa_events(Files& files, CueSink& sink) {
     cue.start = ssa_time(fields.start, fields.clock_times);
     cue.end = ssa_time(fields.end, fields.clock_times);
     cue.text = fields.text;
+    sink.put(cue);
+  }
+}
+
+void read_ssa_event_times(Files& files, CueSink& sink) {
+  files.rewind_input();
+  LineReader& input = files.input();
+  Cue cue;
+  cue.end_given = true;
+  cue.markup = Markup::kSsaOverrides;
+  std::string_view line;
+  while (!input.at_end()) {
+    input.read_line(line);
+    const std::size_t key = ssa_event_key(line);
+    if (key == 0) continue;
+    const SsaTimes times = parse_ssa_times(cut_ssa_event_times(line, key));
+    cue.start = times.start;
+    cue.end = times.end;
     sink.put(cue);
   }
 }

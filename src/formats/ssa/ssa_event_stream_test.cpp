@@ -428,38 +428,47 @@ class RecordingSink final : public CueSink {
   std::vector<Recorded> cues;
 };
 
-std::vector<Recorded> read_events(const std::string& bytes) {
+std::vector<Recorded> read_events(const std::string& bytes,
+                                  void (*read)(Files&, CueSink&) = read_ssa_events) {
   TempDir dir;
   Files files;
   testing::write_file(dir / "movie.ssa", bytes);
   files.open_input(dir / "movie.ssa");
   RecordingSink sink;
-  read_ssa_events(files, sink);
+  read(files, sink);
   return sink.cues;
 }
 
+// The times alone come in the same order, for the same lines.
 TEST(read_ssa_events, hands_every_event_line_in_file_order) {
-  const std::vector<Recorded> recorded = read_events(
+  const std::string script =
       "\xEF\xBB\xBF[Script Info]\rTitle: x\r\r[V4+ Styles]\rStyle: Default,Arial,20\r\r[Events]\r"
       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r"
       "Dialogue: 0,0:00:05.00,0:00:06.00,Default,,0,0,0,,Later first, with a comma\r"
       "Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,skipped\r"
       "Dialogue: Marked=0,0:00:01.50,0:00:03.00,*Default,,0000,0000,0000,,{\\i1}Old{\\i0} layout\r"
       "Dialogue: 0,0:00:07.00,0:00:08.00,Default\r"
-      "\r[Fonts]\rfontname: a.ttf\rM)%\"2+2-/4$@4\r");
+      "x Dialogue: Marked=0,0:0:9.5,0:00:10.00,,,,,,,v4 key further on\r"
+      "\r[Fonts]\rfontname: a.ttf\rM)%\"2+2-/4$@4\r";
   const std::vector<Recorded> expected = {
       {"Later first, with a comma", 5000, 6000, true, 0},
       {"{\\i1}Old{\\i0} layout", 1500, 3000, true, 0},
       {"", 7000, 8000, true, 0},
+      {"v4 key further on", 9050, 10000, true, 0},
   };
+  for (const bool times_only : {false, true}) {
+  SCOPED_TRACE(times_only ? "times" : "events");
+  const std::vector<Recorded> recorded =
+      read_events(script, times_only ? read_ssa_event_times : read_ssa_events);
   ASSERT_EQ(expected.size(), recorded.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(expected[i].text, recorded[i].text);
+    EXPECT_EQ(times_only ? "" : expected[i].text, recorded[i].text);
     EXPECT_EQ(expected[i].start, recorded[i].start);
     EXPECT_EQ(expected[i].end, recorded[i].end);
     // SSA gives every event its end.
     EXPECT_EQ(expected[i].end_given, recorded[i].end_given);
     EXPECT_EQ(expected[i].end_failure, recorded[i].end_failure);
+  }
   }
 }
 

@@ -173,6 +173,53 @@ TEST(read_ssa_header, the_last_event_as_the_event_stream_reads_it) {
   });
 }
 
+// Whether each event starts at or after the start and the end of every one
+// before it: then no two are ever on screen together.
+TEST(read_ssa_header, events_in_sequence) {
+  const auto event = [](const char* start, const char* end) {
+    return std::string("Dialogue: 0,") + start + "," + end + ",Default,,0,0,0,,x";
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    bool in_sequence;
+  } cases[] = {
+      {"no event", {"[Script Info]", "[Events]"}, true},
+      {"apart", {event("0:00:01.00", "0:00:02.00"), event("0:00:02.50", "0:00:03.00")}, true},
+      {"touching", {event("0:00:01.00", "0:00:02.00"), event("0:00:02.00", "0:00:03.00")}, true},
+      {"same start, the first without length",
+       {event("0:00:01.00", "0:00:01.00"), event("0:00:01.00", "0:00:03.00")}, true},
+      {"overlapping", {event("0:00:01.00", "0:00:03.00"), event("0:00:02.00", "0:00:04.00")}, false},
+      {"overlapping an earlier one",
+       {event("0:00:01.00", "0:00:09.00"), event("0:00:02.00", "0:00:03.00"),
+        event("0:00:05.00", "0:00:06.00")},
+       false},
+      {"out of order", {event("0:00:05.00", "0:00:06.00"), event("0:00:01.00", "0:00:02.00")}, false},
+      {"after one that ends before it starts",
+       {event("0:00:03.00", "0:00:01.00"), event("0:00:02.00", "0:00:05.00")}, false},
+      // Times of other shapes are read: before or after those of the usual
+      // shape, each compared with the other.
+      {"another shape after the usual one",
+       {event("1:23:45.67", "1:23:46.00"), event("1:23:46", "1:23:47.5")}, true},
+      {"another shape, earlier", {event("1:23:45.67", "1:23:46.00"), event("1:23:45", "1:23:47")},
+       false},
+      {"minutes past 59", {event("0:75:00.00", "0:75:01.00"), event("1:00:00.00", "1:00:01.00")},
+       false},
+      {"seconds past 59", {event("0:00:99.00", "0:00:99.50"), event("0:01:00.00", "0:01:01.00")},
+       false},
+      {"the usual shape after another",
+       {event("0:0:1.5", "0:00:02.00"), event("0:00:01.00", "0:00:03.00")}, false},
+      {"comments are no events",
+       {event("0:00:01.00", "0:00:03.00"), "Comment: 0,0:00:02.00,0:00:04.00,Default,,0,0,0,,x"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeaderRead read(c.lines);
+    EXPECT_EQ(c.in_sequence, read.script.cues_in_sequence);
+  }
+}
+
 /// What one line gives the header pass, read the plain way: each key's
 /// first place in the lower-cased copy of the whole line, the event line's
 /// commas counted from its key; nullopt for a line whose cut fails.
