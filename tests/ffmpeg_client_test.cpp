@@ -528,14 +528,9 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
       std::string name = stem + (output.extension == extension ? "-1" : "") + output.extension;
       SCOPED_TRACE(name);
       const bool markup_output = output.format == "sami" || output.format == "realtext";
-      // The program writes an SSA event's text into SAMI and RealText as it
-      // is, "&" and "<" included, so that the SSA text "Tom &amp; Jerry"
-      // (jacosub_breaks_fansub.ssa) reads there as "Tom & Jerry": that fault
-      // is left out by decoding the SSA reading's references too.
       std::vector<Cue> expected;
       for (const Cue& cue : input) {
-        const std::string text =
-            compared_text(cue.text, markup_input || markup_output ? references : References::kNone);
+        const std::string text = compared_text(cue.text, markup_input ? references : References::kNone);
         if (!text.empty()) expected.push_back({cue.start_ms, cue.end_ms, text});
       }
       ASSERT_FALSE(expected.empty());
