@@ -1157,12 +1157,13 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
 constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
 
 /// The files that converting the real-shaped script `name` (a fixture of
-/// sami/real/) into `to` writes beside it, each with the bytes expected of
-/// it: sami/real/<stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for
-/// today's date.
-std::map<std::string, std::string> expected_outputs(const std::string& name, const std::string& to) {
+/// `directory`) into `to` writes beside it, each with the bytes expected of
+/// it: <directory>/<stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing
+/// for today's date.
+std::map<std::string, std::string> expected_outputs(const std::string& directory, const std::string& name,
+                                                    const std::string& to) {
   const std::string stem = name.substr(0, name.rfind('.'));
-  const bool ssa_input = name.ends_with(".ssa");
+  const bool ssa_input = name.ends_with(".ssa") || name.ends_with(".ass");
   std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
   if (to == "sami") files = {{stem + (ssa_input ? ".smi" : "-1.smi"), ".to-sami"}};
   if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
@@ -1170,7 +1171,7 @@ std::map<std::string, std::string> expected_outputs(const std::string& name, con
   if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
-    std::string bytes = fixture("sami/real/" + stem + suffix + ".expected");
+    std::string bytes = fixture(directory + "/" + stem + suffix + ".expected");
     if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
       bytes.replace(date, 6, today_text());
     }
@@ -1195,13 +1196,13 @@ std::map<std::string, std::string> converted(const std::string& name, const std:
   return files;
 }
 
-/// Each real-shaped script of `names` converts into every output, byte for
-/// byte as expected, and writes nothing else.
-void expect_real_outputs(std::initializer_list<const char*> names) {
+/// Each real-shaped script of `names` (fixtures of `directory`) converts
+/// into every output, byte for byte as expected, and writes nothing else.
+void expect_real_outputs(std::initializer_list<const char*> names, const std::string& directory = "sami/real") {
   for (const std::string name : names) {
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(expected_outputs(name, to), converted(name, fixture("sami/real/" + name), to));
+      EXPECT_EQ(expected_outputs(directory, name, to), converted(name, fixture(directory + "/" + name), to));
     }
   }
 }
@@ -1231,6 +1232,17 @@ TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
 // text as "\n" and every "~" as "\~".
 TEST(EndToEnd, ReferencesAndLineBreaksIntoEveryOutput) {
   expect_real_outputs({"refs_cafe.smi", "cp949_korean.smi", "jacosub_breaks_fansub.ssa"});
+}
+
+// Real-shaped SSA scripts: signs drawn with \p codes (a box alone, a box
+// under its text, \pos and \pbo beside them), override blocks that SAMI and
+// RealText have no tag for (\pos, \move, \fad, \blur, karaoke, a comment in
+// braces), and v4 dialogue with "&", "<" and ">". SAMI and RealText show no
+// drawing, none of those blocks and the dialogue's own characters, beside
+// the tags made of the codes they have; SSA keeps the text as it is and
+// JACOsub drops the drawings only, its blocks being comments there.
+TEST(EndToEnd, SsaDrawingsBlocksAndAmpersandsIntoEveryOutput) {
+  expect_real_outputs({"drawing_signs.ass", "override_blocks.ass", "ampersands_v4.ssa"}, "ssa/real");
 }
 
 TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {

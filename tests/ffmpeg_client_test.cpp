@@ -461,14 +461,41 @@ long realtext_reading_ms(long ms) {
   return written - fraction + (fraction % 100 == 0 ? fraction / 10 : fraction);
 }
 
+// ffmpeg (5.1) shows the commands of an SSA drawing as text, where libass
+// draws them and shows no text: the SSA scripts it reads are copies without
+// them. A drawing runs from an override block with a \p code of 1 or more
+// (\pos and \pbo are other codes) up to a block with \p0 or the line's end.
+std::string without_drawings(const std::string& script) {
+  static const std::regex p_code("\\\\p([0-9]+)");
+  std::string out;
+  bool drawing = false;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    const std::size_t close = c == '{' ? script.find('}', i) : std::string::npos;
+    if (close != std::string::npos && script.compare(i, 2, "{\\") == 0) {
+      const std::string block = script.substr(i, close + 1 - i);
+      for (auto it = std::sregex_iterator(block.begin(), block.end(), p_code); it != std::sregex_iterator(); ++it) {
+        drawing = std::stoi((*it)[1]) > 0;
+      }
+      out += block;
+      i = close;
+      continue;
+    }
+    if (c == '\r' || c == '\n') drawing = false;
+    if (!drawing) out += c;
+  }
+  return out;
+}
+
 // ffmpeg leaves the last caption of a SAMI script open when no SYNC follows
 // it, and writes it as ending 2^32 - 1 ms after its start.
 constexpr long kOpenEnd = 4294967295;
 
-// Every script under tests/fixtures/sami/real (the *.smi and *.ssa there; the
-// *.expected are outputs) as ffmpeg reads it, and each of its four outputs as
-// ffmpeg reads them: the same cues showing text, each start and end within
-// 10 ms and the same visible text, line by line.
+// Every script under tests/fixtures/sami/real and tests/fixtures/ssa/real (the
+// *.smi, *.ssa and *.ass there; the *.expected are outputs) as ffmpeg reads
+// it, and each of its four outputs as ffmpeg reads them: the same cues
+// showing text, each start and end within 10 ms and the same visible text,
+// line by line. A drawing shows no text (without_drawings).
 TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   // ffmpeg's options for a script in a legacy 8-bit code page and its
   // outputs, which keep the script's bytes.
@@ -488,24 +515,34 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   // ffmpeg's SAMI reader takes a SYNC key only as "Start=" with no blank
   // before the "=" (it reads "<SYNC Start = 1000>" as 0), and its RealText
   // reader takes "<br />", with a blank before the slash, for an unknown tag
-  // rather than a line break: it reads copies that spell them its way.
+  // rather than a line break: it reads copies that spell them its way. Its
+  // JACOsub reader hands a comment in braces on to its SSA form, reading the
+  // backslash codes inside as JACOsub's ("{\\bord2}" shows as "{ord2}"): it
+  // reads copies without the comments (the event's "{}" and the SSA
+  // override blocks kept as comments).
   const std::regex spaced_sync_key("(<sync[ \\t]+start)[ \\t]*=[ \\t]*", std::regex::icase);
   const std::regex spaced_break("<br[ \\t]+/>", std::regex::icase);
+  const std::regex jacosub_comment("\\{[^}\r\n]*\\}");
 
-  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "sami" / "real";
-  std::vector<std::string> scripts;
-  for (const auto& entry : std::filesystem::directory_iterator(real)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension == ".smi" || extension == ".ssa") scripts.push_back(entry.path().filename().string());
+  std::vector<std::string> scripts;  // under tests/fixtures
+  for (const std::string directory : {"sami/real", "ssa/real"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QS_FIXTURES) / directory)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".smi" || extension == ".ssa" || extension == ".ass") {
+        scripts.push_back(directory + "/" + entry.path().filename().string());
+      }
+    }
   }
   std::sort(scripts.begin(), scripts.end());
-  ASSERT_GE(scripts.size(), 10u);
+  ASSERT_GE(scripts.size(), 13u);
 
-  for (const std::string& script : scripts) {
-    SCOPED_TRACE(script);
+  for (const std::string& path : scripts) {
+    SCOPED_TRACE(path);
+    const std::string script = path.substr(path.rfind('/') + 1);
     const std::string stem = script.substr(0, script.rfind('.'));
     const std::string extension = script.substr(script.rfind('.'));
-    const std::string bytes = testing::fixture("sami/real/" + script);
+    const bool ssa_input = extension != ".smi";
+    const std::string bytes = testing::fixture(path);
     const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0 || bytes.rfind("\xfe\xff", 0) == 0;
     const bool unicode = utf16 || is_utf8(bytes);
     std::string charset;
@@ -518,14 +555,16 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
 
     TempDir dir;
     testing::write_file(dir / script, bytes);
-    testing::write_file(dir / ("reference" + extension), std::regex_replace(bytes, spaced_sync_key, "$1="));
+    testing::write_file(dir / ("reference" + extension),
+                        ssa_input ? without_drawings(bytes) : std::regex_replace(bytes, spaced_sync_key, "$1="));
     const std::vector<Cue> input = ffmpeg_srt_as_written(dir / ("reference" + extension), charset);
 
     for (const auto& output : outputs) {
       const testing::RunResult run =
           testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
       ASSERT_EQ(0, run.status) << output.format << ": " << run.err;
-      std::string name = stem + (output.extension == extension ? "-1" : "") + output.extension;
+      const bool same_format = output.format == (ssa_input ? "ssa" : "sami");
+      std::string name = stem + (same_format ? "-1" : "") + output.extension;
       SCOPED_TRACE(name);
       const bool markup_output = output.format == "sami" || output.format == "realtext";
       std::vector<Cue> expected;
@@ -539,6 +578,15 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
         testing::write_file(dir / "reference.rt",
                             std::regex_replace(testing::read_file(dir / name), spaced_break, "<br/>"));
         name = "reference.rt";
+      }
+      if (output.format == "ssa") {
+        testing::write_file(dir / "reference-output.ssa", without_drawings(testing::read_file(dir / name)));
+        name = "reference-output.ssa";
+      }
+      if (output.format == "jacosub") {
+        testing::write_file(dir / "reference.js",
+                            std::regex_replace(testing::read_file(dir / name), jacosub_comment, ""));
+        name = "reference.js";
       }
       std::vector<Cue> cues;
       for (const Cue& cue : ffmpeg_srt_as_written(dir / name, charset + " " + output.options)) {
@@ -557,7 +605,7 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
           // ffmpeg ends every RealText event of a SAMI script at its start
           // plus the window's duration, as read; only the events of an SSA
           // script carry ends of their own.
-          if (extension == ".ssa" && !open_end) {
+          if (ssa_input && !open_end) {
             expect_near(realtext_reading_ms(expected[i].end_ms), cues[i].end_ms, "end");
           }
         } else {
