@@ -1330,6 +1330,17 @@ TEST(EndToEnd, RealShapedSsaScriptsIntoEveryOutput) {
                       "ssa/real/");
 }
 
+// Real-shaped SSA scripts: signs drawn with \p codes (a box alone, a box
+// under its text, \pos and \pbo beside them), override blocks that SAMI and
+// RealText have no tag for (\pos, \move, \fad, \blur, karaoke, a comment in
+// braces), and v4 dialogue with "&", "<" and ">". SAMI and RealText show no
+// drawing, none of those blocks and the dialogue's own characters, beside
+// the tags made of the codes they have; SSA keeps the text as it is and
+// JACOsub drops the drawings only, its blocks being comments there.
+TEST(EndToEnd, SsaDrawingsBlocksAndAmpersandsIntoEveryOutput) {
+  expect_real_outputs({"drawing_signs.ass", "override_blocks.ass", "ampersands_v4.ssa"}, "ssa/real/");
+}
+
 TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
   // A CP1252 script ("caf\xe9" is no UTF-8): the five references of the
   // markup itself are decoded for SSA and JACOsub, the others stay as

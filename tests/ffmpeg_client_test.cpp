@@ -464,6 +464,32 @@ long realtext_reading_ms(long ms) {
   return written - fraction + (fraction % 100 == 0 ? fraction / 10 : fraction);
 }
 
+// ffmpeg (5.1) shows the commands of an SSA drawing as text, where libass
+// draws them and shows no text: the SSA scripts it reads are copies without
+// them. A drawing runs from an override block with a \p code of 1 or more
+// (\pos and \pbo are other codes) up to a block with \p0 or the line's end.
+std::string without_drawings(const std::string& script) {
+  static const std::regex p_code("\\\\p([0-9]+)");
+  std::string out;
+  bool drawing = false;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    const std::size_t close = c == '{' ? script.find('}', i) : std::string::npos;
+    if (close != std::string::npos && script.compare(i, 2, "{\\") == 0) {
+      const std::string block = script.substr(i, close + 1 - i);
+      for (auto it = std::sregex_iterator(block.begin(), block.end(), p_code); it != std::sregex_iterator(); ++it) {
+        drawing = std::stoi((*it)[1]) > 0;
+      }
+      out += block;
+      i = close;
+      continue;
+    }
+    if (c == '\r' || c == '\n') drawing = false;
+    if (!drawing) out += c;
+  }
+  return out;
+}
+
 // ffmpeg leaves the last caption of a SAMI script open when no SYNC follows
 // it, and writes it as ending 2^32 - 1 ms after its start.
 constexpr long kOpenEnd = 4294967295;
@@ -585,9 +611,14 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   // ffmpeg's SAMI reader takes a SYNC key only as "Start=" with no blank
   // before the "=" (it reads "<SYNC Start = 1000>" as 0), and its RealText
   // reader takes "<br />", with a blank before the slash, for an unknown tag
-  // rather than a line break: it reads copies that spell them its way.
+  // rather than a line break: it reads copies that spell them its way. Its
+  // JACOsub reader hands a comment in braces on to its SSA form, reading the
+  // backslash codes inside as JACOsub's ("{\\bord2}" shows as "{ord2}"): it
+  // reads copies without the comments (the event's "{}" and the SSA
+  // override blocks kept as comments).
   const std::regex spaced_sync_key("(<sync[ \\t]+start)[ \\t]*=[ \\t]*", std::regex::icase);
   const std::regex spaced_break("<br[ \\t]+/>", std::regex::icase);
+  const std::regex jacosub_comment("\\{[^}\r\n]*\\}");
 
   std::vector<std::pair<std::string, std::string>> scripts;  // directory, name
   for (const std::string directory : {"sami/real", "ssa/real"}) {
@@ -624,8 +655,9 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
     TempDir dir;
     testing::write_file(dir / script, bytes);
     testing::write_file(dir / ("reference" + extension),
-                        ssa_layout ? ffmpeg_ssa_layout(bytes)
-                                   : std::regex_replace(bytes, spaced_sync_key, "$1="));
+                        ssa_layout  ? ffmpeg_ssa_layout(without_drawings(bytes))
+                        : ssa_input ? without_drawings(bytes)
+                                    : std::regex_replace(bytes, spaced_sync_key, "$1="));
     const std::vector<Cue> input =
         ffmpeg_srt_as_written(dir / ("reference" + extension), charset + (ssa_layout ? " -f ass" : ""));
     // Events on screen together become a timeline in the outputs that show
@@ -642,14 +674,10 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
       SCOPED_TRACE(name);
       const bool markup_output = output.format == "sami" || output.format == "realtext";
       if (overlapping && markup_output) continue;
-      // The program writes an SSA event's text into SAMI and RealText as it
-      // is, "&" and "<" included, so that the SSA text "Tom &amp; Jerry"
-      // (jacosub_breaks_fansub.ssa) reads there as "Tom & Jerry": that fault
-      // is left out by decoding the SSA reading's references too.
       std::vector<Cue> expected;
       for (const Cue& cue : input) {
         const std::string text =
-            compared_text(cue.text, markup_input || markup_output ? references : References::kNone);
+            compared_text(cue.text, markup_input ? references : References::kNone);
         // An event of the copy that lies wholly before 0 has no length there.
         const bool before_zero = ssa_layout && cue.end_ms <= 0;
         if (!text.empty() && !before_zero) expected.push_back({cue.start_ms, cue.end_ms, text});
@@ -660,6 +688,15 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
         testing::write_file(dir / "reference.rt",
                             std::regex_replace(testing::read_file(dir / name), spaced_break, "<br/>"));
         name = "reference.rt";
+      }
+      if (output.format == "ssa") {
+        testing::write_file(dir / "reference-output.ssa", without_drawings(testing::read_file(dir / name)));
+        name = "reference-output.ssa";
+      }
+      if (output.format == "jacosub") {
+        testing::write_file(dir / "reference.js",
+                            std::regex_replace(testing::read_file(dir / name), jacosub_comment, ""));
+        name = "reference.js";
       }
       std::vector<Cue> cues;
       for (const Cue& cue : ffmpeg_srt_as_written(dir / name, charset + " " + output.options)) {

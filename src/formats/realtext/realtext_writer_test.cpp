@@ -222,10 +222,10 @@ TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
     settings.offset_seconds = c.offset;
     EXPECT_EQ(c.line, cue_line(c.start, c.end, "x", Markup::kSsaOverrides));
   }
-  // Blank captions are a rule of SAMI input only.
+  // Blank captions are a rule of SAMI input only: SSA's "&nbsp;" is text.
   script.timer_factor = 1;
   settings.offset_seconds = 0;
-  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>&nbsp;",
+  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>&amp;nbsp;",
             cue_line(1000, 2000, "&nbsp;", Markup::kSsaOverrides));
 }
 
@@ -266,7 +266,7 @@ TEST_F(RealTextWriter, TimelineCaptionsTakeTheTimesOfCueLines) {
 
 // SSA input: the override codes become tags, the colour followed by the
 // default text colour; the SAMI markup rules (removal list, size fitting)
-// do not apply.
+// do not apply, and tags in the dialogue are its text.
 TEST_F(RealTextWriter, SsaOverrideCodesAreTranslated) {
   script.text_color = "yellow";
   const std::string c95(95, 'c');
@@ -275,7 +275,7 @@ TEST_F(RealTextWriter, SsaOverrideCodesAreTranslated) {
       {"{\\c&H00FFFF&}Gold{\\r} light", "<font color=#FFFF00>Gold</font> light<font color=yellow>"},
       {"{\\fs20}Big\\Nline", "<font size=+1>Big<br>line<font size=-1>"},
       {"{\\k20} Ka{\\k30}ra ", "Kara"},
-      {"<P Class=ENUSCC>kept</P>", "<P Class=ENUSCC>kept</P>"},
+      {"<P Class=ENUSCC>kept</P>", "&lt;P Class=ENUSCC&gt;kept&lt;/P&gt;"},
       {c95, c95},
       {"", ""},
   };

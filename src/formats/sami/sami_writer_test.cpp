@@ -152,13 +152,15 @@ std::string write_sami_from_ssa(float offset, const std::vector<Event>& events) 
   return read_file(dir / "movie.smi");
 }
 
+// The dialogue "&nbsp;" is SSA text, shown as written, and ends like any.
 TEST(SamiWriter, SsaEventsEndWithABlankingLine) {
   EXPECT_EQ(with_header({
                 "<SYNC Start=1000><P Class=ENUSCC>Hello",
                 "<SYNC Start=3000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=3500><P Class=ENUSCC><i>Hi</i><br>there",
                 "<SYNC Start=4000><P Class=ENUSCC>&nbsp;",
-                "<SYNC Start=5000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=5000><P Class=ENUSCC>&amp;nbsp;",
+                "<SYNC Start=6000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=6000><P Class=ENUSCC>",
                 "<SYNC Start=7000><P Class=ENUSCC>&nbsp;",
             }),
