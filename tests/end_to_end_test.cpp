@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -897,6 +898,53 @@ TEST(EndToEnd, ALargeScriptConvertsInASmallAddressSpace) {
   }
 }
 
+TEST(EndToEnd, ALargeTimelineConvertsInASmallAddressSpace) {
+  // An SSA script of four tracks written one after another, each over the
+  // same eight hours (120,000 events, far out of start order, three or four
+  // on screen at once), becomes a timeline in SAMI and RealText under a
+  // 16 MiB address-space limit, as it does without one: the passes hold
+  // their windows, not the script.
+  if (QS_SANITIZED) GTEST_SKIP() << "the sanitizers reserve far more address space than that";
+  std::string script =
+      "[Script Info]\r\nTitle: Four tracks\r\n\r\n[Events]\r\n"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+  const auto clock = [](unsigned long ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu:%02lu:%02lu.%02lu", ms / 3600000, ms / 60000 % 60,
+                  ms / 1000 % 60, ms / 10 % 100);
+    return std::string(text);
+  };
+  for (unsigned long track = 0; track < 4; ++track) {
+    for (unsigned long line = 0; line < 30000; ++line) {
+      const unsigned long start = line * 1000 + track * 250;
+      script += "Dialogue: 0," + clock(start) + "," + clock(start + 600) + ",Default,,0,0,0,,track " +
+                std::to_string(track) + " line " + std::to_string(line) + "\r\n";
+    }
+  }
+  for (const OutputCase& output : {kSsaOutputs[0], kSsaOutputs[1]}) {
+    SCOPED_TRACE(output.final_name);
+    std::map<std::string, std::string> written[2];
+    for (int limited = 0; limited < 2; ++limited) {
+      TempDir dir;
+      write_file(dir / "movie.ssa", script);
+      RunOptions options;
+      if (limited != 0) options.address_space_limit = 16L << 20;
+      const auto run = run_quillshift(dir.path(), {"movie.ssa"}, output.answers, options);
+      EXPECT_EQ(0, run.status) << run.err;
+      for (const std::string& name : listing(dir.path())) {
+        if (name != "movie.ssa") written[limited][name] = read_file(dir / name);
+      }
+    }
+    EXPECT_FALSE(written[0].empty());
+    EXPECT_TRUE(written[0] == written[1]);
+    const std::string& captions = written[0][output.captions_name != nullptr ? "movie.rt" : "movie.smi"];
+    EXPECT_NE(std::string::npos,
+              captions.find("track 0 line 29999" + std::string(output.captions_name != nullptr ? "<br/>" : "<br>") +
+                            "track 1 line 29999" + (output.captions_name != nullptr ? "<br/>" : "<br>") +
+                            "track 2 line 29999\r\n"));
+  }
+}
+
 /// Everything under `root`: each entry's kind, size, inode, change time and
 /// bytes, by path.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -1191,12 +1239,15 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
 constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
 
 /// The files that converting the real-shaped script `name` (a fixture of
-/// sami/real/) into `to` writes beside it, each with the bytes expected of
-/// it: sami/real/<stem>.to-<to>[.rt|.smil].expected, "{DATE}" standing for
-/// today's date.
-std::map<std::string, std::string> expected_outputs(const std::string& name, const std::string& to) {
+/// `dir`) into `to` writes beside it, each with the bytes expected of it:
+/// <dir><stem>[.<variant>].to-<to>[.rt|.smil].expected, "{DATE}" standing
+/// for today's date. A script named .ssa or .ass is an SSA script; a
+/// variant names the options of the run.
+std::map<std::string, std::string> expected_outputs(const std::string& dir, const std::string& name,
+                                                    const std::string& to,
+                                                    const std::string& variant = "") {
   const std::string stem = name.substr(0, name.rfind('.'));
-  const bool ssa_input = name.ends_with(".ssa");
+  const bool ssa_input = name.ends_with(".ssa") || name.ends_with(".ass");
   std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
   if (to == "sami") files = {{stem + (ssa_input ? ".smi" : "-1.smi"), ".to-sami"}};
   if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
@@ -1204,7 +1255,8 @@ std::map<std::string, std::string> expected_outputs(const std::string& name, con
   if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
-    std::string bytes = fixture("sami/real/" + stem + suffix + ".expected");
+    std::string bytes =
+        fixture(dir + stem + (variant.empty() ? "" : "." + variant) + suffix + ".expected");
     if (const std::size_t date = bytes.find("{DATE}"); date != std::string::npos) {
       bytes.replace(date, 6, today_text());
     }
@@ -1214,13 +1266,19 @@ std::map<std::string, std::string> expected_outputs(const std::string& name, con
 }
 
 /// Converts `bytes`, as the file `name` alone in a directory, into `to` by
-/// the option form; the files the run leaves beside it, by name.
+/// the option form, with `options` besides; the files the run leaves beside
+/// it, by name.
 std::map<std::string, std::string> converted(const std::string& name, const std::string& bytes,
-                                             const std::string& to) {
+                                             const std::string& to,
+                                             const std::vector<std::string>& options = {}) {
   TempDir dir;
   write_file(dir / name, bytes);
-  const auto run = run_quillshift(dir.path(), {"-q", "--to", to, name}, "");
+  std::vector<std::string> args = {"-q", "--to", to};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(name);
+  const auto run = run_quillshift(dir.path(), args, "");
   EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.err);
   std::map<std::string, std::string> files;
   for (const std::string& file : listing(dir.path())) {
     if (file != name) files[file] = read_file(dir / file);
@@ -1229,14 +1287,39 @@ std::map<std::string, std::string> converted(const std::string& name, const std:
   return files;
 }
 
-/// Each real-shaped script of `names` converts into every output, byte for
-/// byte as expected, and writes nothing else.
-void expect_real_outputs(std::initializer_list<const char*> names) {
+/// Each real-shaped script of `names` (fixtures of `dir`) converts into every
+/// output, byte for byte as expected, and writes nothing else.
+void expect_real_outputs(std::initializer_list<const char*> names,
+                         const std::string& dir = "sami/real/") {
   for (const std::string name : names) {
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(expected_outputs(name, to), converted(name, fixture("sami/real/" + name), to));
+      EXPECT_EQ(expected_outputs(dir, name, to), converted(name, fixture(dir + name), to));
     }
+  }
+}
+
+// ASS scripts made for a 1920x1080 and a 640x480 picture, with positioned
+// lines near the edges: their SSA copies keep the scripts' own play
+// resolution (PlayResY, then PlayResX), so that every line stays where it
+// was placed; the other outputs are as for any script.
+TEST(EndToEnd, AssScriptsKeepTheirPlayResolutionInEveryOutput) {
+  expect_real_outputs({"playres_harbour_1080p.ass", "playres_lighthouse_480p.ass"}, "ssa/real/");
+  // A Play Res Y typed, 240 included, is written as typed, and alone; 0 is
+  // the default.
+  const std::string script = fixture("ssa/real/playres_harbour_1080p.ass");
+  for (const auto& [answer, lines] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"0", "\r\nPlayResY: 1080\r\nPlayResX: 1920\r\nPlayDepth: 0\r\n"},
+           {"240", "\r\nPlayResY: 240\r\nPlayDepth: 0\r\n"},
+           {"720", "\r\nPlayResY: 720\r\nPlayDepth: 0\r\n"},
+       }) {
+    SCOPED_TRACE(answer);
+    TempDir dir;
+    write_file(dir / "harbour.ass", script);
+    const auto run =
+        run_quillshift(dir.path(), {"-q", "--to", "ssa", "--play-res-y", answer, "harbour.ass"}, "");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, read_file(dir / "harbour-1.ssa").find(lines));
   }
 }
 
@@ -1265,6 +1348,31 @@ TEST(EndToEnd, SamiStyleKeysAndJoinsIntoEveryOutput) {
 // text as "\n" and every "~" as "\~".
 TEST(EndToEnd, ReferencesAndLineBreaksIntoEveryOutput) {
   expect_real_outputs({"refs_cafe.smi", "cp949_korean.smi", "jacosub_breaks_fansub.ssa"});
+}
+
+// Real-shaped SSA scripts as editors and tools write them: a v4+ script
+// with indented event lines and ";" comment lines (a commented-out event
+// among them, the last line of the file), scripts whose [Events] Format
+// line names four fields (Start first) and five (v4, Text fifth, after the
+// styles' own Format line), a script that begins with its styles (no
+// [Script Info], a byte-order mark), and one shifted to times before the
+// video's start, whose events before 0 are not written and whose event
+// across 0 shows from 0.
+TEST(EndToEnd, RealShapedSsaScriptsIntoEveryOutput) {
+  expect_real_outputs({"indented_comments.ass", "format_four_fields.ass", "format_five_fields.ssa",
+                       "no_script_info.ass", "negative_times.ass"},
+                      "ssa/real/");
+}
+
+// Real-shaped SSA scripts: signs drawn with \p codes (a box alone, a box
+// under its text, \pos and \pbo beside them), override blocks that SAMI and
+// RealText have no tag for (\pos, \move, \fad, \blur, karaoke, a comment in
+// braces), and v4 dialogue with "&", "<" and ">". SAMI and RealText show no
+// drawing, none of those blocks and the dialogue's own characters, beside
+// the tags made of the codes they have; SSA keeps the text as it is and
+// JACOsub drops the drawings only, its blocks being comments there.
+TEST(EndToEnd, SsaDrawingsBlocksAndAmpersandsIntoEveryOutput) {
+  expect_real_outputs({"drawing_signs.ass", "override_blocks.ass", "ampersands_v4.ssa"}, "ssa/real/");
 }
 
 TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
@@ -1355,6 +1463,39 @@ TEST(EndToEnd, AMixedCaseInputNamesEveryOutputAsItsFileIs) {
         EXPECT_NE(std::string::npos, presentation.find("<video src=\"Show.S01E01.avi\""));
       }
     }
+  }
+
+  // An SSA script on screen together, written as a timeline, and the
+  // reading options: their outputs take the file's spelling as well, and
+  // their bytes are those of the lower-case fixtures.
+  const struct {
+    const char* fixture;
+    const char* file;
+    std::vector<std::string> args;
+    const char* written;
+    const char* expected;
+  } read_as[] = {
+      {"ssa/real/karaoke_romaji.ass", "Karaoke_Night.ASS", {"--to", "sami"}, "Karaoke_Night.smi",
+       "ssa/real/karaoke_romaji.to-sami.expected"},
+      {"sami/real/join_bilingual.smi", "Bilingual.Ep2.SMI", {"--to", "ssa", "--class", "encc"}, "Bilingual.Ep2.ssa",
+       "sami/real/join_bilingual.class-ENCC.to-ssa.expected"},
+      {"sami/real/cp949_korean.smi", "Korean.Film.Smi", {"--to", "sami", "--from-charset", "CP949"},
+       "Korean.Film-1.smi", "sami/real/cp949_korean.from-CP949.to-sami.expected"},
+  };
+  for (const auto& c : read_as) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    write_file(dir / c.file, fixture(c.fixture));
+    std::vector<std::string> args = c.args;
+    args.push_back(lower_case(c.file));
+    const auto run = run_quillshift(dir.path(), args, "");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(lower_case(c.file) + " -> " + c.written + "\n", run.out);
+    std::string expected = fixture(c.expected);
+    if (const std::size_t date = expected.find("{DATE}"); date != std::string::npos) {
+      expected.replace(date, 6, today_text());
+    }
+    EXPECT_EQ(expected, read_file(dir / c.written));
   }
 
   // The staging names too: a run that fails keeps them, and a leftover in
@@ -1523,15 +1664,33 @@ TEST(OptionForm, ForceReplacesAnExistingOutputInOneRename) {
 // with a message naming the file and status 1, nothing more on standard
 // output; its output is kept. Such scripts: SYNC tags the caption stream
 // cannot read, SSA event lines whose text the event stream cannot find (a
-// layout of fewer fields), captions all shifted before the start. A script
-// whose captions are all blank converts as ever.
+// layout of fewer fields that no Format line names, on screen together or
+// not), captions all shifted before the start or SSA events all ending
+// before it. A script whose captions are all blank converts as ever, and so
+// do SSA scripts whose events are drawings alone or commented out, and one
+// of five fields that its Format line names.
 TEST(EndToEnd, NoCueFromCaptionsWithTextEndsWithStatus1) {
   const std::string unreadable =
       "<SAMI>\r\n<BODY>\r\n<SYNC Time=1000><P Class=ENUSCC>Hello\r\n<SYNC Time=2000><P "
       "Class=ENUSCC>&nbsp;\r\n</BODY>\r\n</SAMI>\r\n";
   const std::string short_events =
+      "[Script Info]\r\n[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,Default,Hello, there\r\n";
+  const std::string short_together =
+      "[Script Info]\r\n[Events]\r\nDialogue: 0,0:00:01.00,0:00:05.00,Default,Hello\r\n"
+      "Dialogue: 0,0:00:02.00,0:00:03.00,Sign,EXIT\r\n";
+  const std::string five_fields =
       "[Script Info]\r\n[Events]\r\nFormat: Layer, Start, End, Style, Text\r\n"
       "Dialogue: 0,0:00:01.00,0:00:02.00,Default,Hello, there\r\n";
+  const std::string before_the_start =
+      "[Script Info]\r\n[Events]\r\nDialogue: 0,-0:00:03.00,-0:00:01.00,Default,,0,0,0,,Hello\r\n"
+      "Dialogue: 0,-0:00:02.00,0:00:00.00,Default,,0,0,0,,there\r\n";
+  const std::string drawings =
+      "[Script Info]\r\n[Events]\r\n"
+      "Dialogue: 1,0:00:01.00,0:00:04.00,Sign,,0,0,0,,{\\an7\\pos(412,96)\\p1}m 0 0 l 460 0 460 72 0 72\r\n"
+      "Dialogue: 2,0:00:02.00,0:00:03.00,Sign,,0,0,0,,{\\p2}m 0 0 l 40 0 40 40{\\p0} \r\n";
+  const std::string commented =
+      "[Script Info]\r\n[Events]\r\n; Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hello\r\n"
+      "\t;Dialogue: Marked=0,0:00:02.00,0:00:03.00,*Default,,0000,0000,0000,,there\r\n";
   const std::string blank_sami =
       "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P Class=ENUSCC>&nbsp;\r\n<SYNC Start=2000><P "
       "Class=ENUSCC> <i> </i>\r\n</BODY>\r\n</SAMI>\r\n";
@@ -1549,10 +1708,15 @@ TEST(EndToEnd, NoCueFromCaptionsWithTextEndsWithStatus1) {
   } cases[] = {
       {"unreadable SYNC tags", "m.smi", unreadable, {1, 2, 3, 4}, "", true},
       {"events of five fields", "m.ssa", short_events, {1, 2, 3, 4}, "", true},
+      {"events of five fields on screen together", "m.ssa", short_together, {1, 2, 3, 4}, "", true},
+      {"every event ending before the start", "m.ssa", before_the_start, {1, 2, 3, 4}, "", true},
       {"every caption shifted before the start", "m.smi", fixture("end_to_end/movie.smi"), {1, 2},
        "-1000", true},
       {"blank SAMI captions", "m.smi", blank_sami, {1, 2, 3, 4}, "", false},
       {"blank SSA events", "m.ssa", blank_ssa, {1, 2, 3, 4}, "", false},
+      {"events of five fields that the Format line names", "m.ssa", five_fields, {1, 2, 3, 4}, "", false},
+      {"drawings on screen together", "m.ssa", drawings, {1, 2}, "", false},
+      {"events commented out", "m.ssa", commented, {1, 2, 3, 4}, "", false},
   };
   const char* const final_names[] = {"", "m.smil", "m.smil", "m.ssa", "m.js"};
   for (const auto& c : cases) {
@@ -1599,6 +1763,136 @@ TEST(EndToEnd, NoCueFromCaptionsWithTextEndsWithStatus1) {
       }
     }
   }
+}
+
+// The no-cue rule reads the script as the conversion does: with a class
+// kept, only its paragraphs count (a class whose captions are all blank
+// converts as ever, one whose captions are all shifted before the start
+// does not), and with a character set named, the script is read from it.
+TEST(OptionForm, NoCueRuleWithAClassKeptAndACharacterSet) {
+  const std::string lost =
+      "quillshift: two.smi: no cue was written, though the script holds captions with text; the output is kept\n";
+  const std::string two = with_sami_header({"<SYNC Start=1000><P Class=KRCC>\xEC\x95\x88\xEB\x85\x95",
+                                           "<P Class=ENCC>&nbsp;", "<SYNC Start=3000><P Class=KRCC>&nbsp;",
+                                           "<P Class=ENCC> <i> </i>"});
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+    std::vector<std::string> listed;  // the output is kept
+  } cases[] = {
+      {"a class of blank captions", two, {"--to", "ssa", "--class", "ENCC", "two.smi"}, 0, "two.smi -> two.ssa\n", "",
+       {"two.smi", "two.ssa"}},
+      {"a class shifted before the start", two, {"--to", "sami", "--class", "krcc", "--offset", "-5", "two.smi"}, 1,
+       "", lost, {"two-1.smi", "two.smi"}},
+      {"the other class shifted", two, {"--to", "rt", "--class", "ENCC", "--offset", "-5", "two.smi"}, 0,
+       "two.smi -> two.smil, two.rt\n", "", {"two.rt", "two.smi", "two.smil"}},
+      {"CP949 captions after SYNC tags not read",
+       "<SAMI>\r\n<BODY>\r\n<SYNC Time=1000><P Class=KRCC>\xBE\xC8\xB3\xE7\r\n</BODY>\r\n</SAMI>\r\n",
+       {"--to", "ssa", "--from-charset", "CP949", "two.smi"}, 1, "", lost, {"two.smi", "two.ssa"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "two.smi", c.bytes);
+    const auto run = run_quillshift(dir.path(), c.args, "");
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.listed, listing(dir.path()));
+  }
+}
+
+// --class: the bilingual script's captions of one class, in SSA and SAMI,
+// byte for byte as expected. The other class's captions are left out, so the
+// kept caption before one lasts until the next kept caption starts.
+TEST(OptionForm, AClassKeptIntoSsaAndSami) {
+  const std::string script = fixture("sami/real/join_bilingual.smi");
+  for (const std::string kept : {"ENCC", "krcc"}) {
+    for (const std::string to : {"ssa", "sami"}) {
+      SCOPED_TRACE(kept + " to " + to);
+      EXPECT_EQ(expected_outputs("sami/real/", "join_bilingual.smi", to, "class-" + kept),
+                converted("join_bilingual.smi", script, to, {"--class", kept}));
+    }
+  }
+}
+
+// A class the script does not have stops that file before anything is
+// written, naming the classes it has, and so does --class with an SSA
+// script; the next file is still converted.
+TEST(OptionForm, AClassTheFileDoesNotHaveAndAnSsaInput) {
+  TempDir dir;
+  write_file(dir / "two.smi", fixture("sami/real/join_bilingual.smi"));
+  write_file(dir / "evening.ssa", fixture("ssa/evening.ssa"));
+  write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
+  const auto run = run_quillshift(dir.path(), {"--to", "ssa", "--class=FRCC", "two.smi", "evening.ssa"}, "");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("", run.out);
+  EXPECT_EQ("quillshift: two.smi: no paragraph of class FRCC; the file has KRCC, ENCC\n"
+            "quillshift: evening.ssa: option '--class' does not apply to SSA input (only to SAMI)\n",
+            run.err);
+  EXPECT_EQ((std::vector<std::string>{"evening.ssa", "movie.smi", "two.smi"}), listing(dir.path()));
+
+  const auto next = run_quillshift(dir.path(), {"--to", "sami", "--class", "encc", "evening.ssa", "two.smi"}, "");
+  EXPECT_EQ(1, next.status);
+  EXPECT_EQ("two.smi -> two-1.smi\n", next.out);
+  EXPECT_EQ("quillshift: evening.ssa: option '--class' does not apply to SSA input (only to SAMI)\n", next.err);
+  EXPECT_EQ(fixture("sami/real/join_bilingual.class-ENCC.to-sami.expected"), read_file(dir / "two-1.smi"));
+}
+
+// --from-charset: the CP949 script read as the Korean text it is: its
+// outputs are UTF-8, and the numeric reference "&#126;" becomes "~" in SSA
+// as for any UTF-8 script. The SAMI output is the UTF-8 of the one written
+// without the option.
+TEST(OptionForm, ACp949ScriptReadFromItsCharacterSet) {
+  const std::string script = fixture("sami/real/cp949_korean.smi");
+  for (const std::string to : {"ssa", "sami"}) {
+    SCOPED_TRACE(to);
+    EXPECT_EQ(expected_outputs("sami/real/", "cp949_korean.smi", to, "from-CP949"),
+              converted("cp949_korean.smi", script, to, {"--from-charset", "CP949"}));
+  }
+  const std::string ssa = fixture("sami/real/cp949_korean.from-CP949.to-ssa.expected");
+  EXPECT_NE(std::string::npos, ssa.find("\xEB\x86\x92\xEC\x95\x84\xEC\x9A\x94~ ~\\N"));  // "높아요~ ~"
+}
+
+// Bytes that are not in the set are read as U+FFFD, and one line on
+// standard error names the file, whatever the number of such bytes; the
+// file is converted. A UTF-16 script is read as UTF-16 whatever set is
+// named.
+TEST(OptionForm, BytesNotInTheCharacterSet) {
+  TempDir dir;
+  write_file(dir / "bad.smi",
+             "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P Class=KRCC>\xBE\xC8\xFF\xB3\xE7\r\n"
+             "<SYNC Start=2000><P Class=KRCC>\x80!\xB0\r\n</BODY>\r\n");
+  write_file(dir / "utf16.smi", fixture("sami/real/utf16_le.smi"));
+  write_file(dir / "good.smi", fixture("sami/real/cp949_korean.smi"));
+  const auto run =
+      run_quillshift(dir.path(), {"--to", "ssa", "--from-charset=cp949", "bad.smi", "utf16.smi", "good.smi"}, "");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("bad.smi -> bad.ssa\nutf16.smi -> utf16.ssa\ngood.smi -> good.ssa\n", run.out);
+  EXPECT_EQ("quillshift: bad.smi: some bytes are not cp949; each was written as U+FFFD\n", run.err);
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string ssa = read_file(dir / "bad.ssa");
+  EXPECT_NE(std::string::npos, ssa.find(",,\xEC\x95\x88" + fffd + "\xEB\x85\x95\r\n")) << ssa;  // "안?녕"
+  EXPECT_NE(std::string::npos, ssa.find(",," + fffd + "!" + fffd + "\r\n")) << ssa;
+
+  TempDir plain;
+  write_file(plain / "utf16.smi", fixture("sami/real/utf16_le.smi"));
+  EXPECT_EQ(0, run_quillshift(plain.path(), {"-q", "--to", "ssa", "utf16.smi"}, "").status);
+  EXPECT_EQ(read_file(plain / "utf16.ssa"), read_file(dir / "utf16.ssa"));
+}
+
+// SSA scripts with several lines on screen at once, into outputs that show
+// one caption at a time: a karaoke opening whose romaji lines come before
+// their translations in the file, and signs over two speakers, each become a
+// timeline in SAMI and RealText (a caption at every start and end, the texts
+// on screen joined); events out of order that never overlap are written in
+// file order, as ever. SSA and JACOsub show lines together and take every
+// event as it stands.
+TEST(EndToEnd, OverlappingSsaEventsIntoEveryOutput) {
+  expect_real_outputs({"karaoke_romaji.ass", "signs_over_dialogue.ass", "out_of_order.ass"}, "ssa/real/");
 }
 
 }  // namespace

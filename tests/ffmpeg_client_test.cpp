@@ -1,8 +1,11 @@
 // The outputs as ffmpeg reads them: converted to SRT, they must carry the cue
 // times and visible texts of the input.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -461,14 +464,134 @@ long realtext_reading_ms(long ms) {
   return written - fraction + (fraction % 100 == 0 ? fraction / 10 : fraction);
 }
 
+// ffmpeg (5.1) shows the commands of an SSA drawing as text, where libass
+// draws them and shows no text: the SSA scripts it reads are copies without
+// them. A drawing runs from an override block with a \p code of 1 or more
+// (\pos and \pbo are other codes) up to a block with \p0 or the line's end.
+std::string without_drawings(const std::string& script) {
+  static const std::regex p_code("\\\\p([0-9]+)");
+  std::string out;
+  bool drawing = false;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    const std::size_t close = c == '{' ? script.find('}', i) : std::string::npos;
+    if (close != std::string::npos && script.compare(i, 2, "{\\") == 0) {
+      const std::string block = script.substr(i, close + 1 - i);
+      for (auto it = std::sregex_iterator(block.begin(), block.end(), p_code); it != std::sregex_iterator(); ++it) {
+        drawing = std::stoi((*it)[1]) > 0;
+      }
+      out += block;
+      i = close;
+      continue;
+    }
+    if (c == '\r' || c == '\n') drawing = false;
+    if (!drawing) out += c;
+  }
+  return out;
+}
+
 // ffmpeg leaves the last caption of a SAMI script open when no SYNC follows
 // it, and writes it as ending 2^32 - 1 ms after its start.
 constexpr long kOpenEnd = 4294967295;
 
-// Every script under tests/fixtures/sami/real (the *.smi and *.ssa there; the
-// *.expected are outputs) as ffmpeg reads it, and each of its four outputs as
-// ffmpeg reads them: the same cues showing text, each start and end within
-// 10 ms and the same visible text, line by line.
+// ffmpeg reads the events of an SSA script its own way: an event line only
+// where "Dialogue:" begins the line (it passes over indented ones), Start
+// and End as the second and third fields whatever the [Events] Format line
+// names (and no text under a Format line of fields other than its own), a
+// time such as "-0:00:06.84" as 6.84 s, and a script without [Script Info]
+// only when told its format. It reads the copy of `bytes` this makes
+// instead, as "-f ass": each event line unindented, its fields cut in the
+// order of the [Events] Format line and written in the usual v4+ order,
+// with 0:00:00.00 for a time before 0 (an event wholly before 0 then has no
+// length, and is on screen neither there nor in the outputs). Comment lines
+// (";") are passed over by ffmpeg itself.
+std::string ffmpeg_ssa_layout(const std::string& bytes) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto trimmed = [](const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  };
+  const std::string usual = "Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text";
+  std::vector<std::string> names;  // lower case
+  const auto read_names = [&](const std::string& list) {
+    names.clear();
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');) names.push_back(lower(trimmed(name)));
+  };
+  read_names(usual);
+  bool in_events = false;
+  std::string copy;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    const bool cr = !line.empty() && line.back() == '\r';
+    if (cr) line.pop_back();
+    const std::string eol = cr ? "\r\n" : "\n";
+    const std::string body = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+    const std::string key = lower(body);
+    if (key.starts_with("[")) {
+      in_events = key.starts_with("[events]");
+    } else if (in_events && key.starts_with("format:")) {
+      read_names(body.substr(7));
+      line = "Format: " + usual;
+    } else if (key.starts_with("dialogue:")) {
+      std::string rest = trimmed(body.substr(9));
+      if (lower(rest).starts_with("marked=")) rest = rest.substr(7);
+      std::map<std::string, std::string> fields;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t comma = i + 1 == names.size() ? std::string::npos : rest.find(',');
+        fields.emplace(names[i], rest.substr(0, comma));
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+      }
+      const auto time = [&fields](const std::string& name) {
+        return fields[name].starts_with("-") ? std::string("0:00:00.00") : fields[name];
+      };
+      line = "Dialogue: 0," + time("start") + "," + time("end") + "," + fields["style"] + ",,0,0,0,," +
+             fields["text"];
+    }
+    copy += line + eol;
+  }
+  return copy;
+}
+
+// `text` with what each of its lines shows up to a "}" left over dropped:
+// ffmpeg's JACOsub reader takes some SSA override codes that JACOsub output
+// carries as text for its own (the "\b" of "\blur" for its bold directive)
+// and shows the rest of their block.
+std::string without_block_rest(const std::string& text) {
+  std::istringstream in(text);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (const std::size_t brace = line.rfind('}'); brace != std::string::npos) {
+      const std::size_t from = line.find_first_not_of(' ', brace + 1);
+      line.erase(0, from == std::string::npos ? line.size() : from);
+    }
+    if (!kept.empty()) kept += '\n';
+    kept += line;
+  }
+  return kept;
+}
+
+// Whether two of `cues` are on screen at once (touching ones are not).
+bool overlaps(std::vector<Cue> cues) {
+  std::stable_sort(cues.begin(), cues.end(),
+                   [](const Cue& a, const Cue& b) { return a.start_ms < b.start_ms; });
+  long latest_end = std::numeric_limits<long>::min();
+  for (const Cue& cue : cues) {
+    if (cue.start_ms < latest_end) return true;
+    latest_end = std::max(latest_end, cue.end_ms);
+  }
+  return false;
+}
+
+// Every script under tests/fixtures/sami/real and tests/fixtures/ssa/real
+// (the *.smi, *.ssa and *.ass there; the *.expected are outputs) as ffmpeg
+// reads it (the scripts of ssa/real as ffmpeg_ssa_layout copies them), and
+// each of its four outputs as ffmpeg reads them: the same cues showing text,
+// each start and end within 10 ms and the same visible text, line by line.
 TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   // ffmpeg's options for a script in a legacy 8-bit code page and its
   // outputs, which keep the script's bytes.
@@ -488,24 +611,37 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   // ffmpeg's SAMI reader takes a SYNC key only as "Start=" with no blank
   // before the "=" (it reads "<SYNC Start = 1000>" as 0), and its RealText
   // reader takes "<br />", with a blank before the slash, for an unknown tag
-  // rather than a line break: it reads copies that spell them its way.
+  // rather than a line break: it reads copies that spell them its way. Its
+  // JACOsub reader hands a comment in braces on to its SSA form, reading the
+  // backslash codes inside as JACOsub's ("{\\bord2}" shows as "{ord2}"): it
+  // reads copies without the comments (the event's "{}" and the SSA
+  // override blocks kept as comments).
   const std::regex spaced_sync_key("(<sync[ \\t]+start)[ \\t]*=[ \\t]*", std::regex::icase);
   const std::regex spaced_break("<br[ \\t]+/>", std::regex::icase);
+  const std::regex jacosub_comment("\\{[^}\r\n]*\\}");
 
-  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "sami" / "real";
-  std::vector<std::string> scripts;
-  for (const auto& entry : std::filesystem::directory_iterator(real)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension == ".smi" || extension == ".ssa") scripts.push_back(entry.path().filename().string());
+  std::vector<std::pair<std::string, std::string>> scripts;  // directory, name
+  for (const std::string directory : {"sami/real", "ssa/real"}) {
+    std::vector<std::string> names;
+    const std::filesystem::path path = std::filesystem::path(QS_FIXTURES) / directory;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".smi" || extension == ".ssa" || extension == ".ass") {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 5u) << directory;
+    for (const std::string& name : names) scripts.emplace_back(directory, name);
   }
-  std::sort(scripts.begin(), scripts.end());
-  ASSERT_GE(scripts.size(), 10u);
 
-  for (const std::string& script : scripts) {
-    SCOPED_TRACE(script);
+  for (const auto& [directory, script] : scripts) {
+    SCOPED_TRACE(directory + "/" + script);
     const std::string stem = script.substr(0, script.rfind('.'));
     const std::string extension = script.substr(script.rfind('.'));
-    const std::string bytes = testing::fixture("sami/real/" + script);
+    const bool ssa_input = extension != ".smi";
+    const bool ssa_layout = directory == "ssa/real";
+    const std::string bytes = testing::fixture(directory + "/" + script);
     const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0 || bytes.rfind("\xfe\xff", 0) == 0;
     const bool unicode = utf16 || is_utf8(bytes);
     std::string charset;
@@ -518,25 +654,33 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
 
     TempDir dir;
     testing::write_file(dir / script, bytes);
-    testing::write_file(dir / ("reference" + extension), std::regex_replace(bytes, spaced_sync_key, "$1="));
-    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / ("reference" + extension), charset);
+    testing::write_file(dir / ("reference" + extension),
+                        ssa_layout  ? ffmpeg_ssa_layout(without_drawings(bytes))
+                        : ssa_input ? without_drawings(bytes)
+                                    : std::regex_replace(bytes, spaced_sync_key, "$1="));
+    const std::vector<Cue> input =
+        ffmpeg_srt_as_written(dir / ("reference" + extension), charset + (ssa_layout ? " -f ass" : ""));
+    // Events on screen together become a timeline in the outputs that show
+    // one caption at a time, with no cue for cue match: those outputs are
+    // compared moment by moment (EventsOnScreenTogetherShowInEveryOutput).
+    const bool overlapping = overlaps(input);
 
     for (const auto& output : outputs) {
       const testing::RunResult run =
           testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
       ASSERT_EQ(0, run.status) << output.format << ": " << run.err;
-      std::string name = stem + (output.extension == extension ? "-1" : "") + output.extension;
+      const bool same_format = output.format == (ssa_input ? "ssa" : "sami");
+      std::string name = stem + (same_format ? "-1" : "") + output.extension;
       SCOPED_TRACE(name);
       const bool markup_output = output.format == "sami" || output.format == "realtext";
-      // The program writes an SSA event's text into SAMI and RealText as it
-      // is, "&" and "<" included, so that the SSA text "Tom &amp; Jerry"
-      // (jacosub_breaks_fansub.ssa) reads there as "Tom & Jerry": that fault
-      // is left out by decoding the SSA reading's references too.
+      if (overlapping && markup_output) continue;
       std::vector<Cue> expected;
       for (const Cue& cue : input) {
         const std::string text =
-            compared_text(cue.text, markup_input || markup_output ? references : References::kNone);
-        if (!text.empty()) expected.push_back({cue.start_ms, cue.end_ms, text});
+            compared_text(cue.text, markup_input ? references : References::kNone);
+        // An event of the copy that lies wholly before 0 has no length there.
+        const bool before_zero = ssa_layout && cue.end_ms <= 0;
+        if (!text.empty() && !before_zero) expected.push_back({cue.start_ms, cue.end_ms, text});
       }
       ASSERT_FALSE(expected.empty());
 
@@ -545,9 +689,19 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
                             std::regex_replace(testing::read_file(dir / name), spaced_break, "<br/>"));
         name = "reference.rt";
       }
+      if (output.format == "ssa") {
+        testing::write_file(dir / "reference-output.ssa", without_drawings(testing::read_file(dir / name)));
+        name = "reference-output.ssa";
+      }
+      if (output.format == "jacosub") {
+        testing::write_file(dir / "reference.js",
+                            std::regex_replace(testing::read_file(dir / name), jacosub_comment, ""));
+        name = "reference.js";
+      }
       std::vector<Cue> cues;
       for (const Cue& cue : ffmpeg_srt_as_written(dir / name, charset + " " + output.options)) {
-        const std::string text = compared_text(cue.text, markup_output ? references : References::kNone);
+        std::string text = compared_text(cue.text, markup_output ? references : References::kNone);
+        if (output.format == "jacosub") text = without_block_rest(text);
         if (!text.empty()) cues.push_back({cue.start_ms, cue.end_ms, text});
       }
       ASSERT_EQ(expected.size(), cues.size());
@@ -562,7 +716,7 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
           // ffmpeg ends every RealText event of a SAMI script at its start
           // plus the window's duration, as read; only the events of an SSA
           // script carry ends of their own.
-          if (extension == ".ssa" && !open_end) {
+          if (ssa_input && !open_end) {
             expect_near(realtext_reading_ms(expected[i].end_ms), cues[i].end_ms, "end");
           }
         } else {
@@ -572,6 +726,159 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
           if (!open_end) expect_near(expected[i].end_ms, cues[i].end_ms, "end");
         }
         EXPECT_EQ(expected[i].text, cues[i].text);
+      }
+    }
+  }
+}
+
+// A CP949 script converted with --from-charset CP949: ffmpeg reads its SSA
+// and SAMI outputs as the UTF-8 they are, told no character set, and shows
+// the same Korean text at the same times as when it reads the script itself
+// told that it is CP949.
+TEST(FfmpegClient, TheUtf8OutputsOfACp949ScriptShowItsKoreanText) {
+  TempDir dir;
+  testing::write_file(dir / "korean.smi", testing::fixture("sami/real/cp949_korean.smi"));
+  std::vector<Cue> expected;
+  for (const Cue& cue : ffmpeg_srt_as_written(dir / "korean.smi", "-sub_charenc CP949")) {
+    const std::string text = compared_text(cue.text, References::kAll);
+    if (!text.empty()) expected.push_back({cue.start_ms, cue.end_ms, text});
+  }
+  ASSERT_EQ(4u, expected.size());
+  EXPECT_EQ("\xEB\xB0\xB0\xEA\xB0\x80 \xEB\x93\xA4\xEC\x96\xB4\xEC\x98\xA8\xEB\x8B\xA4!",
+            expected[0].text);  // "배가 들어온다!"
+  const struct {
+    std::string format;
+    std::string output;
+    References references;  // those that SAMI keeps as written; SSA shows them
+  } outputs[] = {{"ssa", "korean.ssa", References::kNone}, {"sami", "korean-1.smi", References::kAll}};
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.output);
+    const testing::RunResult run = testing::run_quillshift(
+        dir.path(), {"-q", "--to", output.format, "--from-charset", "CP949", "korean.smi"}, "");
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(is_utf8(testing::read_file(dir / output.output)));
+    std::vector<Cue> cues;
+    for (const Cue& cue : ffmpeg_srt_as_written(dir / output.output, "")) {
+      const std::string text = compared_text(cue.text, output.references);
+      if (!text.empty()) cues.push_back({cue.start_ms, cue.end_ms, text});
+    }
+    ASSERT_EQ(expected.size(), cues.size());
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+      SCOPED_TRACE("cue " + std::to_string(i + 1));
+      EXPECT_LE(std::labs(expected[i].start_ms - cues[i].start_ms), 10);
+      EXPECT_LE(std::labs(expected[i].end_ms - cues[i].end_ms), 10);
+      EXPECT_EQ(expected[i].text, cues[i].text);
+    }
+  }
+}
+
+// The lines of text that show at `ms` among `cues` (ffmpeg's readings),
+// each compared as compared_text takes it, sorted: those of every cue on
+// screen, or, for an output that shows one caption at a time (`single`),
+// those of the one that started last; with `block_rest`, each as
+// without_block_rest leaves it.
+std::vector<std::string> lines_showing(const std::vector<Cue>& cues, long ms, bool single,
+                                       bool block_rest = false) {
+  std::vector<const Cue*> showing;
+  for (const Cue& cue : cues) {
+    if (cue.start_ms <= ms && ms < cue.end_ms) showing.push_back(&cue);
+  }
+  if (single && !showing.empty()) {
+    const Cue* last = showing.front();
+    for (const Cue* cue : showing)
+      if (cue->start_ms >= last->start_ms) last = cue;
+    showing = {last};
+  }
+  std::vector<std::string> lines;
+  for (const Cue* cue : showing) {
+    std::istringstream in(compared_text(cue->text, References::kNone));
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(block_rest ? without_block_rest(line) : line);
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The scripts under tests/fixtures/ssa/real, several events on screen at
+// once or out of start order, as ffmpeg reads them, and each of their four
+// outputs: at every moment, sampled every 10 ms from the first start to the
+// last end (5 ms past the boundaries, all at whole hundredths), the same
+// lines of text show. SSA and JACOsub show every event on screen; SAMI and
+// RealText show one caption at a time, the last started (ffmpeg ends a SAMI
+// caption where the next starts, and a RealText one without an end after
+// the window's duration), whose text in a timeline is that of every event
+// on screen. ffmpeg's RealText reader takes a fraction of one digit as
+// hundredths and a time below 1 s as 0: the scripts' times are whole
+// seconds or of two fraction digits, none below 1 s (checked on the
+// written file).
+TEST(FfmpegClient, EventsOnScreenTogetherShowInEveryOutput) {
+  const struct {
+    std::string format;     // the value of --to
+    std::string extension;  // of the output file
+    std::string options;    // ffmpeg's options for reading it
+    bool single;            // one caption at a time
+  } outputs[] = {
+      {"sami", ".smi", "", true},
+      {"realtext", ".rt", "-f realtext", true},
+      {"ssa", "-1.ssa", "", false},
+      {"jacosub", ".js", "-f jacosub", false},
+  };
+  const std::regex time_value("(begin|end)=\"([^\"]*)\"");
+  const std::regex readable("[1-9][0-9]*(\\.[0-9][1-9])?");
+  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "ssa" / "real";
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(real)) {
+    if (entry.path().extension() == ".ass") scripts.push_back(entry.path().filename().string());
+  }
+  std::sort(scripts.begin(), scripts.end());
+  ASSERT_GE(scripts.size(), 3u);
+
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    const std::string stem = script.substr(0, script.rfind('.'));
+    TempDir dir;
+    const std::string bytes = testing::fixture("ssa/real/" + script);
+    testing::write_file(dir / script, bytes);
+    // ffmpeg reads the script in the layout it takes (ffmpeg_ssa_layout).
+    testing::write_file(dir / "reference.ass", ffmpeg_ssa_layout(bytes));
+    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / "reference.ass", "-f ass");
+    ASSERT_FALSE(input.empty());
+    // Scripts whose events never overlap are compared cue for cue
+    // (RealShapedScriptsAndTheirOutputsCarryTheSameCues).
+    if (!overlaps(input)) continue;
+    long first = input.front().start_ms;
+    long last = input.front().end_ms;
+    for (const Cue& cue : input) {
+      first = std::min(first, cue.start_ms);
+      last = std::max(last, cue.end_ms);
+    }
+    for (const auto& output : outputs) {
+      SCOPED_TRACE(output.format);
+      const testing::RunResult run =
+          testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
+      ASSERT_EQ(0, run.status) << run.err;
+      const std::string name = dir / (stem + output.extension);
+      if (output.format == "realtext") {
+        const std::string realtext = testing::read_file(name);
+        for (auto it = std::sregex_iterator(realtext.begin(), realtext.end(), time_value);
+             it != std::sregex_iterator(); ++it) {
+          EXPECT_TRUE(std::regex_match((*it)[2].str(), readable)) << (*it)[0];
+        }
+      }
+      const std::vector<Cue> cues = ffmpeg_srt_as_written(name, output.options);
+      int differing = 0;
+      for (long ms = first + 5; ms < last && differing < 5; ms += 10) {
+        const std::vector<std::string> wanted = lines_showing(input, ms, false);
+        const std::vector<std::string> shown =
+            lines_showing(cues, ms, output.single, output.format == "jacosub");
+        if (wanted == shown) continue;
+        ++differing;
+        std::string message = "at " + std::to_string(ms) + " ms:";
+        for (const std::string& line : wanted) message += " [" + line + "]";
+        message += " shows";
+        for (const std::string& line : shown) message += " [" + line + "]";
+        ADD_FAILURE() << message;
       }
     }
   }

@@ -2,6 +2,8 @@
 #include <ass/ass.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +36,7 @@ class LibassTrack {
     track_ = ass_read_file(library_, name.data(), nullptr);
   }
   ~LibassTrack() {
+    if (renderer_ != nullptr) ass_renderer_done(renderer_);
     if (track_ != nullptr) ass_free_track(track_);
     ass_library_done(library_);
   }
@@ -54,6 +57,40 @@ class LibassTrack {
     return found;
   }
 
+  // The box around the glyphs (their fill, not their outlines or shadows)
+  // that libass draws at `ms` into a frame of `width` x `height`, as the
+  // pixels of a quarter's coverage or more; empty when none is drawn.
+  struct Box {
+    int left = INT_MAX;
+    int top = INT_MAX;
+    int right = INT_MIN;  // past the last column
+    int bottom = INT_MIN;
+    bool empty() const { return left > right; }
+  };
+  Box glyph_box(long long ms, int width, int height) {
+    if (renderer_ == nullptr) {
+      renderer_ = ass_renderer_init(library_);
+      ass_set_fonts(renderer_, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+    }
+    ass_set_frame_size(renderer_, width, height);
+    ass_set_storage_size(renderer_, width, height);
+    Box box;
+    for (const ASS_Image* image = ass_render_frame(renderer_, track_, ms, nullptr); image != nullptr;
+         image = image->next) {
+      if (image->type != ASS_Image::IMAGE_TYPE_CHARACTER) continue;
+      for (int y = 0; y < image->h; ++y) {
+        for (int x = 0; x < image->w; ++x) {
+          if (image->bitmap[y * image->stride + x] < 64) continue;
+          box.left = std::min(box.left, image->dst_x + x);
+          box.top = std::min(box.top, image->dst_y + y);
+          box.right = std::max(box.right, image->dst_x + x + 1);
+          box.bottom = std::max(box.bottom, image->dst_y + y + 1);
+        }
+      }
+    }
+    return box;
+  }
+
  private:
   static void collect(int level, const char* format, va_list args, void* data) {
     if (level > 2) return;  // warnings and errors only
@@ -64,6 +101,7 @@ class LibassTrack {
 
   ASS_Library* library_;
   ASS_Track* track_ = nullptr;
+  ASS_Renderer* renderer_ = nullptr;
   std::string messages_;
 };
 
@@ -172,6 +210,68 @@ TEST(LibassClient, ReadsTheSsaCopyOfAnSsaScript) {
     EXPECT_STREQ("arial", style->FontName);
     EXPECT_EQ(12, style->FontSize);
     EXPECT_EQ(0xFFFFFF00u, style->PrimaryColour);  // white
+  }
+}
+
+// ASS scripts made for a 1920x1080 and a 640x480 picture: libass draws
+// every positioned line of their SSA copies inside the picture, where it
+// draws the line of the script itself. The copy's text is smaller (its one
+// style has the font size 12), so the two are compared at the point that
+// \pos places: the middle of the text across, and its bottom edge (the
+// style's bottom-centre alignment) or, with \an8, its top edge. Within a
+// few pixels, and as much more as a quarter of the difference of the font
+// sizes, the room between a font's line and its letters.
+TEST(LibassClient, DrawsThePositionedLinesOfAnAssScriptWhereTheScriptDoes) {
+  for (const std::string script : {"playres_harbour_1080p", "playres_lighthouse_480p"}) {
+    SCOPED_TRACE(script);
+    TempDir dir;
+    testing::write_file(dir / (script + ".ass"), testing::fixture("ssa/real/" + script + ".ass"));
+    const testing::RunResult run =
+        testing::run_quillshift(dir.path(), {script + ".ass"}, "3\n\n\n");
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    LibassTrack input(dir / (script + ".ass"));
+    LibassTrack copy(dir / (script + "-1.ssa"));
+    ASSERT_NE(nullptr, input.track());
+    ASSERT_NE(nullptr, copy.track()) << copy.messages();
+    EXPECT_EQ("", copy.messages());
+    ASSERT_EQ(input.track()->n_events, copy.track()->n_events);
+    // The picture the script was made for.
+    const int width = input.track()->PlayResX;
+    const int height = input.track()->PlayResY;
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+
+    int positioned = 0;
+    for (int i = 0; i < input.track()->n_events; ++i) {
+      const ASS_Event& event = input.track()->events[i];
+      const std::string text = event.Text;
+      if (text.find("\\pos(") == std::string::npos) continue;
+      ++positioned;
+      SCOPED_TRACE(text);
+      const ASS_Style& style = input.track()->styles[event.Style];
+      const ASS_Style& copy_style = copy.track()->styles[copy.track()->events[i].Style];
+      ASSERT_EQ(2, style.Alignment);
+      ASSERT_EQ(2, copy_style.Alignment);
+      const long long at = event.Start + event.Duration / 2;
+      const LibassTrack::Box want = input.glyph_box(at, width, height);
+      const LibassTrack::Box got = copy.glyph_box(at, width, height);
+      ASSERT_FALSE(want.empty());
+      ASSERT_FALSE(got.empty()) << "nothing drawn";
+      EXPECT_GE(got.left, 0);
+      EXPECT_GE(got.top, 0);
+      EXPECT_LE(got.right, width);
+      EXPECT_LE(got.bottom, height);
+
+      constexpr double kFewPixels = 4;
+      const double gap = kFewPixels + std::abs(style.FontSize - copy_style.FontSize) / 4;
+      EXPECT_NEAR((want.left + want.right) / 2.0, (got.left + got.right) / 2.0, kFewPixels);
+      if (text.find("\\an8") != std::string::npos) {
+        EXPECT_NEAR(want.top, got.top, gap);
+      } else {
+        EXPECT_NEAR(want.bottom, got.bottom, gap);
+      }
+    }
+    EXPECT_EQ(input.track()->n_events - 1, positioned);
   }
 }
 

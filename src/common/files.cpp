@@ -151,23 +151,25 @@ int failure_for_errno(int error) {
 
 // ---------------------------------------------------------------- reading
 
-// The bytes of a UTF-16 file on their way to the read buffer. They are
-// read here a block at a time and decoded into the buffer as far as it has
-// room; what does not fit waits for the next refill.
-struct LineReader::Utf16Source {
+// The bytes of a UTF-16 file, or of a file in its character set, on their
+// way to the read buffer. They are read here a block at a time and decoded
+// into the buffer as far as it has room; what does not fit waits for the
+// next refill.
+struct LineReader::DecodedSource {
   // As large as the read buffer: the first read of a pass, which tells the
   // file's encoding, is made into that buffer and moved here.
   std::unique_ptr<char[]> bytes{new char[kReadBufferSize]};
   std::size_t begin = 0;  // the first byte not decoded
   std::size_t end = 0;
   bool at_end = false;  // the file has no more bytes
-  Utf16Decoder decoder;
+  Utf16Decoder utf16;
 };
 
-LineReader::LineReader(int fd)
+LineReader::LineReader(int fd, const std::string& charset)
     : fd_(fd), storage_(new char[kReadBufferSize + kReadAlignment - 1]), buffer_(storage_.get()) {
   const auto misalignment = reinterpret_cast<std::uintptr_t>(buffer_) % kReadAlignment;
   if (misalignment != 0) buffer_ += kReadAlignment - misalignment;
+  if (!charset.empty()) charset_ = std::make_unique<CharsetDecoder>(charset);
 }
 
 LineReader::~LineReader() { close(fd_); }
@@ -183,7 +185,16 @@ void LineReader::rewind() {
   read_to_ = 0;
 }
 
-// Once a block, and the larger for the UTF-16 and UTF-8 work: kept out of
+namespace {
+
+/// Whether `bytes` begin with UTF-8's byte-order mark.
+bool utf8_mark(const char* bytes, std::size_t size) {
+  return size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
+}
+
+}  // namespace
+
+// Once a block, and the larger for the decoding and UTF-8 work: kept out of
 // read_line, whose loop runs once a line.
 [[gnu::noinline]] bool LineReader::refill() {
   if (eof_) return false;
@@ -195,7 +206,7 @@ void LineReader::rewind() {
   cr_ = (cr_ > begin_ ? cr_ : begin_) - begin_ + front;
   begin_ = front;
   end_ = front + kept;
-  if (decoding_) return refill_utf16();
+  if (decoding_) return refill_decoded();
   for (;;) {
     const ssize_t n = read(fd_, buffer_ + end_, kReadBufferSize - end_);
     if (n < 0 && errno == EINTR) continue;
@@ -210,7 +221,8 @@ void LineReader::rewind() {
     if (at_start_) {
       at_start_ = false;
       const Utf16Order order = utf16_order(buffer_ + end_, size);
-      if (order != Utf16Order::kNone) return start_utf16(order, size);
+      if (order != Utf16Order::kNone) return start_decoding(order, size);
+      if (charset_ && !utf8_mark(buffer_ + end_, size)) return start_decoding(Utf16Order::kNone, size);
     }
     // Only bytes that no earlier pass has checked; the offsets stay in step,
     // as every pass reads the file in order from its start.
@@ -225,49 +237,69 @@ void LineReader::rewind() {
   }
 }
 
-bool LineReader::start_utf16(Utf16Order order, std::size_t first) {
-  if (!utf16_) utf16_ = std::make_unique<Utf16Source>();
-  Utf16Source& source = *utf16_;
+bool LineReader::start_decoding(Utf16Order order, std::size_t first) {
+  if (!decoded_) decoded_ = std::make_unique<DecodedSource>();
+  DecodedSource& source = *decoded_;
   std::memcpy(source.bytes.get(), buffer_ + end_, first);
   source.begin = 0;
   source.end = first;
   source.at_end = false;
-  source.decoder.restart(order);
+  by_charset_ = order == Utf16Order::kNone;
+  if (by_charset_) {
+    charset_->restart();
+  } else {
+    source.utf16.restart(order);
+  }
   decoding_ = true;
-  return refill_utf16();
+  return refill_decoded();
 }
 
-bool LineReader::refill_utf16() {
-  Utf16Source& source = *utf16_;
+bool LineReader::refill_decoded() {
+  DecodedSource& source = *decoded_;
+  char* const bytes = source.bytes.get();
   char* const start = buffer_ + end_;
   char* const room_end = buffer_ + kReadBufferSize;
+  const std::size_t most = by_charset_ ? CharsetDecoder::kMostPerUnit : Utf16Decoder::kMostPerUnit;
+  // More of the file is read once the bytes taken run out, or when those
+  // left begin a character that goes on in the next block: they are kept,
+  // before it.
+  bool read_more = source.begin == source.end;
   for (;;) {
-    if (source.begin == source.end && !source.at_end) {
-      const ssize_t n = read(fd_, source.bytes.get(), kReadBufferSize);
+    if (read_more && !source.at_end) {
+      const std::size_t left = source.end - source.begin;
+      if (left > 0 && source.begin > 0) std::memmove(bytes, bytes + source.begin, left);
+      source.begin = 0;
+      source.end = left;
+      const ssize_t n = read(fd_, bytes + left, kReadBufferSize - left);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail_errno(errno);
-      source.begin = 0;
-      source.end = static_cast<std::size_t>(n);
+      source.end += static_cast<std::size_t>(n);
       source.at_end = n == 0;
     }
     // The room after the part of a line kept is at least a block (see
     // refill): a line no longer than a text ends within what one refill
     // decodes, or at the end of the file.
-    const char* in = source.bytes.get() + source.begin;
-    char* out = source.decoder.decode(in, source.bytes.get() + source.end, start, room_end);
-    source.begin = static_cast<std::size_t>(in - source.bytes.get());
-    const bool all_read = source.at_end && source.begin == source.end;
-    if (all_read && static_cast<std::size_t>(room_end - out) >= Utf16Decoder::kMostPerUnit) {
-      out = source.decoder.finish(out);
+    const char* in = bytes + source.begin;
+    const char* const in_end = bytes + source.end;
+    char* out = by_charset_ ? charset_->decode(in, in_end, start, room_end)
+                            : source.utf16.decode(in, in_end, start, room_end);
+    if (source.at_end && static_cast<std::size_t>(room_end - out) >= most) {
+      if (by_charset_) {
+        out = charset_->finish(in, in_end, out, room_end);
+      } else if (in == in_end) {
+        out = source.utf16.finish(out);
+      }
     }
+    source.begin = static_cast<std::size_t>(in - bytes);
     if (out != start) {
       end_ += static_cast<std::size_t>(out - start);
       return true;
     }
-    if (all_read) {
+    if (source.at_end && source.begin == source.end) {
       eof_ = true;
       return false;
     }
+    read_more = true;
   }
 }
 
@@ -499,7 +531,7 @@ void Files::open_input(std::string_view path) {
     throw Failure{failure::kPathAccess, S_ISDIR(st.st_mode) ? EISDIR : 0};
   }
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  input_ = std::make_unique<LineReader>(fd.get());
+  input_ = std::make_unique<LineReader>(fd.get(), input_charset_);
   input_fd_ = fd.release();
   input_name_ = r.path;
   have_input_identity_ = true;
@@ -514,7 +546,10 @@ LineReader& Files::input() {
   return *input_;
 }
 
-void Files::close_input() {
+void Files::close_input() { drop_input(); }
+
+void Files::drop_input() noexcept {
+  if (input_ && input_->replaced_bytes()) replaced_input_bytes_ = true;
   input_.reset();
   input_fd_ = -1;
 }
@@ -586,7 +621,7 @@ void Files::close_all() noexcept {
     }
     slot.reset();
   }
-  input_.reset();
+  drop_input();
 }
 
 void Files::note_renamed(const Text& from, const Text& to) {

@@ -46,11 +46,17 @@ namespace qs {
 /// as its UTF-8 transcoding, mark included (EF BB BF): each block of the file
 /// is decoded into the buffer, so lines, their length limit and every byte a
 /// reader looks at are UTF-8, and the line ends (code units 0D and 0A) are CR
-/// and LF bytes. Any other file is read byte for byte.
+/// and LF bytes. A file read in a character set of its own (`charset`) is
+/// decoded from it into UTF-8 the same way, unless it begins with a
+/// byte-order mark, UTF-16's or UTF-8's (EF BB BF), which tells its
+/// encoding better than any name given for all the files of a run. Any
+/// other file is read byte for byte.
 class LineReader {
  public:
-  /// Reads `fd` from where it stands on, and closes it at the end.
-  explicit LineReader(int fd);
+  /// Reads `fd` from where it stands on, and closes it at the end; the
+  /// file's text is in `charset` (iconv's name), or as its bytes are when
+  /// that is empty. Failure 5 for a set that iconv does not know.
+  explicit LineReader(int fd, const std::string& charset = {});
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -77,21 +83,26 @@ class LineReader {
   std::uint64_t buffer_moves() const { return buffer_moves_; }
 
   /// True while every byte read from the file so far, in any pass, is UTF-8
-  /// (a byte-order mark counts); always for a UTF-16 file, read as UTF-8.
+  /// (a byte-order mark counts); always for a UTF-16 file and a file read in
+  /// a character set of its own, both read as UTF-8.
   bool is_utf8() const { return utf8_.valid(); }
+  /// Whether a byte of a file read in its character set was not in that
+  /// set, and was read as U+FFFD.
+  bool replaced_bytes() const { return charset_ != nullptr && charset_->replaced(); }
 
  private:
-  struct Utf16Source;
+  struct DecodedSource;
 
   /// Moves the unread bytes to the front of the buffer and reads more after
   /// them; false at the end of the file.
   bool refill();
   /// Refill for a file found to be UTF-16 by its first `first` bytes, which
   /// were read into the buffer's room: they are taken from there and decoded.
-  bool start_utf16(Utf16Order order, std::size_t first);
-  /// Refill of a UTF-16 file: decodes into the buffer's room, reading more
+  /// With `order` kNone, the file is decoded from its character set.
+  bool start_decoding(Utf16Order order, std::size_t first);
+  /// Refill of a decoded file: decodes into the buffer's room, reading more
   /// of the file as the bytes taken run out.
-  bool refill_utf16();
+  bool refill_decoded();
   /// at_end where the buffer holds nothing unread or a CR was its last byte.
   bool end_test();
   int fd_;
@@ -113,10 +124,13 @@ class LineReader {
   std::uint64_t buffer_moves_ = 1;
   // The next read is the first of the pass: it tells a UTF-16 file.
   bool at_start_ = true;
-  // A UTF-16 file's bytes, read into a buffer of their own and decoded from
-  // there; made when the file is first found to be UTF-16, kept over rewinds.
-  std::unique_ptr<Utf16Source> utf16_;
-  bool decoding_ = false;  // this pass reads through utf16_
+  // A UTF-16 file's bytes, or those of a file in its character set, read
+  // into a buffer of their own and decoded from there; made when the file
+  // is first found to be decoded, kept over rewinds.
+  std::unique_ptr<DecodedSource> decoded_;
+  bool decoding_ = false;  // this pass reads through decoded_
+  std::unique_ptr<CharsetDecoder> charset_;  // the file's set, when it has one
+  bool by_charset_ = false;  // this pass decodes through charset_
   // The bytes of the file are checked for UTF-8 as they are read, once: a
   // later pass reads the bytes before checked_to_ again unchecked.
   Utf8Check utf8_;
@@ -307,6 +321,15 @@ class Files {
   /// opened once: every later reading pass reads this same file through
   /// `rewind_input`, whatever happens to its name meanwhile.
   void open_input(std::string_view path);
+  /// Every input opened after this reads its text from the character set
+  /// `charset` (iconv's name, CP949 or SHIFT_JIS; see LineReader), or byte
+  /// for byte when it is empty.
+  void read_inputs_in(std::string_view charset) { input_charset_ = charset; }
+  /// Whether an input read in its character set held bytes that are not in
+  /// it, read as U+FFFD (the open input, or one closed since).
+  bool replaced_input_bytes() const {
+    return replaced_input_bytes_ || (input_ != nullptr && input_->replaced_bytes());
+  }
   /// Starts a new reading pass at the first line of the open input
   /// (failure 52 when none is open).
   void rewind_input();
@@ -315,8 +338,8 @@ class Files {
   /// The name the open input was found under (its components resolved).
   const Text& input_name() const { return input_name_; }
   /// Whether the open input is UTF-8 as far as it has been read: every byte
-  /// valid UTF-8 (after a byte-order mark or not), or a UTF-16 file, which
-  /// is read as UTF-8. False for a file in an 8-bit code page (CP949,
+  /// valid UTF-8 (after a byte-order mark or not), or a UTF-16 file or one
+  /// read in its character set, which are read as UTF-8. False for a file in an 8-bit code page (CP949,
   /// CP1252) once a byte of it that UTF-8 does not allow is read, and when
   /// no input is open. Asked after a pass that read the whole file, it
   /// tells the whole file.
@@ -374,11 +397,15 @@ class Files {
 
  private:
   void note_renamed(const Text& from, const Text& to);
+  /// Closes the input, keeping what it tells of its bytes.
+  void drop_input() noexcept;
 
   std::unique_ptr<NameIndex> own_names_;
   NameIndex* names_;
   bool replace_outputs_ = false;
   std::unique_ptr<LineReader> input_;
+  Text input_charset_;
+  bool replaced_input_bytes_ = false;
   int input_fd_ = -1;  // the open input's, owned by input_
   std::unique_ptr<OutputFile> outputs_[2];
   Text input_name_;

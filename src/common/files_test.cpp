@@ -1,5 +1,6 @@
 #include "common/files.h"
 
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -429,6 +430,118 @@ TEST(InputIsUtf8, TellsTheInputReadSoFar) {
   EXPECT_TRUE(files.input_is_utf8());
   while (!files.input().at_end()) files.input().read_line();
   EXPECT_FALSE(files.input_is_utf8());
+}
+
+/// `utf8` in the character set `charset`, through iconv.
+std::string encoded(const std::string& utf8, const char* charset) {
+  const iconv_t conversion = iconv_open(charset, "UTF-8");
+  EXPECT_NE(reinterpret_cast<iconv_t>(-1), conversion);
+  std::string out(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* to = out.data();
+  std::size_t to_left = out.size();
+  EXPECT_NE(static_cast<std::size_t>(-1), iconv(conversion, &in, &in_left, &to, &to_left));
+  iconv_close(conversion);
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+/// Every line of the open input, in two passes that must agree.
+std::vector<std::string> lines_of_two_passes(Files& files) {
+  std::vector<std::string> passes[2];
+  for (auto& lines : passes) {
+    files.rewind_input();
+    std::string_view line;
+    while (!files.input().at_end()) {
+      files.input().read_line(line);
+      lines.emplace_back(line);
+    }
+  }
+  EXPECT_EQ(passes[0], passes[1]);
+  return passes[0];
+}
+
+TEST(CharsetReading, LinesAreThoseOfTheUtf8Text) {
+  // Korean syllables (two bytes in CP949, three in UTF-8) and ASCII, and
+  // line ends of every kind at random, in short lines and lines of many
+  // blocks' worth: characters fall across the blocks read and decoded.
+  std::mt19937 random(7U);
+  Utf16Text text(false);  // for its UTF-8 only
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  while (text.utf8().size() < 600000) {
+    const std::size_t length = random() % 30 == 0 ? 3000 + random() % 7000 : random() % 60;
+    for (std::size_t i = 0; i < length; ++i) {
+      text.add(random() % 3 == 0 ? static_cast<char32_t>('a' + random() % 26)
+                                 : static_cast<char32_t>(0xAC00 + random() % 11172));
+    }
+    text.add(ends[random() % std::size(ends)]);
+  }
+  // The longest line a text holds, of three-byte characters, then one
+  // byte longer.
+  for (int i = 0; i < 10922; ++i) text.add(0xD55C);
+  text.add("a\r\n");
+  const std::string utf8 = text.utf8().substr(3);  // without the mark
+  TempDir dir;
+  write_file(dir / "in.smi", encoded(utf8, "CP949"));
+  std::vector<std::string> expected = reference_lines(utf8);
+  ASSERT_EQ(kMaxTextLength, expected.back().size());
+  Files files;
+  files.read_inputs_in("CP949");
+  files.open_input(dir / "in.smi");
+  EXPECT_EQ(expected, lines_of_two_passes(files));
+  EXPECT_TRUE(files.input_is_utf8());
+  EXPECT_FALSE(files.replaced_input_bytes());
+  files.close_input();
+
+  // The limit is that of the UTF-8 line: 21,846 bytes of CP949 here.
+  std::string too_long;
+  for (int i = 0; i < 10922; ++i) too_long += "\xED\x95\x9C";
+  write_file(dir / "long.smi", "<SAMI>\r\n" + encoded(too_long + "ab\r\n", "CP949"));
+  files.open_input(dir / "long.smi");
+  EXPECT_EQ("<SAMI>", files.input().read_line());
+  expect_failure(5, [&] { files.input().read_line(); });
+}
+
+// The bytes that are not in the set read as U+FFFD each, and the file layer
+// tells so once the input is closed. A byte-order mark at the start tells
+// the encoding whatever set is named: UTF-16 is read as UTF-16, UTF-8 byte
+// for byte.
+TEST(CharsetReading, ByteOrderMarksAndBytesNotInTheSet) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool utf8;
+    bool replaced;
+  } cases[] = {
+      {"cp949", "\xC6\xC4\xB5\xB5\r\nok\r\n", {"\xED\x8C\x8C\xEB\x8F\x84", "ok"}, true, false},
+      {"bytes not in it", "a\xFF\xFE" "b\r\n\xB0", {"a" + replacement + replacement + "b", replacement}, true, true},
+      {"a lead byte before the line end", "\xB0\r\nx", {replacement, "x"}, true, true},
+      {"utf-16", "\xFF\xFE\x00\xAC\r\0\n\0"s, {"\xEF\xBB\xBF\xEA\xB0\x80"}, true, false},
+      {"utf-8 after its mark", "\xEF\xBB\xBF\xEA\xB0\x80\n", {"\xEF\xBB\xBF\xEA\xB0\x80"}, true, false},
+      {"utf-8 mark, then no utf-8", "\xEF\xBB\xBF\xC6\xC4\n", {"\xEF\xBB\xBF\xC6\xC4"}, false, false},
+      {"empty", "", {}, true, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir / "in.smi", c.bytes);
+    Files files;
+    files.read_inputs_in("CP949");
+    files.open_input(dir / "in.smi");
+    EXPECT_EQ(c.lines, lines_of_two_passes(files));
+    EXPECT_EQ(c.utf8, files.input_is_utf8());
+    EXPECT_EQ(c.replaced, files.replaced_input_bytes());
+    files.close_input();
+    EXPECT_EQ(c.replaced, files.replaced_input_bytes()) << "closed";
+  }
+  // Without a set named, the bytes are read as they are.
+  write_file(dir / "in.smi", "a\xFF\r\n");
+  Files files;
+  EXPECT_EQ(std::vector<std::string>{"a\xFF"}, all_lines(files, dir / "in.smi"));
+  EXPECT_FALSE(files.replaced_input_bytes());
 }
 
 TEST(FileNames, CaseVariantsAreFoundComponentByComponent) {

@@ -1,6 +1,11 @@
 #include "common/unicode.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstring>
+
+#include "common/failure.h"
 
 namespace qs {
 
@@ -110,6 +115,72 @@ char* Utf16Decoder::finish(char* out) {
   if (odd_byte_ >= 0) out = put_utf8(out, kReplacement);
   high_ = 0;
   odd_byte_ = -1;
+  return out;
+}
+
+namespace {
+
+iconv_t to_utf8(const std::string& name) {
+  if (name.empty()) return reinterpret_cast<iconv_t>(-1);
+  return iconv_open("UTF-8", name.c_str());
+}
+
+bool opened(iconv_t conversion) { return conversion != reinterpret_cast<iconv_t>(-1); }
+
+/// The bytes of U+FFFD in UTF-8.
+constexpr std::size_t kReplacementSize = 3;
+
+/// A character of no set that iconv knows is longer: bytes left waiting
+/// for more than this many are taken as bytes of no character.
+constexpr std::ptrdiff_t kLongestCharacter = 8;
+
+}  // namespace
+
+bool CharsetDecoder::known(const std::string& name) {
+  const iconv_t conversion = to_utf8(name);
+  if (!opened(conversion)) return false;
+  iconv_close(conversion);
+  return true;
+}
+
+CharsetDecoder::CharsetDecoder(const std::string& name) {
+  const iconv_t conversion = to_utf8(name);
+  if (!opened(conversion)) throw Failure{failure::kBadArgument};
+  conversion_ = conversion;
+}
+
+CharsetDecoder::~CharsetDecoder() { iconv_close(static_cast<iconv_t>(conversion_)); }
+
+void CharsetDecoder::restart() {
+  iconv(static_cast<iconv_t>(conversion_), nullptr, nullptr, nullptr, nullptr);
+}
+
+char* CharsetDecoder::decode(const char*& in, const char* in_end, char* out, char* out_end) {
+  const auto conversion = static_cast<iconv_t>(conversion_);
+  while (in < in_end && static_cast<std::size_t>(out_end - out) >= kMostPerUnit) {
+    // iconv's arguments are not const, but it only reads the input.
+    char* from = const_cast<char*>(in);
+    std::size_t from_left = static_cast<std::size_t>(in_end - in);
+    std::size_t to_left = static_cast<std::size_t>(out_end - out);
+    const std::size_t result = iconv(conversion, &from, &from_left, &out, &to_left);
+    in = from;
+    if (result != static_cast<std::size_t>(-1) || errno == E2BIG) break;
+    if (errno == EINVAL && in_end - in < kLongestCharacter) break;  // waits for its bytes
+    // A byte that begins no character (EILSEQ), or one of many that
+    // begin none yet.
+    if (static_cast<std::size_t>(out_end - out) < kReplacementSize) break;
+    out = put_utf8(out, kReplacement);
+    ++in;
+    replaced_ = true;
+  }
+  return out;
+}
+
+char* CharsetDecoder::finish(const char*& in, const char* in_end, char* out, char* out_end) {
+  for (; in < in_end && static_cast<std::size_t>(out_end - out) >= kReplacementSize; ++in) {
+    out = put_utf8(out, kReplacement);
+    replaced_ = true;
+  }
   return out;
 }
 

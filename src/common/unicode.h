@@ -1,11 +1,13 @@
 #pragma once
 /// The character encodings of input files, as the file layer meets them:
-/// UTF-16 scripts (Windows' "Unicode" save) read as UTF-8, and the test
-/// whether bytes are UTF-8 at all (or an 8-bit code page such as CP949 or
-/// CP1252). Both go block by block, as a file is read, so that a character
-/// may be split between two blocks.
+/// UTF-16 scripts (Windows' "Unicode" save) read as UTF-8, scripts in a
+/// character set named on the command line (a code page such as CP949 or
+/// CP1252) read as UTF-8 through iconv(3), and the test whether bytes are
+/// UTF-8 at all. All go block by block, as a file is read, so that a
+/// character may be split between two blocks.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qs {
 
@@ -41,6 +43,45 @@ class Utf16Decoder {
   bool big_endian_ = false;
   std::uint32_t high_ = 0;  // a high surrogate waiting for its low one, or 0
   int odd_byte_ = -1;       // the first byte of a code unit, or -1
+};
+
+/// Turns text in a character set that the C library's iconv(3) knows
+/// (CP949, CP1252, SHIFT_JIS, ISO-8859-1...) into UTF-8, block by block
+/// like Utf16Decoder. A byte that begins no character of the set becomes
+/// U+FFFD, and so does each byte of a character cut short by the end of the
+/// input; replaced() then tells so.
+class CharsetDecoder {
+ public:
+  /// The room that decode needs to take a character: the longest that one
+  /// character of any set writes, and U+FFFD.
+  static constexpr std::size_t kMostPerUnit = 16;
+
+  /// Whether iconv can decode `name` into UTF-8 (an empty name, which
+  /// iconv takes for the locale's own set, is none).
+  static bool known(const std::string& name);
+
+  /// Failure 5 when iconv does not know `name`.
+  explicit CharsetDecoder(const std::string& name);
+  ~CharsetDecoder();
+  CharsetDecoder(const CharsetDecoder&) = delete;
+  CharsetDecoder& operator=(const CharsetDecoder&) = delete;
+
+  /// Forgets any shift state, for the input read again from its start.
+  void restart();
+  /// Decodes the bytes from `in` to `in_end` into `out` as far as there is
+  /// room before `out_end`; `in` is left after the bytes taken. A character
+  /// whose bytes go on past `in_end` is left there, to be handed again with
+  /// the bytes after it. Returns the end of what was written.
+  char* decode(const char*& in, const char* in_end, char* out, char* out_end);
+  /// The end of the input: the bytes left from `in` (those of a character
+  /// cut short) become U+FFFD each, as far as there is room.
+  char* finish(const char*& in, const char* in_end, char* out, char* out_end);
+  /// Whether a byte was written as U+FFFD.
+  bool replaced() const { return replaced_; }
+
+ private:
+  void* conversion_;  // the iconv_t
+  bool replaced_ = false;
 };
 
 /// Tells whether bytes are UTF-8 (shortest forms only, no surrogates,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qs {
 namespace {
@@ -126,6 +127,81 @@ TEST(Utf8Checking, ValidAndInvalidSequencesWhereverTheBlocksEnd) {
       check.finish();
       EXPECT_EQ(c.valid, check.valid()) << split;
     }
+  }
+}
+
+/// Decodes `bytes` from `charset` in blocks of `block` bytes into outputs of
+/// `room` bytes, handing the bytes a character leaves again with the next
+/// block, as the line reader does.
+std::string decoded_from(const std::string& charset, const std::string& bytes, std::size_t block,
+                         std::size_t room = 64, bool* replaced = nullptr) {
+  CharsetDecoder decoder(charset);
+  std::string out;
+  char buffer[64];
+  std::size_t taken = 0;
+  std::size_t given = 0;
+  for (;;) {
+    given = std::min(bytes.size(), given + block);
+    const bool at_end = given == bytes.size();
+    for (;;) {
+      const char* in = bytes.data() + taken;
+      const char* const in_end = bytes.data() + given;
+      char* stop = decoder.decode(in, in_end, buffer, buffer + room);
+      // Bytes left with room to spare are those of a character cut short.
+      if (at_end && static_cast<std::size_t>(buffer + room - stop) >= CharsetDecoder::kMostPerUnit) {
+        stop = decoder.finish(in, in_end, stop, buffer + room);
+      }
+      taken = static_cast<std::size_t>(in - bytes.data());
+      out.append(buffer, stop);
+      if (stop == buffer) break;  // nothing more from these bytes
+    }
+    if (at_end) break;
+  }
+  EXPECT_EQ(bytes.size(), taken);
+  if (replaced != nullptr) *replaced = decoder.replaced();
+  return out;
+}
+
+TEST(CharsetDecoding, CodePagesIntoUtf8WhereverTheBlocksEnd) {
+  const struct {
+    const char* charset;
+    std::string bytes;
+    std::string utf8;
+    bool replaced;
+  } cases[] = {
+      {"CP949", "<P>\xC6\xC4\xB5\xB5\r\n", "<P>\xED\x8C\x8C\xEB\x8F\x84\r\n", false},  // "파도"
+      {"cp949", "\x81\x41", "\xEA\xB0\x82", false},  // U+AC02, of the syllables CP949 adds
+      {"CP949", "a\xFF" "b", "a" + kReplacement + "b", true},  // no character begins with FF
+      {"CP949", "\xB0 a", kReplacement + " a", true},     // a lead byte before a blank
+      {"CP949", "ok\xB0", "ok" + kReplacement, true},      // cut short by the end
+      {"CP1252", "caf\xE9 \x80 \x93", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9C", false},
+      {"CP1252", "\x81", kReplacement, true},               // no character in CP1252
+      {"SHIFT_JIS", "\x82\xA0\x82\xA2", "\xE3\x81\x82\xE3\x81\x84", false},  // "あい"
+      {"ISO-8859-1", "\xFF\xFE\xE9", "\xC3\xBF\xC3\xBE\xC3\xA9", false},
+      {"UTF-8", "a\xE9" "b", "a" + kReplacement + "b", true},
+      {"CP949", "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + c.utf8);
+    // Whole, a byte at a time, in every split into two blocks, and into
+    // outputs with room for one character only.
+    std::vector<std::size_t> blocks = {c.bytes.size() + 1, 1};
+    for (std::size_t split = 2; split < c.bytes.size(); ++split) blocks.push_back(split);
+    for (const std::size_t block : blocks) {
+      bool replaced = !c.replaced;
+      EXPECT_EQ(c.utf8, decoded_from(c.charset, c.bytes, block, 64, &replaced)) << block;
+      EXPECT_EQ(c.replaced, replaced) << block;
+    }
+    EXPECT_EQ(c.utf8, decoded_from(c.charset, c.bytes, 1, CharsetDecoder::kMostPerUnit));
+  }
+}
+
+TEST(CharsetDecoding, KnownNamesAreThoseOfIconv) {
+  for (const char* name : {"CP949", "cp949", "CP1252", "SHIFT_JIS", "ISO-8859-1", "EUC-KR", "UTF-16LE"}) {
+    EXPECT_TRUE(CharsetDecoder::known(name)) << name;
+  }
+  for (const char* name : {"", "CP94", "NO-SUCH-SET"}) {
+    EXPECT_FALSE(CharsetDecoder::known(name)) << name;
   }
 }
 

@@ -43,6 +43,8 @@ struct ConversionState {
 
   // The answers to the output's prompts.
   Settings settings;
+  // What the command line asks of the reading (no prompt asks it).
+  ReadingSettings reading;
 
   /// The option form's look at the final names of a file's outputs, once
   /// the output format is known and before the input is read further or

@@ -4,6 +4,9 @@
 // The file that the content test examined is the file converted: it stays
 // open as the input, `input_path` names it, and every reading pass after
 // detection reads that same open file again from its start.
+#include <span>
+#include <vector>
+
 #include "driver/driver.h"
 
 namespace qs {
@@ -57,8 +60,9 @@ void name_outputs(ConversionState& state) {
 }
 
 /// Opens `probe_path` (the trap supplies the next candidate while one is
-/// missing) and reads until a line meets a content rule. The candidate that
-/// opened stays open as the input.
+/// missing) and reads until a line meets a content rule; a file that no
+/// line of meets one is of the first format whose fallback test its lines
+/// meet together. The candidate that opened stays open as the input.
 void run_content_test(ConversionState& state, bool& found) {
   for (;;) {
     try {
@@ -69,6 +73,9 @@ void run_content_test(ConversionState& state, bool& found) {
     }
   }
   LineReader& input = state.files.input();
+  const std::span<const Format> formats = format_table();
+  // The marks of each format's fallback test that the lines read so far hold.
+  std::vector<unsigned> marks(formats.size(), 0);
   std::string_view line;
   Text lowered;
   while (!input.at_end()) {
@@ -78,6 +85,18 @@ void run_content_test(ConversionState& state, bool& found) {
     if (code != FormatCode::kUnknown) {
       found = true;
       state.input_format = code;
+      return;
+    }
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+      const FallbackTest* fallback = formats[i].fallback;
+      if (fallback != nullptr && marks[i] != fallback->needed) marks[i] |= fallback->marks(lowered);
+    }
+  }
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    const FallbackTest* fallback = formats[i].fallback;
+    if (fallback != nullptr && marks[i] == fallback->needed) {
+      found = true;
+      state.input_format = formats[i].code;
       return;
     }
   }

@@ -140,6 +140,44 @@ TEST(Detection, OutputsAreNamedAsTheInputFileIsSpelt) {
   }
 }
 
+// A script without its [Script Info] section is SSA by an [Events] line
+// and an event line, wherever they stand, when no line meets a content
+// rule; a comment line is no event line.
+TEST(Detection, ScriptWithoutItsScriptInfo) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  const std::string event = "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n";
+  write_file("styles.ass", "\xEF\xBB\xBF[V4+ Styles]\nStyle: Default,Arial,20\n\n[Events]\n" + event);
+  write_file("indented.txt", "[EVENTS]\n\t dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n");
+  write_file("v4.txt", "Comment: Dialogue: Marked=0,0:00:01.00,0:00:02.00,*Default,,0000,0000,0000,,Hi\n"
+                       "x [events] x\n");
+  write_file("comments.txt", "[Events]\n; " + event + ";Dialogue: Marked=0,0:00:01.00,x\n");
+  write_file("no_section.txt", "[Event]\n" + event);
+  write_file("no_event.txt", "[Events]\nComment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n");
+  write_file("hash.txt", "[Events]\n" + event + "#comment\n");
+  write_file("late.txt", "[Events]\n" + event + "<SAMI>\n");
+  write_file("bare", "[Events]\n" + event);
+  const struct {
+    const char* typed;
+    Detected want;
+  } cases[] = {
+      {"styles.ass", {3, "styles.ass", "styles", "styles", ""}},
+      {"indented.txt", {3, "indented.txt", "indented", "indented", ""}},
+      {"v4.txt", {3, "v4.txt", "v4", "v4", ""}},
+      {"comments.txt", {0, "comments.txt", "comments", "comments", ""}},
+      {"no_section.txt", {0, "no_section.txt", "no_section", "no_section", ""}},
+      {"no_event.txt", {0, "no_event.txt", "no_event", "no_event", ""}},
+      // A content rule met by any line comes first.
+      {"hash.txt", {4, "hash.txt", "hash", "hash", ""}},
+      {"late.txt", {1, "late.txt", "late", "late", ""}},
+      {"bare", {3, "bare", "bare", "bare", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    expect_detected(c.want, detect(c.typed));
+  }
+}
+
 TEST(Detection, TheExaminedFileStaysOpenForTheReaders) {
   TempDir dir;
   testing::ScopedChdir here(dir.path());

@@ -2,6 +2,7 @@
 // "CONVERSION COMPLETE". Every failure lands in the trap here, once.
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/stop.h"
 #include "driver/driver.h"
 #include "formats/output_files.h"
+#include "formats/timeline.h"
 
 namespace qs {
 
@@ -49,11 +51,21 @@ class WritingSink final : public CueSink {
 
 /// The conversion of an input that has a reader, in the order its row
 /// gives: the menu, the header and the prompts, the length, then the
-/// output's header, every cue and its trailer. False when no cue gave a
-/// line although the input holds captions that show text: the output is
+/// output's header, every cue and its trailer. An output that shows one
+/// caption at a time takes the cues of a script that shows several at once
+/// as a timeline, where they overlap. False when no cue gave a line
+/// although the input holds captions that show text: the output is
 /// complete, and holds none of them.
 bool convert(ConversionState& state, const Format& input) {
   const FormatReader& reader = *input.reader;
+  if (!state.reading.caption_class.empty() && !reader.reads_classes) {
+    std::vector<std::string_view> names;
+    for (const Format& format : format_table()) {
+      if (format.reader != nullptr && format.reader->reads_classes) names.push_back(format.short_name);
+    }
+    throw Stop{1, "option '--class' does not apply to " + Text(input.short_name) + " input (only to " +
+                      list_text(names, "and") + ")"};
+  }
   choose_output_format(state);
   const Format* output = find_format(state.output_format);
   // The menu leaves a format that is written; anything else is a bad
@@ -76,20 +88,30 @@ bool convert(ConversionState& state, const Format& input) {
     state.check_outputs(state.files, final_names);
   }
 
-  if (reader.header_before_prompts) reader.read_header(state.files, script);
+  if (reader.header_before_prompts) reader.read_header(state.files, state.reading, script);
   ask_output_settings(state, *output);
-  if (!reader.header_before_prompts) reader.read_header(state.files, script);
+  if (!reader.header_before_prompts) reader.read_header(state.files, state.reading, script);
   // The header pass has read the whole input: its text is known to be UTF-8
-  // (or UTF-16, read as UTF-8), or not.
+  // (or UTF-16 or in a character set named, read as UTF-8), or not.
   script.text_is_utf8 = state.files.input_is_utf8();
   if (reader.settle_length != nullptr) reader.settle_length(state.files, script);
 
+  std::optional<TimelinePlan> timeline;
+  if (!writer.shows_cues_together && reader.read_cue_times != nullptr && !script.cues_in_sequence) {
+    timeline = plan_timeline(reader, writer, job);
+  }
   writer.write_header(job);
-  WritingSink sink(writer, job);
-  reader.read_cues(state.files, sink);
+  bool wrote_cue = false;
+  if (timeline) {
+    wrote_cue = write_timeline(reader, writer, job, *timeline);
+  } else {
+    WritingSink sink(writer, job);
+    reader.read_cues(state.files, state.reading, sink);
+    wrote_cue = sink.wrote_cue();
+  }
   // The input is closed with the trailer: it is looked at again now, and
   // only for an output without cues.
-  const bool captions_lost = !sink.wrote_cue() && reader.shows_text(state.files);
+  const bool captions_lost = !wrote_cue && reader.shows_text(state.files, state.reading);
   writer.write_trailer(job);
   return !captions_lost;
 }

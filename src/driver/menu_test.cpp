@@ -100,10 +100,13 @@ TEST(Prompts, SsaOptions) {
     const char* timer;
     const char* res;
     float want_timer, want_res;
+    bool want_res_given;  // false: the default, which a script's own may replace
   } cases[] = {
-      {"", "", 100, 240},
-      {"0", "480", 100, 480},
-      {"95.5", "100", 95.5f, 100},
+      {"", "", 100, 240, false},
+      {"0", "480", 100, 480, true},
+      {"95.5", "100", 95.5f, 100, true},
+      {"", "0", 100, 240, false},
+      {"", "240", 100, 240, true},
   };
   for (const auto& c : cases) {
     StateFixture f({c.timer, c.res});
@@ -113,6 +116,7 @@ TEST(Prompts, SsaOptions) {
               f.console.transcript);
     EXPECT_EQ(c.want_timer, f.state.settings.ssa_timer);
     EXPECT_EQ(c.want_res, f.state.settings.play_res_y);
+    EXPECT_EQ(c.want_res_given, f.state.settings.play_res_y_given);
     EXPECT_EQ(0, f.state.settings.offset_seconds);
   }
 }

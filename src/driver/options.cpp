@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/number.h"
 #include "common/program.h"
 #include "common/stop.h"
+#include "common/unicode.h"
 #include "driver/driver.h"
 
 namespace qs {
@@ -28,6 +30,60 @@ constexpr int kStatusUsage = 2;
 constexpr int kOptionTo = 256;
 /// The options of the settings take the ids from here on, in table order.
 constexpr int kFirstSettingOption = 257;
+/// The options of the reading take the ids from here on, in table order.
+constexpr int kFirstReadingOption = 512;
+
+/// Why `value` cannot be an option's value at all; empty when it can.
+std::string refuse_any_value(std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos) return "it holds a line end";
+  if (value.size() > kMaxTextLength) return "it is too long";
+  return {};
+}
+
+std::string refuse_class(std::string_view value) {
+  if (std::string why = refuse_any_value(value); !why.empty()) return why;
+  if (value.empty()) return "give the name of a class";
+  // The bytes that end a class name where a paragraph tag gives it.
+  if (value.find_first_of("> \t\"'") != std::string_view::npos) {
+    return "a class name holds no blank, quote or \">\"";
+  }
+  return {};
+}
+
+std::string refuse_charset(std::string_view value) {
+  if (std::string why = refuse_any_value(value); !why.empty()) return why;
+  if (value.empty()) return "give the name of a character set";
+  if (!CharsetDecoder::known(std::string(value))) return "not a character set that iconv knows";
+  return {};
+}
+
+/// An option of the reading of every file, which no prompt asks.
+struct ReadingOption {
+  const char* option;           // the long option, without "--"
+  std::string_view value_name;  // as --help shows it
+  std::string_view help;
+  std::string_view note;        // after the help, in parentheses
+  /// Why `value` is refused; empty when it is taken.
+  std::string (*refuse)(std::string_view value);
+  void (*take)(CommandLine& command_line, std::string_view value);
+};
+
+constexpr ReadingOption kReadingOptions[] = {
+    {"class", "NAME", "keep only the paragraphs of class NAME", "SAMI input; letter case aside",
+     refuse_class,
+     [](CommandLine& command_line, std::string_view value) {
+       command_line.reading.caption_class = value;
+     }},
+    {"from-charset", "NAME", "read each FILE as text in NAME, into UTF-8",
+     "iconv's names: CP949, CP1252, SHIFT_JIS...", refuse_charset,
+     [](CommandLine& command_line, std::string_view value) { command_line.input_charset = value; }},
+};
+
+const ReadingOption* reading_option_for(int id) {
+  const auto index = static_cast<std::size_t>(id - kFirstReadingOption);
+  return id >= kFirstReadingOption && index < std::size(kReadingOptions) ? &kReadingOptions[index]
+                                                                          : nullptr;
+}
 
 /// The settings of every output, each option once, in the order in which
 /// the format table first names them.
@@ -95,6 +151,10 @@ const option* long_options() {
     for (const Setting* setting : all_settings()) {
       list.push_back({setting->option, required_argument, nullptr, id++});
     }
+    id = kFirstReadingOption;
+    for (const ReadingOption& reading : kReadingOptions) {
+      list.push_back({reading.option, required_argument, nullptr, id++});
+    }
     list.push_back({nullptr, 0, nullptr, 0});
     return list;
   }();
@@ -158,8 +218,7 @@ std::size_t menu_number(const Format& format) {
 
 /// Why `value` cannot be typed as the answer of `setting`; empty when it can.
 std::string refuse_value(const Setting& setting, std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos) return "it holds a line end";
-  if (value.size() > kMaxTextLength) return "it is too long";
+  if (std::string why = refuse_any_value(value); !why.empty()) return why;
   const bool numeric = setting.kind == Setting::Kind::kNumber;
   if (numeric && !is_number_answer(value)) return "not a number";
   if (!numeric && value.find('.') != std::string_view::npos) {
@@ -279,12 +338,18 @@ int convert_files(const CommandLine& command_line) {
     AnsweringConsole console(command_line.answers);
     Files files(names);
     files.replace_outputs(command_line.force);
+    files.read_inputs_in(command_line.input_charset);
     ConversionState state(console, files);
+    state.reading = command_line.reading;
     state.check_outputs = [&](Files& in, std::span<const Text> final_names) {
       claims.check(file, in, final_names);
     };
     Text problem;
     const int run_status = run_conversion(state, file, problem);
+    if (files.replaced_input_bytes()) {
+      put_line(stderr, "quillshift: " + file + ": some bytes are not " + command_line.input_charset +
+                           "; each was written as U+FFFD");
+    }
     if (run_status == 0 && problem.empty()) {
       if (command_line.quiet) continue;
       std::string line = file + " ->";
@@ -315,6 +380,7 @@ CommandLine parse_command_line(int argc, char** argv) {
 
   const Format* output = nullptr;
   std::vector<std::pair<const Setting*, Text>> given;
+  const ReadingOption* reading_given = nullptr;  // the first
   bool quiet = false;
   bool force = false;
   optind = 0;  // a full reset: the arguments may be read more than once
@@ -351,6 +417,16 @@ CommandLine parse_command_line(int argc, char** argv) {
       case '?':
         return usage_error(unrecognised(argv, optind, optopt));
       default: {
+        if (const ReadingOption* reading = reading_option_for(c)) {
+          const std::string why = reading->refuse(optarg);
+          if (!why.empty()) {
+            return usage_error("invalid value '" + std::string(optarg) + "' for option '" +
+                               long_name(c) + "': " + why);
+          }
+          reading->take(result, optarg);
+          if (reading_given == nullptr) reading_given = reading;
+          break;
+        }
         const Setting* setting = setting_for(c);
         if (setting == nullptr) return usage_error("invalid option");
         const std::string why = refuse_value(*setting, optarg);
@@ -370,6 +446,9 @@ CommandLine parse_command_line(int argc, char** argv) {
     if (force) return usage_error("option '--force' applies only with --to");
     if (!given.empty()) {
       return usage_error("option '" + setting_name(*given.front().first) + "' applies only with --to");
+    }
+    if (reading_given != nullptr) {
+      return usage_error("option '--" + std::string(reading_given->option) + "' applies only with --to");
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (i > 0) result.dialogue_name += ' ';
@@ -463,6 +542,23 @@ std::string settings_help() {
   return lines;
 }
 
+/// The reading options' lines, as the settings' are.
+std::string reading_help() {
+  std::string lines;
+  for (const ReadingOption& reading : kReadingOptions) {
+    std::string left = "    --";
+    left.append(reading.option).append("=").append(reading.value_name);
+    const std::string note = "(" + std::string(reading.note) + ")";
+    std::string line = help_line(left, std::string(reading.help) + " " + note);
+    if (line.size() > 80) {
+      line = help_line(left, reading.help);
+      line.append(27, ' ').append(note).append("\n");
+    }
+    lines.append(line);
+  }
+  return lines;
+}
+
 /// The formats' lines: the names, the menu number, what the format is.
 std::string formats_help() {
   std::string lines;
@@ -501,6 +597,9 @@ Options:
 Settings, the answers to the prompts of each output (0 or an empty value
 takes the prompt's default):
 )" + settings_help() +
+         R"(
+Reading, for every output:
+)" + reading_help() +
          R"(
 Formats (FORMAT is the name, the extension or the menu number):
 )" + formats_help() +

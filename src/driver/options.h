@@ -25,6 +25,11 @@ struct CommandLine {
   bool quiet = false;
   /// kConvert: an existing output is replaced by the new one (--force).
   bool force = false;
+  /// kConvert: what the reading of every file keeps (--class).
+  ReadingSettings reading;
+  /// kConvert: the character set every file is read from (--from-charset,
+  /// iconv's name); empty to read the bytes as they are.
+  Text input_charset;
   /// kConvert: the files to convert, in order.
   std::vector<Text> files;
   /// kUsageError: the message naming the option, without the program name.
@@ -43,12 +48,13 @@ Text version_text();
 
 /// Carries out every action but the dialogue: prints help, version or the
 /// usage error, or converts each file (one line per file on standard output,
-/// one per failing file on standard error). Before a file is converted, the
-/// final names of its outputs are looked at: one that exists (in any letter
-/// case; with --force, only the input itself or a directory) or that an
-/// earlier file of the call writes too refuses the file, with nothing
-/// written for it. Returns the exit status: 0 when every file was
-/// converted, 1 when one was not, 2 for a usage error.
+/// one per failing file on standard error, and one more for a file with
+/// bytes that are not in the character set it is read from). Before a file
+/// is converted, the final names of its outputs are looked at: one that
+/// exists (in any letter case; with --force, only the input itself or a
+/// directory) or that an earlier file of the call writes too refuses the
+/// file, with nothing written for it. Returns the exit status: 0 when every
+/// file was converted, 1 when one was not, 2 for a usage error.
 int run_command_line(const CommandLine& command_line);
 
 }  // namespace qs

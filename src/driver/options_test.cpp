@@ -54,7 +54,8 @@ TEST(Options, HelpAndVersion) {
   const Text help = usage_text();
   for (const char* name : {"--to", "--quiet", "--force", "--help", "--version", "--offset", "--video-ext",
                            "--video-width", "--video-height", "--timer", "--play-res-y",
-                           "--time-res", "--shift", "Exit status", "Examples"}) {
+                           "--time-res", "--shift", "--class", "--from-charset", "Exit status",
+                           "Examples"}) {
     EXPECT_TRUE(contains(help, name)) << name;
   }
   EXPECT_EQ("quillshift 1.30\n", version_text());
@@ -138,6 +139,18 @@ TEST(Options, UsageErrorsNameTheOption) {
       {{"--to", "js", "--play-res-y", "5", "a"},
        "option '--play-res-y' does not apply to jacosub output (only to ssa)"},
       {{"--to", "rt", "--time-res", "5", "a"}, "option '--time-res' does not apply to realtext output (only to jacosub)"},
+      {{"--to", "ssa", "--from-charset", "NO-SUCH-SET", "a"},
+       "invalid value 'NO-SUCH-SET' for option '--from-charset': not a character set that iconv knows"},
+      {{"--to", "ssa", "--from-charset=", "a"},
+       "invalid value '' for option '--from-charset': give the name of a character set"},
+      {{"--to", "ssa", "--class", "", "a"}, "invalid value '' for option '--class': give the name of a class"},
+      {{"--to", "ssa", "--class", "EN CC", "a"},
+       "invalid value 'EN CC' for option '--class': a class name holds no blank, quote or \">\""},
+      {{"--to", "ssa", "--class=\"ENCC\"", "a"},
+       "invalid value '\"ENCC\"' for option '--class': a class name holds no blank, quote or \">\""},
+      {{"--to", "ssa", "a", "--class"}, "option '--class' requires an argument"},
+      {{"--class", "ENCC", "a"}, "option '--class' applies only with --to"},
+      {{"--from-charset", "CP949", "--class", "ENCC", "a"}, "option '--from-charset' applies only with --to"},
       {{"--timer", "5", "a"}, "option '--timer' applies only with --to"},
       {{"-q", "a"}, "option '--quiet' applies only with --to"},
       {{"-f", "a"}, "option '--force' applies only with --to"},
@@ -150,6 +163,31 @@ TEST(Options, UsageErrorsNameTheOption) {
     const CommandLine line = parse(c.args);
     EXPECT_EQ(Action::kUsageError, line.action) << c.error;
     EXPECT_EQ(c.error, line.error);
+  }
+}
+
+// The reading options apply to every output: no prompt asks them, so they
+// are no answers. Letter case and the name's spelling stay as given.
+TEST(Options, ReadingOptions) {
+  const struct {
+    std::vector<std::string> args;
+    std::string caption_class;
+    std::string charset;
+  } cases[] = {
+      {{"--to", "ssa", "a"}, "", ""},
+      {{"--to", "ssa", "--class", "ENCC", "a"}, "ENCC", ""},
+      {{"--to", "sami", "--class=krcc", "--from-charset=cp949", "a"}, "krcc", "cp949"},
+      {{"--to", "rt", "--from-charset", "SHIFT_JIS", "a", "--class", "X", "--class", "JPCC"}, "JPCC", "SHIFT_JIS"},
+      {{"--to", "js", "--from-charset", "ISO-8859-1", "a"}, "", "ISO-8859-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption_class + " " + c.charset);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(Action::kConvert, line.action) << line.error;
+    EXPECT_EQ(c.caption_class, line.reading.caption_class);
+    EXPECT_EQ(c.charset, line.input_charset);
+    EXPECT_EQ(1u, line.answers.size()) << "the menu's answer only";
+    EXPECT_EQ(std::vector<std::string>{"a"}, line.files);
   }
 }
 

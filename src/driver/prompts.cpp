@@ -35,6 +35,7 @@ void ask_output_settings(ConversionState& state, const Format& format) {
       case Setting::Kind::kNumber: {
         // The end of the input counts as an empty answer.
         float value = ask_number(state, setting.prompt).value_or(0.0f);
+        if (setting.given != nullptr) state.settings.*setting.given = value != 0;
         if (value == 0) value = setting.default_number;
         state.settings.*setting.number = value;
         break;

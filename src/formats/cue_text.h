@@ -39,12 +39,29 @@ inline void translated_cue_text(const Cue& cue, TargetMarkup markup, const Scrip
   }
 }
 
+/// The times of a cue with its own end (an SSA event) as a writer writes
+/// them, `start` and `end` as that writer has shifted or scaled them: false
+/// when the cue is not written, as it ends at or before 0; else a start
+/// before 0 becomes 0, showing the rest of the cue from the video's start.
+inline bool settle_given_times(float& start, float end) {
+  if (!(end > 0)) return false;
+  if (start < 0) start = 0;
+  return true;
+}
+
 /// A cue as the timed writers (SSA, JACOsub) write it: the text translated
-/// into `markup`, and the end. A SAMI caption that only blanks the screen
+/// into `markup`, and the times. A SAMI caption that only blanks the screen
 /// has no text; the others have their character references decoded
 /// (translate/references.h), as UTF-8 only for a UTF-8 script. False when
-/// the cue is not written: a negative start or an empty text.
+/// the cue is not written: an empty text, a negative start of a caption
+/// that ends where the next begins (SAMI), or the times of a cue with its
+/// own end that `settle_given_times` drops.
 bool prepare_timed_cue(const Cue& cue, TargetMarkup markup, const ScriptInfo& script, Text& text,
-                       float& end);
+                       float& start, float& end);
+
+/// Whether the timed writers write `cue`'s text at all, whatever its times:
+/// its translation into plain text is not empty and does not only blank the
+/// screen. A text too long to translate counts as shown.
+bool shows_timed_text(const Cue& cue, const ScriptInfo& script);
 
 }  // namespace qs

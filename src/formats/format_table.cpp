@@ -34,7 +34,7 @@ constexpr Setting kSsaSettings[] = {
     {"Timer (default is 100): ", "timer", "N", "Timer of the script", Kind::kNumber, 100, "100",
      &Settings::ssa_timer, nullptr},
     {"Play Res Y (default is 240): ", "play-res-y", "N", "Play Res Y of the script", Kind::kNumber,
-     240, "240", &Settings::play_res_y, nullptr},
+     240, "240", &Settings::play_res_y, nullptr, &Settings::play_res_y_given},
 };
 constexpr Setting kJacosubSettings[] = {
     {"TimeRes (default is 100): ", "time-res", "N", "TimeRes of the script", Kind::kNumber, 100,
@@ -49,34 +49,43 @@ constexpr std::string_view kSsaNames[] = {"ssa"};
 constexpr std::string_view kJacosubNames[] = {"jacosub", "js"};
 
 constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions,
-                                   sami_shows_text};
-constexpr FormatReader kSsaReader{false, read_ssa_header, nullptr, read_ssa_events, ssa_shows_text};
+                                   true, nullptr, sami_shows_text};
+// SSA events have no classes: no reading setting applies to them.
+constexpr FormatReader kSsaReader{
+    false, [](Files& files, const ReadingSettings&, ScriptInfo& script) { read_ssa_header(files, script); },
+    nullptr, [](Files& files, const ReadingSettings&, CueSink& sink) { read_ssa_events(files, sink); },
+    false, read_ssa_event_times,
+    [](Files& files, const ReadingSettings&) { return ssa_shows_text(files); }};
 
 constexpr FormatWriter kSamiWriter{TargetMarkup::kSami, write_sami_header, write_sami_cue,
-                                   write_sami_trailer, kSamiOutputFiles};
+                                   write_sami_trailer, kSamiOutputFiles, false, sami_output_times,
+                                   "<br>", write_sami_timeline_line};
 constexpr FormatWriter kRealTextWriter{TargetMarkup::kRealText, write_realtext_header,
                                        write_realtext_cue, write_realtext_trailer,
-                                       kRealTextOutputFiles};
+                                       kRealTextOutputFiles, false, realtext_output_times, "<br/>",
+                                       write_realtext_timeline_line};
 constexpr FormatWriter kSsaWriter{TargetMarkup::kSsa, write_ssa_header, write_ssa_cue,
-                                  write_ssa_trailer, kSsaOutputFiles};
+                                  write_ssa_trailer, kSsaOutputFiles, true, nullptr, {}, nullptr};
 constexpr FormatWriter kJacosubWriter{TargetMarkup::kPlain, write_jacosub_header,
                                       write_jacosub_cue, write_jacosub_trailer,
-                                      kJacosubOutputFiles};
+                                      kJacosubOutputFiles, true, nullptr, {}, nullptr};
+
+constexpr FallbackTest kSsaFallback{ssa_fallback_marks, kSsaFallbackNeeds};
 
 constexpr Format kFormats[] = {
     {FormatCode::kSami, "Microsoft SAMI", "SAMI", kSamiNames, "Microsoft SAMI",
-     "Microsoft SAMI (.smi)", ".smi", recognises_sami, &kSamiReader, {}, {}, &kSamiWriter, false,
-     kSamiSettings},
+     "Microsoft SAMI (.smi)", ".smi", recognises_sami, nullptr, &kSamiReader, {}, {}, &kSamiWriter,
+     false, kSamiSettings},
     {FormatCode::kRealText, "RealNetworks SMIL/RT", "RealText/SMIL", kRealTextNames,
      "Real Networks SMIL/RT", "RealText with a SMIL presentation (.rt and .smil)", ".rt",
-     recognises_realtext, nullptr, "RT/SMIL Input Not Supported Yet",
+     recognises_realtext, nullptr, nullptr, "RT/SMIL Input Not Supported Yet",
      "RealText/SMIL input is not supported yet; nothing was written.", &kRealTextWriter, true,
      kRealTextSettings},
     {FormatCode::kSsa, "SubStation Alpha Script", "SSA", kSsaNames, "Substation Alpha Script",
-     "Sub Station Alpha v4 (.ssa)", ".ssa", recognises_ssa, &kSsaReader, {}, {}, &kSsaWriter,
-     false, kSsaSettings},
+     "Sub Station Alpha v4 (.ssa)", ".ssa", recognises_ssa, &kSsaFallback, &kSsaReader, {}, {},
+     &kSsaWriter, false, kSsaSettings},
     {FormatCode::kJacosub, "JACOSub Script", "JACOsub", kJacosubNames, "JACOsub",
-     "JACOsub (.js)", ".js", recognises_jacosub, nullptr, "JS Input Not Supported Yet",
+     "JACOsub (.js)", ".js", recognises_jacosub, nullptr, nullptr, "JS Input Not Supported Yet",
      "JACOsub input is not supported yet; nothing was written.", &kJacosubWriter, true,
      kJacosubSettings},
 };

@@ -24,8 +24,19 @@ struct Settings {
   float video_height = 240;
   float ssa_timer = 100;
   float play_res_y = 240;
+  /// False when Play Res Y took its default (an answer of 0 or an empty
+  /// one): an SSA script's own PlayResY then stands in for it.
+  bool play_res_y_given = false;
   float jacosub_time_res = 100;
   float jacosub_shift = 0;
+};
+
+/// What the command line asks of the reading of every input, besides the
+/// answers: no prompt asks it.
+struct ReadingSettings {
+  /// The class whose paragraphs alone are kept (SAMI: the class key of a
+  /// paragraph tag, letter case aside); empty keeps every paragraph.
+  Text caption_class;
 };
 
 /// One prompt of an output, and the option that answers it in the option
@@ -44,6 +55,8 @@ struct Setting {
   std::string_view default_text;
   float Settings::*number;
   Text Settings::*text;
+  /// Where a number answer other than 0 is noted (null: nowhere).
+  bool Settings::*given = nullptr;
 };
 
 /// What a writer writes with: the file layer, the script's information,
@@ -64,16 +77,32 @@ struct FormatReader {
   /// The header is read before the prompts (SAMI) or after them (SSA,
   /// whose Timer line replaces the Timer answer).
   bool header_before_prompts;
-  void (*read_header)(Files&, ScriptInfo&);
+  void (*read_header)(Files&, const ReadingSettings&, ScriptInfo&);
   /// After the prompts: settles the length of the presentation that the
   /// header pass found (null: nothing to settle).
   void (*settle_length)(Files&, ScriptInfo&);
   /// The cue stream: each cue, in file order.
-  void (*read_cues)(Files&, CueSink&);
+  void (*read_cues)(Files&, const ReadingSettings&, CueSink&);
+  /// Whether the format's cues have classes that `caption_class` can keep.
+  bool reads_classes;
+  /// The times alone of the same cues, in one lighter pass: each cue of the
+  /// stream in file order, without its text. What finds, for an output that
+  /// shows one caption at a time, where the cues overlap and in which order
+  /// they start (formats/timeline.h). Null for a format whose cues never
+  /// overlap (SAMI: a caption shows until the next one starts).
+  void (*read_cue_times)(Files&, CueSink&);
   /// Whether the input holds a caption or event that shows text, those
-  /// that the cue stream cannot take included. A pass of its own over the
-  /// input, made only when the output got no cue at all.
-  bool (*shows_text)(Files&);
+  /// that the cue stream cannot take included, read with the same reading
+  /// settings (with a class kept, only that class's paragraphs count). A
+  /// pass of its own over the input, made only when the output got no cue
+  /// at all.
+  bool (*shows_text)(Files&, const ReadingSettings&);
+};
+
+/// A cue's times as an output writes them, in the output's own unit.
+struct OutputTimes {
+  float start;
+  float end;
 };
 
 /// One file of an output: written under its staging name beside the input,
@@ -98,6 +127,32 @@ struct FormatWriter {
   void (*write_trailer)(const OutputJob&);
   /// The files it writes, in the order they are given their final names.
   std::span<const OutputFileName> files;
+
+  /// Whether the format shows several cues at once (SSA, JACOsub). One that
+  /// shows one caption at a time, each replacing the last (SAMI, RealText),
+  /// takes a script whose cues overlap as a timeline (formats/timeline.h),
+  /// through the members below; they are null for the others.
+  bool shows_cues_together;
+  /// A cue's times as write_cue would write them (the offset, and the speed
+  /// where the output applies it): SAMI in milliseconds, RealText in
+  /// seconds.
+  OutputTimes (*output_times)(const OutputJob&, const Cue&);
+  /// What joins the texts of cues on screen together into one caption.
+  std::string_view timeline_break;
+  /// One caption of a timeline: from `time` (in output_times's unit) on,
+  /// `text` shows alone, the texts on screen joined; `text` is empty where
+  /// nothing shows. True when the caption holds text, as write_cue's.
+  bool (*write_timeline_line)(const OutputJob&, float time, std::string_view text);
+};
+
+/// A content test that needs more than one line: the file is of the format
+/// when its lines hold every mark the test needs between them. Detection
+/// tries it only when no line met any format's content test.
+struct FallbackTest {
+  /// The marks a line, lower-cased, holds: one bit each.
+  unsigned (*marks)(std::string_view lowered_line);
+  /// The marks the file needs.
+  unsigned needed;
 };
 
 struct Format {
@@ -117,6 +172,8 @@ struct Format {
   std::string_view extension;
   /// The content test: true when a line, lower-cased, marks the format.
   bool (*recognises)(std::string_view lowered_line);
+  /// Null for a format recognised by its content test alone.
+  const FallbackTest* fallback;
   /// Null for a format recognised but not read; `refusal` is then printed
   /// and `refusal_reason` given as the reason.
   const FormatReader* reader;

@@ -56,6 +56,21 @@ TEST(FormatTable, EveryMenuRowHasAWriter) {
   }
 }
 
+// An output that shows one caption at a time writes a timeline; the SAMI
+// and RealText writers are such, the SSA and JACOsub ones not.
+TEST(FormatTable, AWriterOfOneCaptionAtATimeWritesTimelines) {
+  for (const Format& format : format_table()) {
+    if (format.writer == nullptr) continue;
+    SCOPED_TRACE(format.display_name);
+    const FormatWriter& writer = *format.writer;
+    const bool single = format.code == FormatCode::kSami || format.code == FormatCode::kRealText;
+    EXPECT_EQ(single, !writer.shows_cues_together);
+    EXPECT_EQ(single, writer.output_times != nullptr);
+    EXPECT_EQ(single, writer.write_timeline_line != nullptr);
+    EXPECT_EQ(single, !writer.timeline_break.empty());
+  }
+}
+
 TEST(FormatTable, EveryReadRowHasAContentTest) {
   for (const Format& format : format_table()) {
     if (format.reader == nullptr) continue;

@@ -41,12 +41,25 @@ struct ScriptInfo {
   /// The speed factor of the script's Timer line (SSA: the percentage over
   /// 100), when it has one.
   std::optional<float> timer_factor;
+  /// The play resolution of the script's PlayResX and PlayResY lines (SSA),
+  /// 0 where it has none.
+  float play_res_x = 0;
+  float play_res_y = 0;
   /// The start, in milliseconds, of the last caption before the body end
   /// (SAMI), when there is one.
   std::optional<float> last_caption_start;
+  /// Whether that caption shows text, as the timed writers test it: it then
+  /// lasts five seconds, as every last caption does, and the presentation
+  /// with it.
+  bool last_caption_shows_text = false;
   /// The end, in milliseconds, of the last event line (SSA: 0 when there is
   /// none).
   std::optional<float> last_event_end;
+  /// True when every cue starts at or after the start and the end of each
+  /// cue before it in file order (SSA, as its header pass found): no two of
+  /// them are ever on screen together, whatever shift or speed an output
+  /// applies to the times.
+  bool cues_in_sequence = false;
   /// Whether the script's text is UTF-8 (a UTF-16 script is read as its
   /// UTF-8 transcoding): only then can the character references of its
   /// captions be written as UTF-8 characters.

@@ -949,6 +949,7 @@ void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle
 }
 
 void translate_dialogue_to_plain(Text& text, const MarkupStyle& style) {
+  remove_ssa_drawings(text);
   translate_caption_markup(text, TargetMarkup::kPlain, style);
   write_dialogue_breaks(text);
 }

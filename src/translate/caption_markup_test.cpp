@@ -128,6 +128,24 @@ TEST(translate_dialogue_to_plain, ssa_breaks_between_text_become_jacosubs) {
   }
 }
 
+// A drawing shows no text: its commands go, up to a block that ends it,
+// while the override blocks stay as JACOsub comments.
+TEST(translate_dialogue_to_plain, drawings_go_and_their_blocks_stay) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\\p1}m 0 0 l 100 0 100 100 0 100", "{\\p1}"},
+      {"{\\an7\\pos(10,10)\\p1}m 0 0 l 1 1{\\p0}Sign", "{\\an7\\pos(10,10)\\p1}{\\p0}Sign"},
+      {"Top\\N{\\p2}m 0 0 l 9 9\\N{\\p0}Bottom", "Top\\n{\\p2}{\\p0}Bottom"},
+      {"{\\p1}m 0 0 ~ l 1 1{\\c&H0000FF&}l 2 2{\\p0}~", "{\\p1}{\\c&H0000FF&}{\\p0}\\~"},
+      {"{\\pos(1,2)}{\\pbo3}m 0 0 is text", "{\\pos(1,2)}{\\pbo3}m 0 0 is text"},
+  };
+  for (const auto& [dialogue, plain] : cases) {
+    SCOPED_TRACE(dialogue);
+    Text text = dialogue;
+    translate_dialogue_to_plain(text, MarkupStyle{});
+    EXPECT_EQ(plain, text);
+  }
+}
+
 TEST(translate_caption_markup, unclosed_tag_without_value_reaches_the_end) {
   expect_translations(TargetMarkup::kSsa, {{"Hi <br", "Hi \\N"}, {"Hi <u", "Hi"}, {"<", ""}});
   expect_translations(TargetMarkup::kPlain, {{"x <font color=red", "x"}});

@@ -7,10 +7,19 @@
 // known only right after "{", and a block that begins with one loses
 // everything up to its "}", further codes inside the same braces included;
 // a code whose name begins like a known one is taken for it ("{\an8}" and
-// "{\alpha..}" go like "{\a"). Codes the table does not know (positions,
-// borders, shadows, underline, ...) stay in the text as they are. Font,
-// colour and size tags are followed, at the end of the caption, by a tag
-// that sets the default back.
+// "{\alpha..}" go like "{\a"). Font, colour and size tags are followed, at
+// the end of the caption, by a tag that sets the default back. Override
+// blocks that no pass takes (positions, moves, fades, borders, blurs, ...)
+// go in a last pass of their own, trimmed like the others; braces without a
+// backslash after the "{" ("{TYPE}") are text and stay.
+//
+// Before the passes the dialogue is made SAMI's and RealText's text
+// (clean_dialogue): a drawing (the vector commands after a block with a \p
+// code of 1 or more, up to a block with a \p code that ends it, or the end)
+// is no text and goes, and every "&", "<" and ">" of the text is written as
+// the character reference that shows it, so that the caption shows what the
+// dialogue shows. The override blocks stay as they are for the passes, so
+// the tags that the passes write are never escaped.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -18,6 +27,7 @@
 #include <limits>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/number.h"
 #include "translate/key_replacement.h"
 #include "translate/translate.h"
@@ -188,8 +198,134 @@ constexpr KeySet<kPasses.size()> kCodes{[] {
   return codes;
 }()};
 
+/// The last pass: an override block that no pass took, "{" and a
+/// backslash up to the next "}" (or, unclosed, the end of the caption).
+constexpr KeyRule kLeftBlocks = brace_code("{\\");
+
+/// The character reference that SAMI and RealText show as `c`, for the
+/// three bytes that their markup reads otherwise; empty for any other byte.
+std::string_view character_reference(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    default:
+      return {};
+  }
+}
+
+bool is_escaped(char c) { return c == '&' || c == '<' || c == '>'; }
+
+/// The place of the first byte of `text` from `from` on that is written as
+/// a reference, or npos.
+std::size_t find_escaped(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (is_escaped(text[at])) return at;
+  }
+  return std::string_view::npos;
+}
+
+/// The next "&", "<" and ">" of a text from a place on, each found again
+/// only once the place has passed it: most dialogue holds none, and then
+/// each is looked for once.
+class EscapedBytes {
+ public:
+  explicit EscapedBytes(std::string_view text)
+      : text_(text), next_{text.find('&'), text.find('<'), text.find('>')} {}
+
+  /// The place of the first of them at or after `at` (npos for none).
+  std::size_t from(std::size_t at) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (next_[i] < at) next_[i] = text_.find(kBytes[i], at);
+    }
+    return std::min({next_[0], next_[1], next_[2]});
+  }
+
+ private:
+  static constexpr char kBytes[3] = {'&', '<', '>'};
+  std::string_view text_;
+  std::size_t next_[3];
+};
+
+/// Appends `text` with every "&", "<" and ">" written as its reference.
+void append_escaped(Text& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t at = find_escaped(text, 0); at != std::string_view::npos;
+       at = find_escaped(text, from)) {
+    out.append(text, from, at - from).append(character_reference(text[at]));
+    from = at + 1;
+  }
+  out.append(text, from, text.size() - from);
+}
+
+/// What the \p codes of an override block do to drawing mode: the last of
+/// them starts it (a value of 1 or more: \p1, \p2, ...) or ends it (\p0,
+/// or any value below 1).
+/// A \p code is a backslash and "p" (in either case) not followed by a
+/// letter: \pos and \pbo are other codes.
+enum class DrawingSwitch { kNone, kStarts, kEnds };
+
+DrawingSwitch drawing_switch(std::string_view block) {
+  DrawingSwitch found = DrawingSwitch::kNone;
+  for (std::size_t at = block.find('\\'); at != std::string_view::npos;
+       at = block.find('\\', at + 1)) {
+    if (at + 1 >= block.size() || lower_byte(block[at + 1]) != 'p') continue;
+    const char after = at + 2 < block.size() ? lower_byte(block[at + 2]) : '}';
+    if (after >= 'a' && after <= 'z') continue;
+    found = read_number(block.substr(at + 2)) >= 1 ? DrawingSwitch::kStarts : DrawingSwitch::kEnds;
+  }
+  return found;
+}
+
+/// Where the dialogue is made again without its drawings, kept from
+/// caption to caption so that it does not allocate.
+Text& cleaned_text() {
+  static Text text;
+  return text;
+}
+
+/// Removes the drawings of `text`, SSA dialogue, and with `escape` writes
+/// every "&", "<" and ">" of its text as a reference. The text is all but
+/// the override blocks: "{" and a backslash up to the first "}" after them
+/// or, as the passes take a block that never closes, the end. The blocks
+/// stay as they are, in a drawing too. A text that would grow past the
+/// longest text fails, as a text operation out of range.
+void clean_dialogue(Text& text, bool escape) {
+  const std::string_view in = text;
+  const std::size_t size = in.size();
+  constexpr std::size_t npos = std::string_view::npos;
+  Text& out = cleaned_text();
+  out.clear();
+  bool drawing = false;
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t block_at = in.find("{\\", at);
+    const std::string_view piece = in.substr(at, std::min(block_at, size) - at);
+    if (drawing) {
+      // a drawing's commands show nothing
+    } else if (escape) {
+      append_escaped(out, piece);
+    } else {
+      out.append(piece);
+    }
+    if (block_at == npos) break;
+    const std::size_t closing = in.find('}', block_at);
+    const std::string_view block =
+        in.substr(block_at, closing == npos ? npos : closing + 1 - block_at);
+    out.append(block);
+    const DrawingSwitch change = drawing_switch(block);
+    if (change != DrawingSwitch::kNone) drawing = change == DrawingSwitch::kStarts;
+    at = block_at + block.size();
+  }
+  if (out.size() > kMaxTextLength) throw Failure{failure::kBadArgument};
+  text.swap(out);
+}
+
 /// The passes one after the other, as the policy above reads.
 void translate_by_passes(Text& caption, const OverrideTarget& target) {
+  clean_dialogue(caption, true);
   // A pass whose code the text does not hold changes nothing, so it is
   // skipped; the codes held are looked for again after every pass that
   // replaced something, as what it wrote or appended may hold codes.
@@ -207,6 +343,7 @@ void translate_by_passes(Text& caption, const OverrideTarget& target) {
     });
     if (replaced) held = kCodes.held(caption);
   }
+  remove_key(caption, kLeftBlocks);
 }
 
 constexpr std::size_t kBreakPass = 9;
@@ -258,22 +395,28 @@ Text& one_pass_text() {
 /// captions of the usual shape; false, with the caption untouched, for any
 /// other, which then takes the passes.
 ///
-/// The usual shape: no "<"; every "{" begins a block closed by the first
-/// "}" after it, holding no "{" or "<", and no backslash but one right
-/// after the "{" that is not followed by n or N; every other backslash
-/// begins a line break ("\n" or "\N"); a colour block holds its six
-/// characters; the style texts in the tags the passes append hold no "{",
-/// backslash or "<".
+/// The usual shape: every "{" begins a block closed by the first "}" after
+/// it, holding no "{" or "<", and no backslash but one right after the "{"
+/// that is not followed by n or N; every other backslash begins a line
+/// break ("\n" or "\N"); a colour block holds its six characters; the style
+/// texts in the tags the passes append hold no "{", backslash or "<".
+/// The passes then work on the caption as clean_dialogue leaves it, which
+/// this makes on the way: in a drawing all but the override blocks is left
+/// out, and elsewhere the text (braces without a backslash included) is
+/// written with its references. That holds no "<" but in the override
+/// blocks.
 /// Why the passes then give what this gives:
-/// - The codes are exactly the known blocks and the breaks, none inside
-///   another, and no replacement makes a new one: a new code would need a
-///   "{" followed by a backslash, a backslash followed by n, or "<br><br>"
-///   where a piece meets a piece, and no piece ends with "{" or a backslash,
-///   and the only "<br>" the pieces make are the breaks'. So each pass
-///   replaces its own codes, wherever they stand, and nothing else.
+/// - The codes are exactly the known blocks, the breaks and, for the last
+///   pass, the override blocks left, none inside another, and no
+///   replacement makes a new one: a new code would need a "{" followed by a
+///   backslash, a backslash followed by n, or "<br><br>" where a piece
+///   meets a piece, and no piece ends with "{" or a backslash, and the only
+///   "<br>" the pieces make are the breaks'. So each pass replaces its own
+///   codes, wherever they stand, and nothing else.
 /// - "<br><br>" stands where two breaks meet after the passes before it,
 ///   that is breaks with only blocks removed without trace between them
-///   ("{\k", "{\a", "{\fe"); each such run becomes one "<br>".
+///   ("{\k", "{\a", "{\fe"); each such run becomes one "<br>". The blocks
+///   of the last pass still stand between them then.
 /// - A pass's appended texts go to the end in pass order, one per code.
 /// - The trims: blanks at the start go at the first replacement after
 ///   which they stand there, and nothing is put before them later, so the
@@ -281,29 +424,40 @@ Text& one_pass_text() {
 ///   the end go at each replacement until the first that appends a text;
 ///   from then on the text ends with ">". The blanks that end the text
 ///   before that are those that end the rewritten text without the
-///   appended tags, as every code still standing then becomes a tag that
-///   is not blank. So they go when any replacement comes before the first
-///   that appends.
-/// - No text the passes make is longer than the caption with every code
-///   at the longer of its own and its replacement's length, plus all the
-///   appended texts: within the longest text a line holds, neither fails.
+///   appended tags and after the last block of the last pass, as every
+///   other code still standing then becomes a tag that is not blank; when
+///   no replacement appends, the last pass's own replacements take all of
+///   them. So they go when any replacement comes before the first that
+///   appends.
+/// - No text the passes make is longer than the cleaned caption with every
+///   code at the longer of its own and its replacement's length, plus all
+///   the appended texts: within the longest text a line holds, neither
+///   fails, nor does the cleaning.
 bool translate_in_one_pass(Text& caption, const OverrideTarget& target) {
   const std::string_view text = caption;
   constexpr std::size_t npos = std::string_view::npos;
-  if (text.find('<') != npos) return false;
-  // The next "{" and backslash from the place reached: the text between
-  // is copied as it stands.
+  // The next "{", backslash and byte written as a reference from the place
+  // reached: the text between is copied as it stands.
   std::size_t next_brace = text.find('{');
   std::size_t next_backslash = text.find('\\');
-  // A caption without either holds no code: the passes leave it as it is.
-  if (next_brace == npos && next_backslash == npos) return true;
+  EscapedBytes escaped_bytes(text);
+  std::size_t next_escaped = escaped_bytes.from(0);
+  // A caption without any holds no code and no reference to write: the
+  // passes leave it as it is.
+  if (next_brace == npos && next_backslash == npos && next_escaped == npos) return true;
 
   Text& out = one_pass_text();
   out.clear();
-  unsigned replaced_passes = 0;  // bit i set when pass i replaces a code
+  // Bit i set when pass i replaces a code; bit kLastPass for the last pass.
+  constexpr std::size_t kLastPass = kPasses.size();
+  unsigned replaced_passes = 0;
   // Counts of a small type: the array is cleared for every caption.
   std::uint32_t replaced[kPasses.size()] = {};
   std::size_t longest = 0;  // of any text the passes make, without the appended texts
+  bool escaped = false;     // a reference written
+  bool drawing = false;
+  // The size of the text so far where the last pass's last block stood.
+  std::size_t last_block_at = 0;
   // Set while the text so far ends with a break's "<br>" followed only by
   // blocks removed without trace.
   bool after_break = false;
@@ -311,16 +465,32 @@ bool translate_in_one_pass(Text& caption, const OverrideTarget& target) {
   for (std::size_t at = 0; at < size;) {
     if (next_brace < at) next_brace = text.find('{', at);
     if (next_backslash < at) next_backslash = text.find('\\', at);
-    const std::size_t code_at = std::min(next_brace, next_backslash);
+    if (next_escaped < at) next_escaped = escaped_bytes.from(at);
+    const std::size_t code_at = std::min({next_brace, next_backslash, next_escaped});
     if (code_at != at) {
       const std::size_t end = std::min(code_at, size);
-      out.append(text, at, end - at);
-      after_break = false;
-      longest += end - at;
+      if (!drawing) {
+        out.append(text, at, end - at);
+        after_break = false;
+        longest += end - at;
+      }
       at = end;
       continue;
     }
     const char c = text[at];
+    if (c != '{' && drawing) {
+      ++at;
+      continue;
+    }
+    if (c != '{' && c != '\\') {
+      const std::string_view reference = character_reference(c);
+      out.append(reference);
+      escaped = true;
+      after_break = false;
+      longest += reference.size();
+      ++at;
+      continue;
+    }
     if (c == '\\') {
       if (at + 1 == size || lower_byte(text[at + 1]) != 'n') return false;
       ++replaced[kBreakPass];
@@ -340,56 +510,83 @@ bool translate_in_one_pass(Text& caption, const OverrideTarget& target) {
     std::size_t close = at + 1;
     for (; close < size && text[close] != '}'; ++close) {
       const char b = text[close];
-      if (b == '{' || (b == '\\' && close != at + 1)) return false;
+      if (b == '{' || b == '<' || (b == '\\' && close != at + 1)) return false;
     }
     if (close == size) return false;
     const std::string_view block = text.substr(at, close + 1 - at);
-    if (block[1] == '\\' && lower_byte(block[2]) == 'n') return false;
+    at = close + 1;
+    if (block[1] != '\\') {
+      // Text in braces.
+      if (drawing) continue;
+      const std::size_t before = out.size();
+      append_escaped(out, block);
+      escaped = escaped || out.size() != before + block.size();
+      after_break = false;
+      longest += out.size() - before;
+      continue;
+    }
+    // The one backslash is the block's second byte: a \p code stands there
+    // or nowhere.
+    const char name = lower_byte(block[2]);
+    if (name == 'n') return false;
+    if (name == 'p') {
+      const DrawingSwitch change = drawing_switch(block);
+      if (change != DrawingSwitch::kNone) drawing = change == DrawingSwitch::kStarts;
+    }
     const std::size_t pass = brace_pass(block);
     if (pass == kPasses.size()) {
-      out.append(block);
+      replaced_passes |= 1u << kLastPass;
+      last_block_at = out.size();
       after_break = false;
       longest += block.size();
-      at = close + 1;
       continue;
     }
     const OverridePass& code = kPasses[pass];
-    const std::size_t value_at = at + code.rule.key.size();
-    if (code.inserted == Inserted::kColour && value_at + 6 > close) return false;
+    const std::size_t value_at = code.rule.key.size();
+    if (code.inserted == Inserted::kColour && value_at + 6 > block.size() - 1) return false;
     const std::size_t before = out.size();
-    append_inserted(out, code, FoundTag{text.substr(at), text.substr(value_at, close - value_at)});
+    append_inserted(out, code,
+                    FoundTag{text.substr(close + 1 - block.size()),
+                             block.substr(value_at, block.size() - 1 - value_at)});
     ++replaced[pass];
     replaced_passes |= 1u << pass;
     if (out.size() > before) after_break = false;
     longest += std::max(block.size(), out.size() - before);
-    at = close + 1;
   }
 
+  if (replaced_passes == 0) {
+    // Only references written: nothing replaced, nothing trimmed.
+    if (!escaped) return true;
+    if (longest > kMaxTextLength) return false;
+    caption.swap(out);
+    return true;
+  }
   // The first pass that appends a text, and whether a replacement comes
   // before it.
-  if (replaced_passes == 0) return true;
-  std::size_t first_appending = kPasses.size();
-  for (unsigned passes = replaced_passes; passes != 0; passes &= passes - 1) {
+  std::size_t first_appending = kLastPass + 1;
+  for (unsigned passes = replaced_passes & ~(1u << kLastPass); passes != 0; passes &= passes - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(passes));
     if (appends_text(target, kPasses[i].appended)) {
       first_appending = i;
       break;
     }
   }
+  const bool appends = first_appending < kLastPass;
   const bool replaced_before_appending = (replaced_passes & ((1u << first_appending) - 1)) != 0;
-  if (first_appending != kPasses.size() &&
+  if (appends &&
       !(holds_no_code_byte(target.style.font_family) && holds_no_code_byte(target.style.text_color) &&
         holds_no_code_byte(target.style.html_font_size))) {
     return false;
   }
 
   if (replaced_before_appending) {
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    const std::size_t keep = appends ? last_block_at : 0;
+    while (out.size() > keep && out.back() == ' ') out.pop_back();
   }
   const std::size_t first = out.find_first_not_of(' ');
   out.erase(0, first == Text::npos ? out.size() : first);
   const std::size_t core = out.size();
-  for (unsigned passes = replaced_passes; passes != 0; passes &= passes - 1) {
+  for (unsigned passes = replaced_passes & ~(1u << kLastPass); passes != 0; passes &= passes - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(passes));
     for (std::size_t n = 0; n < replaced[i]; ++n) append_appended(out, target, kPasses[i].appended);
   }
@@ -404,6 +601,12 @@ void translate_ssa_overrides(Text& text, TargetMarkup markup, const MarkupStyle&
   if (markup != TargetMarkup::kSami && markup != TargetMarkup::kRealText) return;
   const OverrideTarget target{markup, style};
   if (!translate_in_one_pass(text, target)) translate_by_passes(text, target);
+}
+
+void remove_ssa_drawings(Text& text) {
+  // Most dialogue holds no \p code at all.
+  if (text.find('{') == Text::npos || !contains_lower(text, "\\p")) return;
+  clean_dialogue(text, false);
 }
 
 }  // namespace qs

@@ -53,16 +53,25 @@ struct MarkupStyle {
 /// and every "~" (JACOsub's hard space) "\~".
 void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle& style);
 
-/// Rewrites SSA dialogue as plain text (JACOsub): the caption markup rules
-/// for plain text, which pass its override codes on as text, and then each
-/// SSA line break ("\N", or "\n") with visible text on both sides written
-/// "\n".
+/// Rewrites SSA dialogue as plain text (JACOsub): its drawings removed
+/// (remove_ssa_drawings), the caption markup rules for plain text, which
+/// pass its override codes on as text (JACOsub reads a brace block as a
+/// comment), and then each SSA line break ("\N", or "\n") with visible
+/// text on both sides written "\n".
 void translate_dialogue_to_plain(Text& text, const MarkupStyle& style);
 
 /// Rewrites the SSA override codes of `text` into the HTML-like tags of
-/// SAMI and RealText captions; for any other target the text is left as it
-/// is.
+/// SAMI and RealText captions, its drawings removed, the override blocks
+/// that no code translation takes removed, and its own "&", "<" and ">"
+/// written as the references that show them; for any other target the text
+/// is left as it is.
 void translate_ssa_overrides(Text& text, TargetMarkup target, const MarkupStyle& style);
+
+/// Removes the drawings of SSA dialogue: the text after an override block
+/// holding a \p code of 1 or more ("{\p1}", "{\an7\p1}"; \pos and \pbo are
+/// other codes), up to a block whose \p code ends drawing ("{\p0}") or the
+/// end. The override blocks stay, in a drawing too.
+void remove_ssa_drawings(Text& text);
 
 /// The translation of a cue text of markup `from` for an output that
 /// writes `to`, from the one table of them; null where the text is written

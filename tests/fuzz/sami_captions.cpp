@@ -9,9 +9,9 @@ using namespace qs;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::check_stream(fuzzing::as_text(data, size), [](Files& files, CueSink& sink) {
     ScriptInfo script;
-    read_sami_header(files, script);
+    read_sami_header(files, {}, script);
     settle_sami_length(files, script);
-    read_sami_captions(files, sink);
+    read_sami_captions(files, {}, sink);
   });
   return 0;
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::open_bytes_as_input(files, fuzzing::as_text(data + 1, size - 1));
   ScriptInfo script;
   try {
-    read_sami_header(files, script);
+    read_sami_header(files, {}, script);
   } catch (const Failure&) {
     return 0;
   }

@@ -1,5 +1,6 @@
 // Whether a script holds captions that show text, over any bytes: the first
-// byte picks SAMI (even) or SSA (odd), the rest is the script. Each look
+// byte picks SAMI (even) or SSA (odd), and for SAMI whether one class is
+// kept (its second bit); the rest is the script. Each look
 // either answers or fails with a failure of the program's own, and never
 // says no to a script whose cue stream hands on a cue with text that
 // shows: the look is asked only when no cue was written, and must find
@@ -8,6 +9,7 @@
 
 #include "common/failure.h"
 #include "common/text.h"
+#include "translate/translate.h"
 #include "formats/sami/sami.h"
 #include "formats/ssa/ssa.h"
 #include "fuzz_support.h"
@@ -36,14 +38,18 @@ bool sami_text_shows(std::string_view text) {
   return false;
 }
 
-/// Whether an SSA event's text shows: a byte outside "{...}" that is no
-/// blank, tab or "\N", "\n", "\h".
-bool ssa_text_shows(std::string_view text) {
+/// Whether an SSA event's text shows: outside its drawings, a byte outside
+/// "{...}" (an unclosed "{\" runs to the end) that is no blank, tab or
+/// "\N", "\n", "\h".
+bool ssa_text_shows(std::string_view dialogue) {
+  static Text text;
+  text.assign(dialogue);
+  remove_ssa_drawings(text);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '{') {
       const std::size_t close = text.find('}', i);
-      if (close == std::string_view::npos) return true;
+      if (close == std::string_view::npos) return i + 1 == text.size() || text[i + 1] != '\\';
       i = close;
     } else if (c == '\\' && i + 1 < text.size() &&
                (text[i + 1] == 'N' || text[i + 1] == 'n' || text[i + 1] == 'h')) {
@@ -72,13 +78,15 @@ class ShowingSink final : public CueSink {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool sami = data[0] % 2 == 0;
+  ReadingSettings reading;
+  if (sami && (data[0] & 2) != 0) reading.caption_class = "ENCC";
   Files files;
   fuzzing::open_bytes_as_input(files, fuzzing::as_text(data + 1, size - 1));
   ShowingSink sink(sami ? sami_text_shows : ssa_text_shows);
   bool streamed = true;
   try {
     if (sami) {
-      read_sami_captions(files, sink);
+      read_sami_captions(files, reading, sink);
     } else {
       read_ssa_events(files, sink);
     }
@@ -87,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   bool shows = false;
   try {
-    shows = sami ? sami_shows_text(files) : ssa_shows_text(files);
+    shows = sami ? sami_shows_text(files, reading) : ssa_shows_text(files);
   } catch (const Failure&) {
     return 0;
   }

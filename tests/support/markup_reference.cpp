@@ -218,6 +218,50 @@ std::string piece(const std::string& text, std::size_t from, std::size_t length)
   return from < text.size() ? text.substr(from, length) : "";
 }
 
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// SSA dialogue before the passes: each override block ("{" and a backslash
+// up to the first "}" after them, or the end) and each byte outside them in
+// turn. A block stays and may switch drawing mode with its \p codes, each
+// in its turn; the bytes are escaped, or dropped while drawing.
+std::string cleaned_dialogue(const std::string& text) {
+  std::string out;
+  bool drawing = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "{\\") != 0) {
+      if (!drawing) out += escaped(text.substr(i, 1));
+      ++i;
+      continue;
+    }
+    const std::size_t close = text.find('}', i);
+    const std::string block = text.substr(i, close == std::string::npos ? std::string::npos : close + 1 - i);
+    i += block.size();
+    out += block;
+    const std::string lowered_block = lower(block);
+    for (std::size_t b = 0; b + 1 < block.size(); ++b) {
+      const char after = b + 2 < block.size() ? lowered_block[b + 2] : '}';
+      if (lowered_block[b] == '\\' && lowered_block[b + 1] == 'p' && !(after >= 'a' && after <= 'z')) {
+        drawing = read_number(block.substr(b + 2)) >= 1;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> caption_markup(TargetMarkup target, const std::string& caption,
@@ -251,6 +295,7 @@ std::string ssa_overrides(TargetMarkup target, std::string text, const OverrideS
       {"<br><br>", false, "<br>", kNone}, {"{\\c&h", true, "", kColour},
       {"{\\fs", true, "", kSize},
   };
+  text = cleaned_dialogue(text);
   for (const Pass& pass : passes) {
     const std::string code = pass.code;
     for (;;) {
@@ -288,6 +333,11 @@ std::string ssa_overrides(TargetMarkup target, std::string text, const OverrideS
       }
       text = trimmed(text.substr(0, p) + inserted + text.substr(end) + appended);
     }
+  }
+  // The override blocks left go, each up to its "}" or the end.
+  for (std::size_t p = text.find("{\\"); p != std::string::npos; p = text.find("{\\")) {
+    const std::size_t q = text.find('}', p);
+    text = trimmed(text.substr(0, p) + (q == std::string::npos ? "" : text.substr(q + 1)));
   }
   return text;
 }

@@ -25,7 +25,8 @@ struct OverrideStyle {
 };
 
 /// The SSA override codes of a dialogue text translated for SAMI or
-/// RealText output. A text that would grow past the longest text is not
+/// RealText output: its drawings dropped and its text escaped, the passes,
+/// and the override blocks left removed. A text that would grow past the longest text is not
 /// refused here: the caller compares only where the program's translation
 /// did not fail.
 std::string ssa_overrides(TargetMarkup target, std::string text, const OverrideStyle& style = {});

@@ -129,7 +129,9 @@ TEST_F(JacosubWriter, SsaEventsKeepTheirTimesAndCodes) {
       {1500, 3000, "a <b>c</b>  d", "0:00:01.50 0:00:03.00 D0 {} a c d"},
       {1500, 3000, "&nbsp;", "0:00:01.50 0:00:03.00 D0 {} &nbsp;"},
       {1500, 3000, "", ""},
-      {-10, 3000, "Negative", ""},
+      // Before the video's start: shown from 0, or not at all.
+      {-10, 3000, "Negative", "0:00:00.00 0:00:03.00 D0 {} Negative"},
+      {-3000, 0, "Gone before the start", ""},
   };
   script.timer_factor = 1.5f;
   for (const Case& c : cases) {
@@ -176,6 +178,16 @@ TEST_F(JacosubWriter, TimesFollowTheTimeResolution) {
       {30, 1000, 32768999.f, "0:00:01.00 9:06:09.00 D0 {} x"},
       {30, 1000, 9999998976.f, "0:00:01.00 2777:46:38.29 D0 {} x"},
       {30, 1000, -2000, "0:00:01.00 0:00:00.00 D0 {} x"},
+      // Times between whole milliseconds: the fraction that the number text
+      // of the seconds shows, at every size (8281.0005 s is held as
+      // 8281.000977, written 8281.001), in whole units; where that text
+      // rounds up to the next second (8281.9995 s is written 8282), the
+      // milliseconds of the time.
+      {1000, 8281000.5f, 8281999.5f, "2:18:01.01 2:18:01.999 D0 {} x"},
+      {1000, 1000001.6f, 1500.5f, "0:16:40.02 0:00:01.500 D0 {} x"},
+      {30, 8281000.5f, 8192099.5f, "2:18:01.00 2:16:32.03 D0 {} x"},
+      {30, 33.4f, 999.99994f, "0:00:00.01 0:00:00.29 D0 {} x"},
+      {1000, 7.9f, 65.25f, "0:00:00.07 0:00:00.65 D0 {} x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.time_res) + " " + std::to_string(c.end));

@@ -25,6 +25,13 @@ inline constexpr OutputFileName kRealTextOutputFiles[] = {{".sm0", ".smil", true
 void write_realtext_header(const OutputJob& job);
 bool write_realtext_cue(const OutputJob& job, const Cue& cue);
 void write_realtext_trailer(const OutputJob& job);
+/// The times of a cue as write_realtext_cue writes them: seconds, the
+/// script's Timer applied, then the offset.
+OutputTimes realtext_output_times(const OutputJob& job, const Cue& cue);
+/// A caption of a timeline: a time line that clears the window and shows
+/// `text`, without an end (the next caption ends it). True when `text` is
+/// not empty.
+bool write_realtext_timeline_line(const OutputJob& job, float seconds, std::string_view text);
 
 /// The whole SMIL presentation, staged and closed at once.
 void write_smil_presentation(const OutputJob& job);

@@ -27,9 +27,14 @@ std::string_view seconds_text(char* room, float ms, float seconds, float offset_
   return {room, number_text_into(seconds, room)};
 }
 
+/// The last caption of a SAMI script lasts five seconds.
+constexpr float kLastCaptionMs = 5000;
+
 /// The length of the presentation, in seconds: the end of the last event
 /// at the script's speed, shifted by the offset; or, where the script gives
-/// only the start of its last caption (SAMI), that start as it stands.
+/// only the start of its last caption (SAMI), the end of that caption (its
+/// start, five seconds later when it shows text), shifted by the offset, so
+/// that the window stays open while the last caption shows.
 Text duration_text(const OutputJob& job) {
   const ScriptInfo& script = job.script;
   if (script.last_event_end) {
@@ -41,7 +46,13 @@ Text duration_text(const OutputJob& job) {
     duration = duration + job.settings.offset_seconds;
     return number_text(duration);
   }
-  if (script.last_caption_start) return number_text(*script.last_caption_start / 1000);
+  if (script.last_caption_start) {
+    float end = *script.last_caption_start;
+    if (script.last_caption_shows_text) end = end + kLastCaptionMs;
+    float duration = end / 1000;
+    duration = duration + job.settings.offset_seconds;
+    return number_text(duration);
+  }
   return {};
 }
 
@@ -85,9 +96,14 @@ bool write_realtext_cue(const OutputJob& job, const Cue& cue) {
 
   // From here on the times are seconds, not truncated.
   const float offset = job.settings.offset_seconds;
-  const float start = start_ms / 1000 + offset;
-  if (start < 0) return false;
-  const float end = end_ms != 0 ? end_ms / 1000 + offset : 0;
+  float start = start_ms / 1000 + offset;
+  float end = 0;
+  if (!cue.end_given) {
+    if (start < 0) return false;
+  } else {
+    end = end_ms / 1000 + offset;
+    if (!settle_given_times(start, end)) return false;
+  }
 
   // The time tag is made in the output's own buffer.
   OutputFile& out = job.files.output(channel::kRealText);
@@ -102,6 +118,43 @@ bool write_realtext_cue(const OutputJob& job, const Cue& cue) {
   if (end != 0) {
     put("\" end=\"");
     at += seconds_text(at, end_ms, end, offset).size();
+  }
+  put("\"><clear/>");
+  out.wrote(static_cast<std::size_t>(at - room));
+  out.write_line(text);
+  return !text.empty();
+}
+
+OutputTimes realtext_output_times(const OutputJob& job, const Cue& cue) {
+  // The times of write_realtext_cue: an end of 0 is none and stays 0.
+  float start_ms = cue.start;
+  float end_ms = cue.end_given ? cue.end : 0;
+  const std::optional<float> timer = job.script.timer_factor;
+  if (timer && *timer > 0) {
+    start_ms = std::trunc(start_ms * *timer);
+    end_ms = std::trunc(end_ms * *timer);
+  }
+  const float offset = job.settings.offset_seconds;
+  return {start_ms / 1000 + offset, end_ms != 0 ? end_ms / 1000 + offset : 0};
+}
+
+bool write_realtext_timeline_line(const OutputJob& job, float seconds, std::string_view text) {
+  OutputFile& out = job.files.output(channel::kRealText);
+  char* const room = out.room(kNumberTextRoom + 40);
+  char* at = room;
+  const auto put = [&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  put("<time begin=\"");
+  // The usual times, whole milliseconds below 10^7, from their digits: the
+  // same text as the number's.
+  const float ms = seconds * 1000;
+  const auto whole = ms >= 0 && ms < 1e7f ? static_cast<std::uint32_t>(std::lround(ms)) : 0U;
+  if (ms >= 0 && ms < 1e7f && static_cast<float>(whole) / 1000 == seconds) {
+    at += thousandths_text_into(whole, at);
+  } else {
+    at += number_text_into(seconds, at);
   }
   put("\"><clear/>");
   out.wrote(static_cast<std::size_t>(at - room));

@@ -78,36 +78,42 @@ TEST_F(RealTextWriter, HeaderCarriesTheFontAndTheVideoWidth) {
 
 // The duration is the end of the last event (SSA), at the script's speed
 // and truncated to whole milliseconds, shifted by the offset; or else the
-// start of the last caption (SAMI), not shifted; or else empty.
+// end of the last caption (SAMI: its start, five seconds later when it shows
+// text), shifted but not scaled; or else empty.
 TEST_F(RealTextWriter, HeaderCarriesTheDurationOfTheScript) {
   const struct {
     std::optional<float> last_event_end, timer_factor, last_caption_start;
+    bool shows_text;
     float offset;
     std::string duration;
   } cases[] = {
-      {83450, 1, {}, 0, "83.45"},
-      {83450, 1, {}, 2, "85.45"},
-      {83450, .5f, {}, 0, "41.725"},
-      {83450, .5f, {}, 2, "43.725"},  // the offset is not scaled
-      {4250, .955f, {}, 0, "4.058"},  // 4058.75 ms, truncated
-      {83450, {}, {}, 0, "83.45"},    // no Timer line: unscaled
-      {83450, 0, {}, 0, "83.45"},
-      {83450, -1, {}, 0, "83.45"},
-      {0, {}, {}, 0, "0"},  // no event line
-      {0, {}, {}, 2, "2"},
-      {83450, 1, 61500, 0, "83.45"},  // the events decide
-      {{}, {}, 61500, 0, "61.5"},
-      {{}, {}, 61500, 2.5f, "61.5"},  // a caption start is not shifted
-      {{}, .5f, 61500, 0, "61.5"},    // nor scaled
-      {{}, {}, 1500.5f, 0, "1.5005"},
-      {{}, {}, {}, 0, ""},
-      {{}, {}, {}, 2, ""},
+      {83450, 1, {}, false, 0, "83.45"},
+      {83450, 1, {}, false, 2, "85.45"},
+      {83450, .5f, {}, false, 0, "41.725"},
+      {83450, .5f, {}, false, 2, "43.725"},  // the offset is not scaled
+      {4250, .955f, {}, false, 0, "4.058"},  // 4058.75 ms, truncated
+      {83450, {}, {}, false, 0, "83.45"},    // no Timer line: unscaled
+      {83450, 0, {}, false, 0, "83.45"},
+      {83450, -1, {}, false, 0, "83.45"},
+      {0, {}, {}, false, 0, "0"},  // no event line
+      {0, {}, {}, false, 2, "2"},
+      {83450, 1, 61500, true, 0, "83.45"},  // the events decide
+      {{}, {}, 61500, false, 0, "61.5"},    // a last caption that blanks the screen
+      {{}, {}, 61500, true, 0, "66.5"},     // one that shows text lasts 5 s
+      {{}, {}, 61500, false, 2.5f, "64"},
+      {{}, {}, 61500, true, -1.5f, "65"},
+      {{}, .5f, 61500, true, 0, "66.5"},  // not scaled
+      {{}, {}, 1500.5f, false, 0, "1.5005"},
+      {{}, {}, 12345996, true, 0, "12351"},  // 12,350.996 s to seven digits
+      {{}, {}, {}, true, 0, ""},
+      {{}, {}, {}, false, 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("duration " + c.duration + " offset " + std::to_string(c.offset));
     script.last_event_end = c.last_event_end;
     script.timer_factor = c.timer_factor;
     script.last_caption_start = c.last_caption_start;
+    script.last_caption_shows_text = c.shows_text;
     settings.offset_seconds = c.offset;
     EXPECT_EQ(crlf_lines({"<window type=\"generic\" duration=\"" + c.duration +
                               "\" width=\"320\" height=\"30\" bgcolor=\"#000000\" wordwrap=\"true\" />",
@@ -197,13 +203,18 @@ TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
       {1000, 3000, {}, 0, "<time begin=\"1\" end=\"3\"><clear/>x"},
       {1001, 3001, .5f, 0, "<time begin=\".5\" end=\"1.5\"><clear/>x"},  // truncated ms
       {1000, 3000, 1, 2.5f, "<time begin=\"3.5\" end=\"5.5\"><clear/>x"},
-      {2000, 2000, 1, -2, "<time begin=\"0\"><clear/>x"},  // the end becomes 0
-      {2000, 2000, 1.5f, -3, "<time begin=\"0\"><clear/>x"},
+      // An event that ends at or before 0 once shifted is not written; one
+      // that starts before 0 shows from 0.
+      {2000, 2000, 1, -2, std::nullopt},
+      {2000, 2000, 1.5f, -3, std::nullopt},
+      {2000, 3000, 1.5f, -3, "<time begin=\"0\" end=\"1.5\"><clear/>x"},
+      {-6840, 2000, 1, 0, "<time begin=\"0\" end=\"2\"><clear/>x"},
+      {-6840, -1200, 1, 0, std::nullopt},
       // The timer scales the times before the offset shifts them.
       {1000, 3000, 1.5f, 2, "<time begin=\"3.5\" end=\"6.5\"><clear/>x"},
       {500, 4250, .955f, 0, "<time begin=\".477\" end=\"4.058\"><clear/>x"},
-      {1000, 0, 1, 0, "<time begin=\"1\"><clear/>x"},
-      {1000, 3000, 1, -1.5f, std::nullopt},
+      {1000, 0, 1, 0, std::nullopt},
+      {1000, 3000, 1, -1.5f, "<time begin=\"0\" end=\"1.5\"><clear/>x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " timer " + (c.timer ? std::to_string(*c.timer) : "none"));
@@ -211,16 +222,52 @@ TEST_F(RealTextWriter, SsaEventsAreScaledByTheTimerAndCarryTheirEnd) {
     settings.offset_seconds = c.offset;
     EXPECT_EQ(c.line, cue_line(c.start, c.end, "x", Markup::kSsaOverrides));
   }
-  // Blank captions are a rule of SAMI input only.
+  // Blank captions are a rule of SAMI input only: SSA's "&nbsp;" is text.
   script.timer_factor = 1;
   settings.offset_seconds = 0;
-  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>&nbsp;",
+  EXPECT_EQ("<time begin=\"1\" end=\"2\"><clear/>&amp;nbsp;",
             cue_line(1000, 2000, "&nbsp;", Markup::kSsaOverrides));
+}
+
+// A caption of a timeline is written at the times the writer's own lines
+// take (the Timer, then the offset), without an end, and its text as given.
+TEST_F(RealTextWriter, TimelineCaptionsTakeTheTimesOfCueLines) {
+  const struct {
+    float start, end;
+    std::optional<float> timer;
+    float offset;
+  } cases[] = {
+      {1000, 3000, {}, 0},      {1250, 61500, 1, 0},    {1000, 3000, 1.5f, 0}, {500, 4250, .955f, 0},
+      {1000, 3000, 1.5f, 2},    {1000, 3000, 1, 2.5f},  {2000, 4000, 1, -0.25f},
+      {1500.5f, 2750, 1, 0},    {9999000, 1.2345678e10f, 1, 0},
+  };
+  const auto timeline_line = [this](float seconds, std::string_view text) {
+    files.create_output(channel::kRealText, dir / "movie.r0");
+    // A caption with text is a cue written.
+    EXPECT_EQ(!text.empty(), write_realtext_timeline_line(job, seconds, text));
+    const std::string bytes = realtext();
+    return bytes.substr(0, bytes.size() - 2);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " offset " + std::to_string(c.offset));
+    script.timer_factor = c.timer;
+    settings.offset_seconds = c.offset;
+    const std::optional<std::string> line = cue_line(c.start, c.end, "x", Markup::kSsaOverrides);
+    ASSERT_TRUE(line);
+    const std::size_t end = line->find("\" end=\"");
+    ASSERT_NE(std::string::npos, end);
+    const std::size_t close = line->find("\"><clear/>");
+    const OutputTimes times =
+        realtext_output_times(job, testing::reader_cue(c.start, c.end, "x", Markup::kSsaOverrides));
+    EXPECT_EQ(line->substr(0, end) + "\"><clear/>x", timeline_line(times.start, "x"));
+    EXPECT_EQ("<time begin=\"" + line->substr(end + 7, close - end - 7) + "\"><clear/>",
+              timeline_line(times.end, ""));
+  }
 }
 
 // SSA input: the override codes become tags, the colour followed by the
 // default text colour; the SAMI markup rules (removal list, size fitting)
-// do not apply.
+// do not apply, and tags in the dialogue are its text.
 TEST_F(RealTextWriter, SsaOverrideCodesAreTranslated) {
   script.text_color = "yellow";
   const std::string c95(95, 'c');
@@ -229,7 +276,7 @@ TEST_F(RealTextWriter, SsaOverrideCodesAreTranslated) {
       {"{\\c&H00FFFF&}Gold{\\r} light", "<font color=#FFFF00>Gold</font> light<font color=yellow>"},
       {"{\\fs20}Big\\Nline", "<font size=+1>Big<br>line<font size=-1>"},
       {"{\\k20} Ka{\\k30}ra ", "Kara"},
-      {"<P Class=ENUSCC>kept</P>", "<P Class=ENUSCC>kept</P>"},
+      {"<P Class=ENUSCC>kept</P>", "&lt;P Class=ENUSCC&gt;kept&lt;/P&gt;"},
       {c95, c95},
       {"", ""},
   };

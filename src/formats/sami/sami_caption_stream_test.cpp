@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/stop.h"
 #include "common/text.h"
 #include "formats/sami/sami.h"
 #include "formats/sami/sami_sync.h"
@@ -41,22 +42,25 @@ class Recorder final : public CueSink {
 struct Streamed {
   std::vector<Handed> cues;
   std::optional<float> last_caption_start;
+  bool last_caption_shows_text = false;
 };
 
 /// The header pass (which finds the length) and the length settled, then
-/// the caption stream, over `body`.
-Streamed stream(const std::string& body) {
+/// the caption stream, over `body`, keeping the paragraphs of `kept_class`
+/// only when it is given.
+Streamed stream(const std::string& body, const std::string& kept_class = "") {
   TempDir dir;
   write_file(dir / "in.smi", body);
   Files files;
   files.open_input(dir / "in.smi");
   ScriptInfo script;
   script.last_caption_start = -1;  // so that a pass that sets nothing shows
-  read_sami_header(files, script);
+  const ReadingSettings reading{kept_class};
+  read_sami_header(files, reading, script);
   settle_sami_length(files, script);
   Recorder recorder;
-  read_sami_captions(files, recorder);
-  return {recorder.cues, script.last_caption_start};
+  read_sami_captions(files, reading, recorder);
+  return {recorder.cues, script.last_caption_start, script.last_caption_shows_text};
 }
 
 TEST(SamiCaptions, LineKeysAgreeWithThePlainSearches) {
@@ -192,6 +196,34 @@ TEST(SamiCaptions, LengthIsTheLastStartBeforeTheBodyEnd) {
   EXPECT_EQ(500, stream("<SYNC Start=500>a\n</BODY>\n").last_caption_start);
 }
 
+// The header pass also tells whether the last caption shows text, as the
+// timed writers see it, so that the presentation lasts while it shows.
+TEST(SamiCaptions, LengthTellsWhetherTheLastCaptionShowsText) {
+  const struct {
+    const char* last;
+    bool shows;
+  } cases[] = {
+      {"<SYNC Start=9><P Class=KRCC>Bye\n", true},
+      {"<SYNC Start=9><P Class=KRCC>&nbsp;\n", false},
+      {"<SYNC Start=9><P Class=KRCC>&NBSP;\n", false},
+      {"<SYNC Start=9><P Class=KRCC>\n  \n</P>\n", false},
+      {"<SYNC Start=9>\n<P Class=KRCC>\n&nbsp;\n", false},
+      {"<SYNC Start=9>\n<P Class=KRCC>\nBye\n", true},   // text on a later line
+      {"<SYNC Start=9><P Class=KRCC><br>\n", false},
+      {"<SYNC Start=9><P Class=KRCC>&amp;\n", true},
+      {"<SYNC Start=9><P Class=KRCC>Bye</BODY>\n", true},  // on the body end's line
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    const Streamed s = stream(std::string("<BODY>\n<SYNC Start=1><P Class=KRCC>Hi\n") + c.last +
+                              "</BODY>\n");
+    EXPECT_EQ(9, s.last_caption_start);
+    EXPECT_EQ(c.shows, s.last_caption_shows_text);
+  }
+  // Lines after the body end are no part of the last caption.
+  EXPECT_FALSE(stream("<SYNC Start=9>&nbsp;\n</BODY>\nBye\n").last_caption_shows_text);
+}
+
 TEST(SamiCaptions, AnInputWithoutCaptionsHandsNoCue) {
   const Streamed s = stream("<SAMI>\n<BODY>\n</BODY>\n</SAMI>\n");
   EXPECT_TRUE(s.cues.empty());
@@ -243,7 +275,7 @@ std::vector<Handed> captions(const std::string& path, const std::string& bytes, 
   Recorder recorder;
   failure = 0;
   try {
-    read_sami_captions(files, recorder);
+    read_sami_captions(files, {}, recorder);
   } catch (const Failure& error) {
     failure = error.number();
   }
@@ -291,10 +323,10 @@ TEST(SamiCaptions, MalformedInputs) {
     files.open_input(path);
     ScriptInfo script;
     // The header pass reads on; the failure comes when the length is taken.
-    read_sami_header(files, script);
+    read_sami_header(files, {}, script);
     expect_failure(5, [&] { settle_sami_length(files, script); });
     Recorder recorder;
-    expect_failure(5, [&] { read_sami_captions(files, recorder); });
+    expect_failure(5, [&] { read_sami_captions(files, {}, recorder); });
     EXPECT_TRUE(recorder.cues.empty());
   }
 
@@ -330,6 +362,165 @@ TEST(SamiCaptions, MalformedInputs) {
       EXPECT_EQ(2743u, cues[0].text.size());
     }
   }
+}
+
+// With a class kept, a caption keeps that class's paragraphs only; a SYNC
+// caption without one is passed over, so that the kept caption before it
+// lasts until the next kept SYNC (a kept "&nbsp;" blanks the screen there as
+// usual), and the last kept caption lasts five seconds. The length follows
+// the kept captions.
+TEST(SamiCaptions, AClassKeptKeepsItsParagraphsAndTheirTimes) {
+  const std::string shared =
+      "<BODY>\n<SYNC Start=1000><P Class=KRCC>안녕\n<P Class=ENCC>Hello\n"
+      "<SYNC Start=3000><P Class=KRCC>&nbsp;\n<P Class=ENCC>&nbsp;\n"
+      "<SYNC Start=4000><P Class=KRCC>어디?</P>\n<P Class=ENCC>Where?</P>\n</BODY>\n";
+  const std::string runs =
+      "<BODY>\n<SYNC Start=1000><P Class=KRCC>하나\n<SYNC Start=1000><P Class=ENCC>One\n"
+      "<SYNC Start=2000><P Class=KRCC>&nbsp;\n<SYNC Start=2500><P Class=ENCC>Two\n"
+      "<SYNC Start=4000><P Class=KRCC>셋\n<SYNC Start=6000><P Class=KRCC>&nbsp;\n</BODY>\n";
+  const struct {
+    const char* name;
+    std::string body;
+    std::string kept;
+    std::vector<Handed> want;
+    float length;
+    bool last_shows;
+  } cases[] = {
+      {"a SYNC shared by both classes", shared, "ENCC",
+       {{1000, 3000, false, 0, "Hello"}, {3000, 4000, false, 0, "&nbsp;"}, {4000, 9000, false, 0, "Where?</P>"}},
+       4000, true},
+      {"the other class, in lower case", shared, "krcc",
+       {{1000, 3000, false, 0, "안녕"}, {3000, 4000, false, 0, "&nbsp;"}, {4000, 9000, false, 0, "어디?</P>"}},
+       4000, true},
+      // The other class's blank at 2000 does not end "One"; nor does its
+      // caption at 4000 end "Two", the last kept, which lasts five seconds.
+      {"separate runs of SYNCs", runs, "encc",
+       {{1000, 2500, false, 0, "One"}, {2500, 7500, false, 0, "Two"}}, 2500, true},
+      {"separate runs, the other class", runs, "KRCC",
+       {{1000, 2000, false, 0, "하나"}, {2000, 4000, false, 0, "&nbsp;"}, {4000, 6000, false, 0, "셋"},
+        {6000, 11000, false, 0, "&nbsp;"}},
+       6000, false},
+      // Text before the first class key, a caption without a paragraph tag
+      // and one of another class have no paragraph of the class.
+      {"captions without the class", "<SYNC Start=1>a<P Class=ENCC>x\n<SYNC Start=2>plain\n"
+       "<SYNC Start=3><P Class=KRCC>k\n<SYNC Start=4><p class=encc>y\n<SYNC Start=5>z\n</BODY>\n",
+       "ENCC", {{1, 4, false, 0, "x"}, {4, 5004, false, 0, "y"}}, 4, true},
+      // Several paragraphs of the class: each after text that shows on a
+      // line of its own, as the screen shows a further paragraph.
+      {"paragraphs of the class on one line", "<SYNC Start=1><P Class=E>one<P Class=K>k<P Class=E>two\n</BODY>",
+       "E", {{1, 5001, false, 0, "one<br>two"}}, 1, true},
+      {"paragraphs of the class on their lines",
+       "<SYNC Start=1>\n<P Class=E>one</P>\n<P Class=K>k</P>\n<P Class=E>two</P>\n</BODY>", "E",
+       {{1, 5001, false, 0, "one</P><br>two</P>"}}, 1, true},
+      {"a paragraph that shows nothing, then one that shows",
+       "<SYNC Start=1><P Class=E><i> </i><P Class=E>Hi\n</BODY>", "E", {{1, 5001, false, 0, "<i> </i>Hi"}}, 1,
+       true},
+      // A kept paragraph's lines join as any caption's do.
+      {"a paragraph of several lines",
+       "<SYNC Start=1><P Class=E>one\ntwo<br>\nthree\n  <p>four\n<P Class=K>k\nkk\n</BODY>", "E",
+       {{1, 5001, false, 0, "one two<br>three<br>  <p>four"}}, 1, true},
+      {"class keys as tools spell them",
+       "<SYNC Start = 1><P Class = \"E\">a\n<SYNC Start=2><P  class=e id=x>b\n<SYNC Start=3><P Class='E'>c\n</BODY>",
+       "E", {{1, 2, false, 0, "a"}, {2, 3, false, 0, "b"}, {3, 5003, false, 0, "c"}}, 3, true},
+      {"a paragraph tag closed a line later", "<SYNC Start=1><P Class=E\n>x\n<SYNC Start=2><P Class=K\n>y\n</BODY>",
+       "E", {{1, 5001, false, 0, "x"}}, 1, true},
+      // A SYNC tag beside the body end begins no caption to keep.
+      {"the body end beside a SYNC tag", "<SYNC Start=1><P Class=E>a\n</BODY><SYNC Start=9><P Class=E>b\n",
+       "E", {{1, 5001, false, 0, "a"}}, 1, true},
+      {"a whole body on one line",
+       "<SAMI><BODY><SYNC Start=10><P Class=K>k<SYNC Start=10><P Class=E>e<SYNC Start=20><P Class=K>&nbsp;"
+       "<SYNC Start=30><P Class=E>&nbsp;</BODY></SAMI>\r\n",
+       "E", {{10, 30, false, 0, "e"}, {30, 5030, false, 0, "&nbsp;"}}, 30, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + c.kept);
+    const Streamed s = stream(c.body, c.kept);
+    EXPECT_EQ(c.want, s.cues);
+    EXPECT_EQ(c.length, s.last_caption_start);
+    EXPECT_EQ(c.last_shows, s.last_caption_shows_text);
+  }
+}
+
+// A class that no caption has stops the header pass, before anything is
+// written, naming the classes the captions have, once each and as first
+// written, up to 32 of them.
+TEST(SamiCaptions, AClassThatNoCaptionHasStopsTheRun) {
+  std::string many = "<SYNC Start=1>";
+  for (int i = 1; i <= 33; ++i) many += "<P Class=C" + std::to_string(i) + ">x";
+  std::string named;
+  for (int i = 1; i <= 32; ++i) named += (i > 1 ? ", C" : "C") + std::to_string(i);
+  const struct {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {"<SYNC Start=1><P Class=KRCC>a\n<P Class=ENCC>b\n<SYNC Start=2><p class=encc>c<P Class = \"JPCC\">d\n</BODY>\n",
+       "no paragraph of class FRCC; the file has KRCC, ENCC, JPCC"},
+      // Only paragraphs within captions count.
+      {"<P Class=FRCC>head\n<SYNC Start=1>a\n</BODY>\n<P Class=FRCC>tail\n",
+       "no paragraph of class FRCC; the file's paragraphs have no class"},
+      {many + "\n</BODY>\n", "no paragraph of class FRCC; the file has " + named + " and more"},
+      {"<SYNC Start=1><P Class=" + std::string(100, 'L') + ">a\n</BODY>\n",
+       "no paragraph of class FRCC; the file has " + std::string(64, 'L')},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    write_file(dir / "in.smi", c.body);
+    Files files;
+    files.open_input(dir / "in.smi");
+    ScriptInfo script;
+    try {
+      read_sami_header(files, ReadingSettings{"FRCC"}, script);
+      ADD_FAILURE() << "no stop";
+    } catch (const Stop& stop) {
+      EXPECT_EQ(1, stop.status);
+      EXPECT_EQ(c.message, stop.message);
+    }
+  }
+  // The same file with a class it has reads on; a SYNC tag without its ">"
+  // is the failure the length raises, whatever class is asked for.
+  write_file(dir / "in.smi", "<SYNC Start=1\n<SYNC Start=2><P Class=KRCC>a\n</BODY>\n");
+  Files files;
+  files.open_input(dir / "in.smi");
+  ScriptInfo script;
+  read_sami_header(files, ReadingSettings{"FRCC"}, script);
+  expect_failure(5, [&] { settle_sami_length(files, script); });
+}
+
+// A caption kept is no longer than a text, whatever its other paragraphs.
+TEST(SamiCaptions, AClassKeptFailsACaptionTooLong) {
+  TempDir dir;
+  const std::string path = dir / "in.smi";
+  const auto kept = [&](const std::string& bytes, int& failure) {
+    write_file(path, bytes);
+    Files files;
+    files.open_input(path);
+    Recorder recorder;
+    failure = 0;
+    try {
+      read_sami_captions(files, ReadingSettings{"E"}, recorder);
+    } catch (const Failure& error) {
+      failure = error.number();
+    }
+    return recorder.cues;
+  };
+  int failure = -1;
+  const std::string opening = "<SYNC Start=1><P Class=E>";
+  const std::string other = "<P Class=K>" + std::string(20000, 'k');
+  // The lines' bytes count, those of other classes included.
+  const std::string fits(kMaxTextLength - opening.size() - other.size(), 'x');
+  const std::vector<Handed> cues = kept(opening + fits + "\n" + other + "\n</BODY>\n", failure);
+  EXPECT_EQ(0, failure);
+  ASSERT_EQ(1u, cues.size());
+  EXPECT_EQ(fits, cues[0].text);
+  EXPECT_TRUE(kept(opening + fits + "x\n" + other + "\n</BODY>\n", failure).empty());
+  EXPECT_EQ(5, failure);
+  // Lines of one byte each: the blanks that join them would make the text
+  // longer than its lines.
+  std::string bytes = opening;
+  for (std::size_t i = 0; i < kMaxTextLength / 2 + 10; ++i) bytes += "a\n";
+  EXPECT_TRUE(kept(bytes + "</BODY>\n", failure).empty());
+  EXPECT_EQ(5, failure);
 }
 
 }  // namespace

@@ -206,14 +206,14 @@ bool holds_block_opening(std::string_view line, LineByteSeeker& bang) {
 
 }  // namespace
 
-void read_sami_header(Files& files, ScriptInfo& script) {
+void read_sami_header(Files& files, const ReadingSettings& reading, ScriptInfo& script) {
   files.rewind_input();
   LineReader& reader = files.input();
   // A split line's pieces are views into the reader's line, so the "!"
   // found past one piece is still in place for the next.
   LineByteSeeker bang(reader, '!');
   SamiLines input(reader);
-  SamiLength length;
+  SamiLength length(reading.caption_class);
   std::string_view line;
   SamiLineKeys keys;
   while (!input.at_end()) {
@@ -224,6 +224,8 @@ void read_sami_header(Files& files, ScriptInfo& script) {
   }
   apply_style_defaults(script);
   length.finish(script);
+  // The whole file is read: nothing has been written yet.
+  length.check_kept_class();
 }
 
 bool recognises_sami(std::string_view lowered_line) { return contains(lowered_line, "<sami>"); }

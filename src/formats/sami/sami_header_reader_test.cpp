@@ -27,7 +27,7 @@ void read_lines(Reading& r, const TempDir& dir, const std::vector<std::string>& 
   const std::string path = dir / "movie.smi";
   write_file(path, crlf_lines(lines));
   r.files.open_input(path);
-  read_sami_header(r.files, r.script);
+  read_sami_header(r.files, {}, r.script);
 }
 
 /// A style block holding `rules`, as a SAMI head would carry it.
@@ -103,7 +103,7 @@ TEST(SamiHeaderReader, ReadsBackTheWritersStyleSheet) {
     Reading r;
     fill_with_sentinels(r.script);
     r.files.open_input(sami_fixture(c.file));
-    read_sami_header(r.files, r.script);
+    read_sami_header(r.files, {}, r.script);
     expect_style(r.script, c.want);
     // The input stays open: the next pass reads the same file from its start.
     r.files.rewind_input();
@@ -131,7 +131,7 @@ TEST(SamiHeaderReader, EmptyFieldsTakeTheirDefaults) {
 TEST(SamiHeaderReader, BlanksAroundValuesAreDropped) {
   Reading r;
   r.files.open_input(sami_fixture("blanks_after_colons.smi"));
-  read_sami_header(r.files, r.script);
+  read_sami_header(r.files, {}, r.script);
   EXPECT_EQ(r.script.title, "Loose Rule");
   EXPECT_EQ(r.script.font_family, "Arial, Helvetica");
   EXPECT_EQ(r.script.text_color, "red");
@@ -410,7 +410,7 @@ TEST(SamiHeaderReader, TagLinesInsideAStyleBlockAreNotMetadata) {
 TEST(SamiHeaderReader, UnclosedCommentReadsPastTheEnd) {
   Reading r;
   r.files.open_input(sami_fixture("unclosed_comment.smi"));
-  expect_failure(failure::kReadPastEnd, [&] { read_sami_header(r.files, r.script); });
+  expect_failure(failure::kReadPastEnd, [&] { read_sami_header(r.files, {}, r.script); });
 }
 
 // A value key whose value has no ";" or "}" after it (for text-align: a
@@ -436,7 +436,7 @@ TEST(SamiHeaderReader, ValueWithoutItsEndFails) {
 
 TEST(SamiHeaderReader, ReadsTheOpenInputNeverANameAgain) {
   Reading r;
-  expect_failure(failure::kBadFileName, [&] { read_sami_header(r.files, r.script); });
+  expect_failure(failure::kBadFileName, [&] { read_sami_header(r.files, {}, r.script); });
 
   // The file is renamed and another takes its name while the run goes on:
   // the pass still reads the file that was opened.
@@ -445,7 +445,7 @@ TEST(SamiHeaderReader, ReadsTheOpenInputNeverANameAgain) {
   r.files.open_input(dir / "movie.smi");
   std::filesystem::rename(dir / "movie.smi", dir / "old.smi");
   write_file(dir / "movie.smi", crlf_lines({"<SAMI>", "<TITLE>Second</TITLE>"}));
-  read_sami_header(r.files, r.script);
+  read_sami_header(r.files, {}, r.script);
   EXPECT_EQ(r.script.title, "First");
 }
 

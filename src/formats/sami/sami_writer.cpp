@@ -105,13 +105,34 @@ bool write_sami_cue(const OutputJob& job, const Cue& cue) {
   const float offset = job.settings.offset_seconds;
   float start = cue.start;
   if (offset != 0) start = shift_milliseconds(start, offset);
-  if (start < 0) return false;
+  if (!cue.end_given) {
+    // A caption that ends where the next starts needs no line of its own
+    // to end it; one shifted before 0 is not written.
+    if (start < 0) return false;
+    write_sync_line(job, start, text);
+    return !text.empty();
+  }
+  float end = cue.end;
+  if (offset != 0) end = shift_milliseconds(end, offset);
+  if (!settle_given_times(start, end)) return false;
   write_sync_line(job, start, text);
-  // A caption that ends where the next starts needs no line of its own to
-  // end it.
-  float end = cue.end_given ? cue.end : 0;
-  if (offset != 0 && end != 0) end = shift_milliseconds(end, offset);
-  if (end != 0 && text != "&nbsp;") write_sync_line(job, end, "&nbsp;");
+  if (text != "&nbsp;") write_sync_line(job, end, "&nbsp;");
+  return !text.empty();
+}
+
+OutputTimes sami_output_times(const OutputJob& job, const Cue& cue) {
+  // The times of write_sami_cue: an end of 0 is none and stays 0.
+  const float offset = job.settings.offset_seconds;
+  OutputTimes times{cue.start, cue.end_given ? cue.end : 0};
+  if (offset != 0) {
+    times.start = shift_milliseconds(times.start, offset);
+    if (times.end != 0) times.end = shift_milliseconds(times.end, offset);
+  }
+  return times;
+}
+
+bool write_sami_timeline_line(const OutputJob& job, float time, std::string_view text) {
+  write_sync_line(job, time, text.empty() ? std::string_view("&nbsp;") : text);
   return !text.empty();
 }
 

@@ -152,22 +152,23 @@ std::string write_sami_from_ssa(float offset, const std::vector<Event>& events) 
   return read_file(dir / "movie.smi");
 }
 
+// The dialogue "&nbsp;" is SSA text, shown as written, and ends like any.
 TEST(SamiWriter, SsaEventsEndWithABlankingLine) {
   EXPECT_EQ(with_header({
                 "<SYNC Start=1000><P Class=ENUSCC>Hello",
                 "<SYNC Start=3000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=3500><P Class=ENUSCC><i>Hi</i><br>there",
                 "<SYNC Start=4000><P Class=ENUSCC>&nbsp;",
-                "<SYNC Start=5000><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=5000><P Class=ENUSCC>&amp;nbsp;",
+                "<SYNC Start=6000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=6000><P Class=ENUSCC>",
                 "<SYNC Start=7000><P Class=ENUSCC>&nbsp;",
-                "<SYNC Start=8000><P Class=ENUSCC>No end",
             }),
             write_sami_from_ssa(0, {{1000, 3000, "Hello"},
                                     {3500, 4000, "{\\i1}Hi{\\i0}\\Nthere"},
                                     {5000, 6000, "&nbsp;"},
                                     {6000, 7000, ""},
-                                    {8000, 0, "No end"}}));
+                                    {8000, 0, "Ends at 0"}}));
 }
 
 TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
@@ -176,21 +177,54 @@ TEST(SamiWriter, OffsetShiftsBothTimesOfAnSsaEvent) {
                 "<SYNC Start=5500><P Class=ENUSCC>&nbsp;",
             }),
             write_sami_from_ssa(2.5f, {{1000, 3000, "a"}}));
-  // An event ending exactly at 0 after the shift has no end line; one that
-  // starts before 0 is not written.
+  // An event that ends at or before 0 after the shift is not written; one
+  // that starts before 0 shows from 0.
   EXPECT_EQ(with_header({
-                "<SYNC Start=0><P Class=ENUSCC>at zero",
+                "<SYNC Start=0><P Class=ENUSCC>early",
+                "<SYNC Start=1000><P Class=ENUSCC>&nbsp;",
                 "<SYNC Start=1000><P Class=ENUSCC>later",
                 "<SYNC Start=2000><P Class=ENUSCC>&nbsp;",
             }),
             write_sami_from_ssa(-2, {{1000, 3000, "early"}, {2000, 2000, "at zero"},
-                                     {3000, 4000, "later"}}));
-  // An end shifted far below 0 is still written, in plain digits.
+                                     {-500, 1500, "before"}, {3000, 4000, "later"}}));
+  EXPECT_EQ(with_header({}), write_sami_from_ssa(-15000, {{20000000, 100, "back"}}));
+  // Times read as before the video's start, with no offset.
   EXPECT_EQ(with_header({
-                "<SYNC Start=5000000><P Class=ENUSCC>back",
-                "<SYNC Start=-14999900><P Class=ENUSCC>&nbsp;",
+                "<SYNC Start=0><P Class=ENUSCC>from 0",
+                "<SYNC Start=2000><P Class=ENUSCC>&nbsp;",
             }),
-            write_sami_from_ssa(-15000, {{20000000, 100, "back"}}));
+            write_sami_from_ssa(0, {{-6840, -1200, "gone"}, {-6840, 2000, "from 0"}}));
+}
+
+// A caption of a timeline is written at the times the writer's own lines
+// take (the offset truncated to whole milliseconds, plain digits), and one
+// where nothing shows blanks the screen.
+TEST(SamiWriter, TimelineCaptionsTakeTheTimesOfCueLines) {
+  const struct {
+    float offset;
+    Event event;
+  } cases[] = {
+      {0, {1000, 3000, "x"}},      {0, {1500.5f, 2750.25f, "x"}}, {2.5f, {1000, 3000, "x"}},
+      {-1.2345f, {2000, 4000, "x"}}, {0, {9999000, 10032920, "x"}}, {2.5f, {9999000, 20000000, "x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.event.start) + " offset " + std::to_string(c.offset));
+    const std::string lines = write_sami_from_ssa(c.offset, {c.event});
+    TempDir dir;
+    ScriptInfo script = untitled_script();
+    Settings settings;
+    settings.offset_seconds = c.offset;
+    Files files;
+    const OutputJob job{files, script, settings, dir / "movie", "movie", ""};
+    const OutputTimes times =
+        sami_output_times(job, testing::reader_cue(c.event.start, c.event.end, "x", Markup::kSsaOverrides));
+    write_sami_header(job);
+    // A caption with text is a cue written; "&nbsp;" where nothing shows is not.
+    EXPECT_TRUE(write_sami_timeline_line(job, times.start, "x"));
+    EXPECT_FALSE(write_sami_timeline_line(job, times.end, ""));
+    write_sami_trailer(job);
+    EXPECT_EQ(lines, read_file(dir / "movie.smi"));
+  }
 }
 
 TEST(SamiWriter, StyleValuesAreWrittenAsHeld) {

@@ -9,19 +9,27 @@ namespace qs {
 
 /// The content test: a line holding "[script info]".
 bool recognises_ssa(std::string_view lowered_line);
+/// The fallback content test, for a script without its [Script Info]
+/// section: a line holding "[events]" (one mark) and an event line (the
+/// other).
+unsigned ssa_fallback_marks(std::string_view lowered_line);
+inline constexpr unsigned kSsaFallbackNeeds = 3;
 
-/// Reads the title, author, Timer and the end of the last event; stamps
-/// the copyright with today's date.
+/// Reads the title, author, Timer, play resolution and the end of the last
+/// event; stamps the copyright with today's date.
 void read_ssa_header(Files& files, ScriptInfo& script);
 /// The event stream: hands each event line (v4 "Dialogue: Marked=" and v4+
 /// "Dialogue:" lines) on as one cue.
 void read_ssa_events(Files& files, CueSink& sink);
+/// The same events with their times alone: each is handed on as a cue
+/// without its text.
+void read_ssa_event_times(Files& files, CueSink& sink);
 
-/// Whether the input holds an event that shows text: a "Dialogue:" line,
-/// one the event stream reads or not, whose text holds a byte outside the
-/// override codes that is no blank, tab or break. A line with fewer fields
-/// than the stream counts has its text in its last one, as every layout
-/// puts the text last.
+/// Whether the input holds an event that shows text: an event line as the
+/// event stream finds it, its text where the [Events] Format line puts it,
+/// holding a byte outside its drawings and override codes that is no blank,
+/// tab or break. A line with fewer fields than its layout has its text in
+/// its last one, as every layout puts the text last.
 bool ssa_shows_text(Files& files);
 
 /// SSA output: one file, staged as "<stem>.sm0".

@@ -65,15 +65,77 @@ bool is_clock_text(std::string_view text);
 inline constexpr std::string_view kV4EventKey = "dialogue: marked=";
 inline constexpr std::string_view kV4EventKeySpelt = "Dialogue: Marked=";
 
+/// The 0-based place of the first byte of `line` that is neither a blank nor
+/// a tab (the line's size when there is none).
+inline std::size_t ssa_indent(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return at;
+}
+
+/// True for a comment line: its first byte after blanks and tabs is ";".
+inline bool is_ssa_comment(std::string_view line) {
+  if (line.empty() || (line[0] != ' ' && line[0] != '\t' && line[0] != ';')) return false;
+  const std::size_t at = ssa_indent(line);
+  return at < line.size() && line[at] == ';';
+}
+
 /// The 1-based position of the key of an event line in `line`, letter case
 /// ignored: where "dialogue: marked=" stands (a v4 event, found anywhere in
-/// the line), else 1 for a line that begins with "dialogue:" (a v4+ event,
-/// Layer first); 0 for any other line.
+/// the line), else where "dialogue:" begins the line after its blanks and
+/// tabs (a v4+ event, Layer first); 0 for any other line, and for a comment
+/// line whatever it holds.
 std::size_t ssa_event_key(std::string_view line);
 
 /// `ssa_event_key(line)` for a caller that has looked for the v4 key
 /// already: `v4_key` is `find_colon_key(line, kV4EventKey)`.
 std::size_t ssa_event_key(std::string_view line, std::size_t v4_key);
+
+/// Where an event line holds the fields the readers use: the 0-based places
+/// of Start, End and Text among the fields that follow its key, the first
+/// of them beginning right after the key, as the Format line of the
+/// script's [Events] section names them. Without that line the places are
+/// those of both layouts' own order.
+struct SsaFieldOrder {
+  /// -1 where the Format line does not name the field.
+  int start = 1;
+  int end = 2;
+  int text = 9;
+  /// The number of fields the Format line names: the last of them runs to
+  /// the end of the line, commas included.
+  int count = 10;
+  /// Set for the places of the layouts' own order (Text the tenth field and
+  /// the last): the line is cut at its commas as counted from the key.
+  bool usual = true;
+
+  /// The order that the names of a Format line give (the text after its
+  /// "Format:"), each name in any letter case, blanks and tabs around it
+  /// ignored.
+  static SsaFieldOrder from_names(std::string_view names);
+};
+
+/// Follows a script's sections, line by line, for the Format line of its
+/// [Events] section: the field order of the event lines that come after
+/// that line. The Format lines of other sections (the styles') do not count.
+class SsaEventFormat {
+ public:
+  /// Reads `line`, which is not an event line.
+  void read(std::string_view line) {
+    // Only a line that begins with "[", "F", "f", a blank, a tab or the
+    // byte-order mark is looked at further.
+    const char first = line.empty() ? '\0' : line[0];
+    if (first == '[' || first == 'F' || first == 'f' || first == ' ' || first == '\t' ||
+        first == '\xEF') {
+      read_other(line);
+    }
+  }
+  const SsaFieldOrder& order() const { return order_; }
+
+ private:
+  void read_other(std::string_view line);
+  bool in_events_ = false;
+  SsaFieldOrder order_;
+};
 
 /// Views into the line the fields were cut from.
 struct SsaEventFields {
@@ -92,9 +154,20 @@ struct SsaEventFields {
 /// than three is failure 5.
 SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key);
 
+/// The same for the field order `order`. The first field begins after the
+/// key and the blanks and tabs that follow it; each field ends at the next
+/// comma, the last one of the order at the end of the line. A line without
+/// the commas around Start and End (the last field needs none after it) is
+/// failure 5, and so is every line when the order lacks Start or End; a
+/// line that stops before Text, or an order without it, has an empty text.
+SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key,
+                                  const SsaFieldOrder& order);
+
 /// The Start and End fields of `cut_ssa_event_line(line, key)`, with the
 /// text left empty, for a reader that needs the times only.
 SsaEventFields cut_ssa_event_times(std::string_view line, std::size_t key);
+SsaEventFields cut_ssa_event_times(std::string_view line, std::size_t key,
+                                   const SsaFieldOrder& order);
 
 /// Times in milliseconds.
 struct SsaTimes {
@@ -102,8 +175,11 @@ struct SsaTimes {
   float end;
 };
 
-/// The SSA time texts `start_text` and `end_text` (h:mm:ss.cc) in
-/// milliseconds.
+/// The SSA time texts `start_text` and `end_text` (h:mm:ss.cc, a leading
+/// "-" before a time earlier than the video's start) in milliseconds.
 SsaTimes parse_ssa_times(std::string_view start_text, std::string_view end_text);
+/// The Start and End of `fields` in milliseconds, read as parse_ssa_times
+/// reads them.
+SsaTimes parse_ssa_times(const SsaEventFields& fields);
 
 }  // namespace qs

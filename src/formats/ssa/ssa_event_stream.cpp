@@ -5,9 +5,13 @@
 //
 // Two layouts of event lines are read. A v4 line holds "Dialogue: Marked="
 // and its fields follow the key: Marked, Start, End, Style, Name, MarginL,
-// MarginR, MarginV, Effect, Text. A v4+ line begins with "Dialogue:" and has
-// Layer in place of Marked, the other nine fields in the same order. Both
-// are cut by counting commas from the key.
+// MarginR, MarginV, Effect, Text. A v4+ line begins with "Dialogue:", after
+// any blanks and tabs, and has Layer in place of Marked, the other nine
+// fields in the same order. Both are cut by counting commas from the key,
+// unless the Format line of the [Events] section orders the fields otherwise.
+// A line whose first byte after blanks and tabs is ";" is a comment.
+
+#include <algorithm>
 
 #include "common/failure.h"
 #include "common/number.h"
@@ -61,7 +65,8 @@ int digits_at(std::string_view text, std::size_t i, std::size_t count) {
 /// Milliseconds of an h:mm:ss.cc time text: the hours from its first
 /// character alone, the minutes, seconds and hundredths from the two
 /// characters after each separator. A missing separator (position 0) makes
-/// its cut start at the first character.
+/// its cut start at the first character. A "-" before the time makes it
+/// negative: a script shifted earlier than its video holds such times.
 ///
 /// `clock_shape`: the caller knows that `text` has the usual shape
 /// (`has_clock_shape`).
@@ -76,6 +81,9 @@ float ssa_time(std::string_view text, bool clock_shape = false) {
     m = static_cast<float>(digits_at(text, 2, 2));
     s = static_cast<float>(digits_at(text, 5, 2));
     c = static_cast<float>(digits_at(text, 8, 2));
+  } else if (!text.empty() && text[0] == '-') {
+    // 0 - t, not -t: "-0:00:00.00" is 0 itself.
+    return 0.0f - ssa_time(text.substr(1));
   } else {
     const std::size_t p1 = find_text(text, ":");
     const std::size_t p2 = find_text(text, ":", p1 + 1);
@@ -163,8 +171,51 @@ std::size_t ssa_event_key(std::string_view line) {
 }
 
 std::size_t ssa_event_key(std::string_view line, std::size_t v4_key) {
+  // Most event lines begin with the key as scripts spell it: no comment.
+  if (line.starts_with(kEventKeySpelt)) return v4_key != 0 ? v4_key : 1;
+  // The indent of a line that begins with a blank, a tab or ";" (a comment,
+  // whatever follows) is looked at; most lines begin otherwise.
+  std::size_t at = 0;
+  if (!line.empty() && (line[0] == ' ' || line[0] == '\t' || line[0] == ';')) {
+    at = ssa_indent(line);
+    if (at < line.size() && line[at] == ';') return 0;
+  }
   if (v4_key != 0) return v4_key;
-  return line.starts_with(kEventKeySpelt) || starts_with_lower(line, kEventKey) ? 1 : 0;
+  const std::string_view from = line.substr(at);
+  return from.starts_with(kEventKeySpelt) || starts_with_lower(from, kEventKey) ? at + 1 : 0;
+}
+
+SsaFieldOrder SsaFieldOrder::from_names(std::string_view names) {
+  SsaFieldOrder order{-1, -1, -1, 0, false};
+  for (int field = 0;; ++field) {
+    const std::size_t comma = names.find(',');
+    std::string_view name = names.substr(0, comma);
+    const std::size_t first = ssa_indent(name);
+    name.remove_prefix(first);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    const auto is = [name](std::string_view lower) {
+      return name.size() == lower.size() && starts_with_lower(name, lower);
+    };
+    if (order.start < 0 && is("start")) order.start = field;
+    if (order.end < 0 && is("end")) order.end = field;
+    if (order.text < 0 && is("text")) order.text = field;
+    order.count = field + 1;
+    if (comma == std::string_view::npos) break;
+    names.remove_prefix(comma + 1);
+  }
+  order.usual = order.start == 1 && order.end == 2 && order.text == kTextComma &&
+                order.count == kTextComma + 1;
+  return order;
+}
+
+void SsaEventFormat::read_other(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // the byte-order mark
+  line.remove_prefix(ssa_indent(line));
+  if (line.starts_with('[')) {
+    in_events_ = starts_with_lower(line, "[events]");
+  } else if (in_events_ && starts_with_lower(line, "format:")) {
+    order_ = SsaFieldOrder::from_names(line.substr(7));
+  }
 }
 
 namespace {
@@ -263,6 +314,56 @@ SsaEventFields cut_fields(std::string_view line, std::size_t key, bool with_text
   return fields;
 }
 
+/// The fields of `cut_ssa_event_line(line, key, order)` for an order other
+/// than the usual one, the text only when `with_text`.
+SsaEventFields cut_ordered_fields(std::string_view line, std::size_t key,
+                                  const SsaFieldOrder& order, bool with_text) {
+  // No line can be cut without Start and End: each fails as one too short
+  // for its times does.
+  if (order.start < 0 || order.end < 0) throw Failure{failure::kBadArgument};
+  // The first field begins after the key, where it stands, and its blanks.
+  const std::string_view from_key = line.substr(key - 1);
+  std::size_t begin = key - 1;
+  if (starts_with_lower(from_key, kV4EventKey)) {
+    begin += kV4EventKey.size();
+  } else if (starts_with_lower(from_key, kEventKey)) {
+    begin += kEventKey.size();
+  }
+  begin += ssa_indent(line.substr(begin));
+
+  const int text = with_text ? order.text : -1;
+  const int last_used = std::max(std::max(order.start, order.end), text);
+  SsaEventFields fields;
+  bool start_found = false;
+  bool end_found = false;
+  // Each field from the first on, up to the last one used: it begins at
+  // `begin` and ends at the next comma (`closed`), or at the end of the line.
+  for (int field = 0; field <= last_used; ++field) {
+    const std::size_t comma = line.find(',', begin);
+    const bool closed = comma != std::string_view::npos;
+    const bool runs_on = field == order.count - 1;  // the last field of the order
+    const std::string_view value =
+        line.substr(begin, closed && !runs_on ? comma - begin : std::string_view::npos);
+    const bool whole = closed || runs_on;
+    if (field == order.start) {
+      fields.start = value;
+      start_found = whole;
+    }
+    if (field == order.end) {
+      fields.end = value;
+      end_found = whole;
+    }
+    if (field == text) fields.text = value;
+    if (!closed) break;
+    begin = comma + 1;
+  }
+  // A line without the commas of Start and End fails as one too short for
+  // its times does.
+  if (!start_found || !end_found) throw Failure{failure::kBadArgument};
+  fields.clock_times = is_clock_text(fields.start) && is_clock_text(fields.end);
+  return fields;
+}
+
 }  // namespace
 
 SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key) {
@@ -273,11 +374,48 @@ SsaEventFields cut_ssa_event_times(std::string_view line, std::size_t key) {
   return cut_fields(line, key, false);
 }
 
+SsaEventFields cut_ssa_event_line(std::string_view line, std::size_t key,
+                                  const SsaFieldOrder& order) {
+  return order.usual ? cut_fields(line, key, true) : cut_ordered_fields(line, key, order, true);
+}
+
+SsaEventFields cut_ssa_event_times(std::string_view line, std::size_t key,
+                                   const SsaFieldOrder& order) {
+  return order.usual ? cut_fields(line, key, false) : cut_ordered_fields(line, key, order, false);
+}
+
 SsaTimes parse_ssa_times(std::string_view start_text, std::string_view end_text) {
   return SsaTimes{ssa_time(start_text), ssa_time(end_text)};
 }
 
+SsaTimes parse_ssa_times(const SsaEventFields& fields) {
+  return SsaTimes{ssa_time(fields.start, fields.clock_times), ssa_time(fields.end, fields.clock_times)};
+}
+
 void read_ssa_events(Files& files, CueSink& sink) {
+  files.rewind_input();
+  LineReader& input = files.input();
+  Cue cue;
+  cue.end_given = true;
+  cue.markup = Markup::kSsaOverrides;
+  SsaEventFormat format;
+  std::string_view line;
+  while (!input.at_end()) {
+    input.read_line(line);
+    const std::size_t key = ssa_event_key(line);
+    if (key == 0) {
+      format.read(line);
+      continue;
+    }
+    const SsaEventFields fields = cut_ssa_event_line(line, key, format.order());
+    cue.start = ssa_time(fields.start, fields.clock_times);
+    cue.end = ssa_time(fields.end, fields.clock_times);
+    cue.text = fields.text;
+    sink.put(cue);
+  }
+}
+
+void read_ssa_event_times(Files& files, CueSink& sink) {
   files.rewind_input();
   LineReader& input = files.input();
   Cue cue;
@@ -288,10 +426,9 @@ void read_ssa_events(Files& files, CueSink& sink) {
     input.read_line(line);
     const std::size_t key = ssa_event_key(line);
     if (key == 0) continue;
-    const SsaEventFields fields = cut_ssa_event_line(line, key);
-    cue.start = ssa_time(fields.start, fields.clock_times);
-    cue.end = ssa_time(fields.end, fields.clock_times);
-    cue.text = fields.text;
+    const SsaTimes times = parse_ssa_times(cut_ssa_event_times(line, key));
+    cue.start = times.start;
+    cue.end = times.end;
     sink.put(cue);
   }
 }

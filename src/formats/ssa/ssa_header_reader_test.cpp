@@ -66,6 +66,40 @@ TEST(read_ssa_header, header_keys) {
   }
 }
 
+// The play resolution of the script's information lines, 0 where a line
+// gives none: the keys count at the start of a line, in any letter case,
+// and the last line of each decides.
+TEST(read_ssa_header, play_resolution) {
+  struct Case {
+    std::vector<std::string> lines;
+    float x;
+    float y;
+  };
+  const Case cases[] = {
+      {{"[Script Info]", "PlayResX: 1920", "PlayResY: 1080", kEvent}, 1920, 1080},
+      {{"[Script Info]", "playresy:480", "PLAYRESX: 640.5"}, 640.5f, 480},
+      {{"[Script Info]", "Title: No size", kEvent}, 0, 0},
+      {{"[Script Info]", "PlayResY: 720"}, 0, 720},
+      {{"[Script Info]", "PlayResX: 0", "PlayResY: 0"}, 0, 0},
+      {{"[Script Info]", "PlayResX: wide", "PlayResY: high"}, 0, 0},
+      {{"[Script Info]", "PlayResY: 1080", "PlayResY: 480"}, 0, 480},
+      // Elsewhere in a line the keys are words of a text.
+      {{"[Script Info]", " PlayResY: 1080", "; PlayResY: 720",
+        "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,PlayResY: 1080"},
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    HeaderRead read(c.lines);
+    EXPECT_EQ(c.x, read.script.play_res_x);
+    EXPECT_EQ(c.y, read.script.play_res_y);
+  }
+  // The other keys are read from these lines as from any.
+  HeaderRead read({"PlayResY: 1080 Timer: 50"});
+  EXPECT_EQ(1080, read.script.play_res_y);
+  EXPECT_EQ(std::optional<float>(.5f), read.script.timer_factor);
+}
+
 // The RealText writer makes the length of the presentation from these two:
 // the end of the last event at the script's speed.
 TEST(read_ssa_header, end_of_the_last_event_and_the_speed) {
@@ -94,6 +128,95 @@ TEST(read_ssa_header, end_of_the_last_event_and_the_speed) {
     HeaderRead read(c.lines);
     EXPECT_EQ(std::optional<float>(c.last_event_end), read.script.last_event_end);
     EXPECT_EQ(c.timer_factor, read.script.timer_factor);
+  }
+}
+
+// The last event as the event stream reads it: indented lines count,
+// comment lines never do, and the fields stand where the Format line of the
+// [Events] section puts them.
+TEST(read_ssa_header, the_last_event_as_the_event_stream_reads_it) {
+  struct Case {
+    std::vector<std::string> lines;
+    float last_event_end;
+    std::string title;
+  };
+  const Case cases[] = {
+      {{"[Events]", "  Dialogue: 0,0:00:01.00,0:00:09.50,Default,,0,0,0,,x"}, 9500, ""},
+      {{"[Events]", kEvent, "\tDialogue: 0,0:00:01.00,0:00:09.50,Default,,0,0,0,,x"}, 9500, ""},
+      {{kEvent, "; Dialogue: 0,0:00:01.00,0:09:00.00,Default,,0,0,0,,x"}, 83450, ""},
+      {{kEvent, ";Dialogue: Marked=0,0:00:01.00,0:09:00.00,*Default,,0000,0000,0000,,x"}, 83450, ""},
+      {{kEvent, "  ; Comment: Dialogue: Marked=0,short"}, 83450, ""},
+      {{"[Events]", "Format: Start, End, Style, Text",
+        "Dialogue: 0:00:01.00,0:00:09.50,Default,Hi"},
+       9500, ""},
+      {{"[Events]", "Format: Marked, Start, End, Style, Text",
+        "Dialogue: Marked=0,0:00:01.00,0:00:09.50,*Default,Hi"},
+       9500, ""},
+      {{"[Events]", "Format: Marked, End, Start, Style, Text",
+        "Dialogue: Marked=0,0:00:09.50,0:00:01.00,*Default,Hi"},
+       9500, ""},
+      // A key between Start and End counts as in every other field.
+      {{"[Events]", "Format: Start, Style, End, Text", "Dialogue: 0:00:01.00,Title: a,0:00:09.50,Hi"},
+       9500, "a,0:00:09.50,Hi"},
+      // The styles' Format line does not order the events.
+      {{"[V4+ Styles]", "Format: Name, Start, End", kEvent}, 83450, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    HeaderRead read(c.lines);
+    EXPECT_EQ(std::optional<float>(c.last_event_end), read.script.last_event_end);
+    EXPECT_EQ(c.title, read.script.title);
+  }
+  // A Format line without End: the pass fails at the next event line.
+  testing::expect_failure(5, [] {
+    HeaderRead read({"[Events]", "Format: Layer, Start, Style, Text", kEvent});
+  });
+}
+
+// Whether each event starts at or after the start and the end of every one
+// before it: then no two are ever on screen together.
+TEST(read_ssa_header, events_in_sequence) {
+  const auto event = [](const char* start, const char* end) {
+    return std::string("Dialogue: 0,") + start + "," + end + ",Default,,0,0,0,,x";
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    bool in_sequence;
+  } cases[] = {
+      {"no event", {"[Script Info]", "[Events]"}, true},
+      {"apart", {event("0:00:01.00", "0:00:02.00"), event("0:00:02.50", "0:00:03.00")}, true},
+      {"touching", {event("0:00:01.00", "0:00:02.00"), event("0:00:02.00", "0:00:03.00")}, true},
+      {"same start, the first without length",
+       {event("0:00:01.00", "0:00:01.00"), event("0:00:01.00", "0:00:03.00")}, true},
+      {"overlapping", {event("0:00:01.00", "0:00:03.00"), event("0:00:02.00", "0:00:04.00")}, false},
+      {"overlapping an earlier one",
+       {event("0:00:01.00", "0:00:09.00"), event("0:00:02.00", "0:00:03.00"),
+        event("0:00:05.00", "0:00:06.00")},
+       false},
+      {"out of order", {event("0:00:05.00", "0:00:06.00"), event("0:00:01.00", "0:00:02.00")}, false},
+      {"after one that ends before it starts",
+       {event("0:00:03.00", "0:00:01.00"), event("0:00:02.00", "0:00:05.00")}, false},
+      // Times of other shapes are read: before or after those of the usual
+      // shape, each compared with the other.
+      {"another shape after the usual one",
+       {event("1:23:45.67", "1:23:46.00"), event("1:23:46", "1:23:47.5")}, true},
+      {"another shape, earlier", {event("1:23:45.67", "1:23:46.00"), event("1:23:45", "1:23:47")},
+       false},
+      {"minutes past 59", {event("0:75:00.00", "0:75:01.00"), event("1:00:00.00", "1:00:01.00")},
+       false},
+      {"seconds past 59", {event("0:00:99.00", "0:00:99.50"), event("0:01:00.00", "0:01:01.00")},
+       false},
+      {"the usual shape after another",
+       {event("0:0:1.5", "0:00:02.00"), event("0:00:01.00", "0:00:03.00")}, false},
+      {"comments are no events",
+       {event("0:00:01.00", "0:00:03.00"), "Comment: 0,0:00:02.00,0:00:04.00,Default,,0,0,0,,x"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeaderRead read(c.lines);
+    EXPECT_EQ(c.in_sequence, read.script.cues_in_sequence);
   }
 }
 

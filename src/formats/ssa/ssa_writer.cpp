@@ -54,7 +54,14 @@ void write_ssa_header(const OutputJob& job) {
   out.write_line("Update Details: Unknown");
   out.write_line("ScriptType: v4.00");
   out.write_line("Collisions: Normal");
-  out.write_line({"PlayResY: ", number_text(settings.play_res_y)});
+  // Play Res Y taken by default gives way to the script's own play
+  // resolution: its positioned lines stay where they were placed.
+  const bool own_res = !settings.play_res_y_given && script.play_res_y > 0;
+  const float play_res_y = own_res ? script.play_res_y : settings.play_res_y;
+  out.write_line({"PlayResY: ", number_text(play_res_y)});
+  if (own_res && script.play_res_x > 0) {
+    out.write_line({"PlayResX: ", number_text(script.play_res_x)});
+  }
   out.write_line("PlayDepth: 0");
   // The script's own Timer line replaces the answer; it was read as a
   // speed factor, and the format carries the percentage.
@@ -67,7 +74,7 @@ void write_ssa_header(const OutputJob& job) {
             "TertiaryColour, BackColour, Bold,");
   out.write_line("Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, "
                  "MarginV, AlphaLevel, Encoding");
-  const Text margin = number_text(settings.play_res_y / 30);
+  const Text margin = number_text(play_res_y / 30);
   // The first name of the family list, untrimmed.
   const std::size_t comma = find_text(script.font_family, ",");
   const Text font_name =
@@ -82,8 +89,9 @@ void write_ssa_header(const OutputJob& job) {
 
 bool write_ssa_cue(const OutputJob& job, const Cue& cue) {
   static Text text;
+  float start = 0;
   float end = 0;
-  if (!prepare_timed_cue(cue, TargetMarkup::kSsa, job.script, text, end)) return false;
+  if (!prepare_timed_cue(cue, TargetMarkup::kSsa, job.script, text, start, end)) return false;
   // The fields up to the text are made in the output's own buffer.
   constexpr std::string_view kHead = "Dialogue: Marked=0,";
   constexpr std::string_view kFields = ",*Default,,0000,0000,0000,,";
@@ -92,7 +100,7 @@ bool write_ssa_cue(const OutputJob& job, const Cue& cue) {
   char* at = room;
   std::memcpy(at, kHead.data(), kHead.size());
   at += kHead.size();
-  at += clock_text_into(cue.start, at);
+  at += clock_text_into(start, at);
   *at++ = ',';
   at += clock_text_into(end, at);
   std::memcpy(at, kFields.data(), kFields.size());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -93,6 +94,44 @@ TEST_F(SsaWriter, HeaderFollowsPlayResY) {
     EXPECT_EQ(crlf_lines(header_lines(c.res_text, "Style: Default,arial,12,16777215,65535,65535,"
                                                   "0,-1,0,1,1,0,2," + c.margins + ",0,0")),
               staged());
+  }
+}
+
+// An SSA script's own play resolution stands in for Play Res Y taken by
+// default, its PlayResX on the line after; an answer given, or a script
+// without a PlayResY of its own, keeps the answer and writes no PlayResX.
+TEST_F(SsaWriter, ScriptsOwnPlayResolutionForTheDefaultAnswer) {
+  struct Case {
+    float answer;
+    bool given;
+    float script_x;
+    float script_y;
+    std::vector<std::string> res_lines;
+    std::string margins;
+  };
+  const Case cases[] = {
+      {240, false, 1920, 1080, {"PlayResY: 1080", "PlayResX: 1920"}, "36,36,36"},
+      {240, false, 0, 480, {"PlayResY: 480"}, "16,16,16"},
+      {240, false, 640, 0, {"PlayResY: 240"}, "8,8,8"},
+      {240, false, 1920, -1080, {"PlayResY: 240"}, "8,8,8"},
+      {240, false, -1920, 1080, {"PlayResY: 1080"}, "36,36,36"},
+      {240, false, 0, 0, {"PlayResY: 240"}, "8,8,8"},
+      {240, true, 1920, 1080, {"PlayResY: 240"}, "8,8,8"},
+      {480, true, 1920, 1080, {"PlayResY: 480"}, "16,16,16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.res_lines.front() + (c.given ? ", answered" : ", by default"));
+    settings.play_res_y = c.answer;
+    settings.play_res_y_given = c.given;
+    script.play_res_x = c.script_x;
+    script.play_res_y = c.script_y;
+    write_ssa_header(job());
+    std::vector<std::string> lines = header_lines(
+        "", "Style: Default,arial,12,16777215,65535,65535,0,-1,0,1,1,0,2," + c.margins + ",0,0");
+    const auto res = std::find(lines.begin(), lines.end(), "PlayResY: ");
+    ASSERT_NE(lines.end(), res);
+    lines.insert(lines.erase(res), c.res_lines.begin(), c.res_lines.end());
+    EXPECT_EQ(crlf_lines(lines), staged());
   }
 }
 
