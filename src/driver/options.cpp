@@ -6,7 +6,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -248,7 +250,40 @@ void put_line(std::FILE* stream, const std::string& line) {
   std::fflush(stream);
 }
 
-int convert_files(const CommandLine& command_line) {
+/// Standard output of the option form, whose lines are what the run tells:
+/// one that cannot be written (a full disk, a closed pipe: SIGPIPE is
+/// ignored) is told on standard error, once, and the run ends with status 1.
+class ReportOutput {
+ public:
+  /// Writes `text` and flushes it; false when it, or an earlier text, could
+  /// not be written.
+  bool write(std::string_view text) {
+    if (failed_) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return true;
+    return fail();
+  }
+  bool write_line(std::string line) { return write(line.append("\n")); }
+
+  /// The exit status of a run that ends with `status`, once standard output
+  /// is closed: a failure that only the close reports counts too.
+  int finish(int status) {
+    if (!failed_ && std::fclose(stdout) != 0) fail();
+    return failed_ ? 1 : status;
+  }
+
+ private:
+  bool fail() {
+    const int error = errno;
+    failed_ = true;
+    put_line(stderr, std::string("quillshift: standard output: ") + std::strerror(error));
+    return false;
+  }
+
+  bool failed_ = false;
+};
+
+int convert_files(const CommandLine& command_line, ReportOutput& out) {
   int status = 0;
   for (const Text& file : command_line.files) {
     AnsweringConsole console(command_line.answers);
@@ -259,19 +294,19 @@ int convert_files(const CommandLine& command_line) {
     Text problem;
     const int run_status = run_conversion(state, file, problem);
     if (files.replaced_input_bytes()) {
-      put_line(stderr, "quillshift: " + file + ": some bytes are not " + command_line.input_charset +
-                           "; each was written as U+FFFD");
+      put_line(stderr, "quillshift: " + quoted_name(file) + ": some bytes are not " +
+                           command_line.input_charset + "; each was written as U+FFFD");
     }
     if (run_status == 0 && problem.empty()) {
       if (command_line.quiet) continue;
-      std::string line = file + " ->";
+      std::string line = quoted_name(file) + " ->";
       for (std::size_t i = 0; i < files.written().size(); ++i) {
         line += i == 0 ? " " : ", ";
-        line += files.written()[i];
+        line += quoted_name(files.written()[i]);
       }
-      put_line(stdout, line);
+      if (!out.write_line(std::move(line))) return 1;
     } else {
-      put_line(stderr, "quillshift: " + file + ": " + problem);
+      put_line(stderr, "quillshift: " + quoted_name(file) + ": " + problem);
       status = 1;
     }
   }
@@ -513,17 +548,19 @@ int run_command_line(const CommandLine& command_line) {
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
     case CommandLine::Action::kVersion: {
-      const Text text =
-          command_line.action == CommandLine::Action::kHelp ? usage_text() : version_text();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      ReportOutput out;
+      out.write(command_line.action == CommandLine::Action::kHelp ? usage_text() : version_text());
+      return out.finish(0);
     }
     case CommandLine::Action::kUsageError:
       put_line(stderr, "quillshift: " + command_line.error);
       put_line(stderr, "Try 'quillshift --help'.");
       return kStatusUsage;
-    case CommandLine::Action::kConvert:
-      return convert_files(command_line);
+    case CommandLine::Action::kConvert: {
+      ReportOutput out;
+      const int status = convert_files(command_line, out);
+      return out.finish(status);
+    }
     case CommandLine::Action::kDialogue:
       break;
   }
