@@ -497,6 +497,29 @@ std::string formats_help() {
   return lines;
 }
 
+/// The examples: a command line, then what it does, on the next line when
+/// the command reaches the 26th column.
+std::string examples_help() {
+  static constexpr std::pair<std::string_view, std::string_view> kExamples[] = {
+      {"quillshift movie", "ask, then convert movie.smi (or .rt, .ssa, .js)"},
+      {"quillshift --to ssa --play-res-y 480 *.smi",
+       "each .smi file here into SSA, at a Play Res Y of 480"},
+      {"quillshift --to ssa --class ENCC movie.smi",
+       "only the paragraphs of class ENCC: one language"},
+      {"quillshift --to sami --from-charset CP949 movie.smi",
+       "a script saved in CP949, into UTF-8"},
+  };
+  std::string lines;
+  for (const auto& [command, what] : kExamples) {
+    if (command.size() + 2 < 26) {
+      lines += help_line(command, what);
+    } else {
+      lines.append("  ").append(command).append("\n").append(27, ' ').append(what).append("\n");
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 Text usage_text() {
@@ -533,13 +556,11 @@ the content.
 
 Exit status:
   0  every file was converted (the dialogue: CONVERSION COMPLETE)
-  1  a file was not converted
+  1  a file was not converted, or standard output could not be written
   2  the command line was wrong; nothing was converted
 
 Examples:
-  quillshift movie                 ask, then convert movie.smi (or .rt, .ssa, .js)
-  quillshift --to ssa --play-res-y 480 *.smi
-)";
+)" + examples_help();
 }
 
 Text version_text() { return Text(kProgramVersionLine); }
