@@ -489,10 +489,11 @@ Text Files::check_new_output(std::string_view path) {
   struct stat st{};
   if (have_input_identity_ && stat(r.path.c_str(), &st) == 0 && st.st_dev == input_device_ &&
       st.st_ino == input_inode_) {
-    throw Stop{1, "Refusing to write " + r.path +
+    throw Stop{1, "Refusing to write " + quoted_name(r.path) +
                       ": it is the input file being converted. Nothing was written."};
   }
-  throw Stop{1, "Refusing to write " + r.path + ": it exists already. Nothing was written."};
+  throw Stop{1,
+             "Refusing to write " + quoted_name(r.path) + ": it exists already. Nothing was written."};
 }
 
 void Files::create_output(int channel, std::string_view path) {

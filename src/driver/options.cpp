@@ -6,7 +6,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -248,7 +250,40 @@ void put_line(std::FILE* stream, const std::string& line) {
   std::fflush(stream);
 }
 
-int convert_files(const CommandLine& command_line) {
+/// Standard output of the option form, whose lines are what the run tells:
+/// one that cannot be written (a full disk, a closed pipe: SIGPIPE is
+/// ignored) is told on standard error, once, and the run ends with status 1.
+class ReportOutput {
+ public:
+  /// Writes `text` and flushes it; false when it, or an earlier text, could
+  /// not be written.
+  bool write(std::string_view text) {
+    if (failed_) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return true;
+    return fail();
+  }
+  bool write_line(std::string line) { return write(line.append("\n")); }
+
+  /// The exit status of a run that ends with `status`, once standard output
+  /// is closed: a failure that only the close reports counts too.
+  int finish(int status) {
+    if (!failed_ && std::fclose(stdout) != 0) fail();
+    return failed_ ? 1 : status;
+  }
+
+ private:
+  bool fail() {
+    const int error = errno;
+    failed_ = true;
+    put_line(stderr, std::string("quillshift: standard output: ") + std::strerror(error));
+    return false;
+  }
+
+  bool failed_ = false;
+};
+
+int convert_files(const CommandLine& command_line, ReportOutput& out) {
   int status = 0;
   for (const Text& file : command_line.files) {
     AnsweringConsole console(command_line.answers);
@@ -259,19 +294,19 @@ int convert_files(const CommandLine& command_line) {
     Text problem;
     const int run_status = run_conversion(state, file, problem);
     if (files.replaced_input_bytes()) {
-      put_line(stderr, "quillshift: " + file + ": some bytes are not " + command_line.input_charset +
-                           "; each was written as U+FFFD");
+      put_line(stderr, "quillshift: " + quoted_name(file) + ": some bytes are not " +
+                           command_line.input_charset + "; each was written as U+FFFD");
     }
     if (run_status == 0 && problem.empty()) {
       if (command_line.quiet) continue;
-      std::string line = file + " ->";
+      std::string line = quoted_name(file) + " ->";
       for (std::size_t i = 0; i < files.written().size(); ++i) {
         line += i == 0 ? " " : ", ";
-        line += files.written()[i];
+        line += quoted_name(files.written()[i]);
       }
-      put_line(stdout, line);
+      if (!out.write_line(std::move(line))) return 1;
     } else {
-      put_line(stderr, "quillshift: " + file + ": " + problem);
+      put_line(stderr, "quillshift: " + quoted_name(file) + ": " + problem);
       status = 1;
     }
   }
@@ -462,6 +497,29 @@ std::string formats_help() {
   return lines;
 }
 
+/// The examples: a command line, then what it does, on the next line when
+/// the command reaches the 26th column.
+std::string examples_help() {
+  static constexpr std::pair<std::string_view, std::string_view> kExamples[] = {
+      {"quillshift movie", "ask, then convert movie.smi (or .rt, .ssa, .js)"},
+      {"quillshift --to ssa --play-res-y 480 *.smi",
+       "each .smi file here into SSA, at a Play Res Y of 480"},
+      {"quillshift --to ssa --class ENCC movie.smi",
+       "only the paragraphs of class ENCC: one language"},
+      {"quillshift --to sami --from-charset CP949 movie.smi",
+       "a script saved in CP949, into UTF-8"},
+  };
+  std::string lines;
+  for (const auto& [command, what] : kExamples) {
+    if (command.size() + 2 < 26) {
+      lines += help_line(command, what);
+    } else {
+      lines.append("  ").append(command).append("\n").append(27, ' ').append(what).append("\n");
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 Text usage_text() {
@@ -498,13 +556,11 @@ the content.
 
 Exit status:
   0  every file was converted (the dialogue: CONVERSION COMPLETE)
-  1  a file was not converted
+  1  a file was not converted, or standard output could not be written
   2  the command line was wrong; nothing was converted
 
 Examples:
-  quillshift movie                 ask, then convert movie.smi (or .rt, .ssa, .js)
-  quillshift --to ssa --play-res-y 480 *.smi
-)";
+)" + examples_help();
 }
 
 Text version_text() { return Text(kProgramVersionLine); }
@@ -513,17 +569,19 @@ int run_command_line(const CommandLine& command_line) {
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
     case CommandLine::Action::kVersion: {
-      const Text text =
-          command_line.action == CommandLine::Action::kHelp ? usage_text() : version_text();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      ReportOutput out;
+      out.write(command_line.action == CommandLine::Action::kHelp ? usage_text() : version_text());
+      return out.finish(0);
     }
     case CommandLine::Action::kUsageError:
       put_line(stderr, "quillshift: " + command_line.error);
       put_line(stderr, "Try 'quillshift --help'.");
       return kStatusUsage;
-    case CommandLine::Action::kConvert:
-      return convert_files(command_line);
+    case CommandLine::Action::kConvert: {
+      ReportOutput out;
+      const int status = convert_files(command_line, out);
+      return out.finish(status);
+    }
     case CommandLine::Action::kDialogue:
       break;
   }

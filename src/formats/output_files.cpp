@@ -26,11 +26,12 @@ void rename_staged_output(const OutputJob& job, std::string_view final_extension
     case RenameResult::kRenamed:
       return;
     case RenameResult::kTargetExists:
-      throw Stop{1, "The converted script was kept as " + staged + ": " + final_name +
-                        " exists already and was not replaced."};
+      throw Stop{1, "The converted script was kept as " + quoted_name(staged) + ": " +
+                        quoted_name(final_name) + " exists already and was not replaced."};
     case RenameResult::kFailed:
-      throw Stop{1, "The converted script was kept as " + staged + ": it could not be renamed to " +
-                        final_name + " (" + error + ")."};
+      throw Stop{1, "The converted script was kept as " + quoted_name(staged) +
+                        ": it could not be renamed to " + quoted_name(final_name) + " (" + error +
+                        ")."};
   }
 }
 
