@@ -13,6 +13,7 @@
 // full lines as hold them; each worst caption is repeated until the file
 // reaches the size asked for (default 4 MB), so that start-up costs vanish.
 // The output is the same for the same arguments on every machine.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -318,15 +319,25 @@ std::string ssa_caption_text(Random& random) {
   return text;
 }
 
+/// An event line's bytes, at the fewest: what a script of a given size is
+/// taken to hold at the most.
+constexpr std::size_t kFewestSsaEventBytes = 90;
+
 void write_ssa(Output& out, bool plus, std::size_t captions, std::size_t bytes) {
   Random random;
   ssa_header(out, plus);
+  // An event every 2.4 s on average, the pace of dialogue, as far as the
+  // events fit in the ten hours that an SSA time's one hour digit holds:
+  // past them the times would start again at 0:00 and the script would lie
+  // over itself. A longer script has its events closer together.
+  const std::size_t events = captions != 0 ? captions : bytes / kFewestSsaEventBytes + 1;
+  const std::size_t span = std::max<std::size_t>(24, std::min<std::size_t>(2400, 35'000'000 / events));
   std::uint64_t start = 1000;
   for (std::size_t i = 0; captions != 0 ? i < captions : out.written() < bytes; ++i) {
-    const std::uint64_t end = start + 1000 + random.below(2000);
+    const std::uint64_t end = start + span * 5 / 12 + random.below(span * 10 / 12);
     out.line(ssa_event(plus, start, end, ssa_caption_text(random)));
     if (random.chance(5)) out.line("Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,note");
-    start = end + random.below(800);
+    start = end + random.below(span * 4 / 12);
   }
 }
 

@@ -684,6 +684,90 @@ TEST(OptionForm, ReportsEachFileAndGoesOnAfterOneFails) {
   for (const auto& [name, bytes] : contents(dir.path())) EXPECT_FALSE(name.ends_with(".sm0")) << name;
 }
 
+// A name with control bytes is one line in every report, quoted as the
+// shell reads it back; the dialogue's own lines show it as it is.
+TEST(OptionForm, NamesWithControlBytesAreQuotedInTheirLines) {
+  TempDir dir;
+  const std::string name = "it's\na\tb.smi";
+  const std::string shown = "'it'\\''s'$'\\n''a'$'\\t''b";
+  write_file(dir / name, fixture("end_to_end/movie.smi"));
+  write_file(dir / "plain.smi", fixture("end_to_end/movie.smi"));
+
+  const auto run = run_quillshift(dir.path(), {"--to", "ssa", name, "plain.smi", "gh\x1bost"}, "");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(shown + ".smi' -> " + shown + ".ssa'\nplain.smi -> plain.ssa\n", run.out);
+  EXPECT_EQ("quillshift: 'gh'$'\\033''ost': file not found, as named or with .smi, .rt, .ssa or .js "
+            "added: No such file or directory [53]\n",
+            run.err);
+  EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), read_file(dir / "it's\na\tb.ssa"));
+
+  // The names a stop message gives are quoted too.
+  const auto again = run_quillshift(dir.path(), {"--to", "ssa", name}, "");
+  EXPECT_EQ(1, again.status);
+  EXPECT_EQ("", again.out);
+  EXPECT_EQ("quillshift: " + shown + ".smi': " + shown +
+                ".ssa' exists already; nothing written (--force replaces it)\n",
+            again.err);
+
+  // The dialogue's lines on standard error quote the names; its transcript
+  // shows them as they are. Its output is kept under the staging name, which
+  // then stops the next run.
+  const auto kept = run_quillshift(dir.path(), {name}, "3\n\n\n");
+  EXPECT_EQ(1, kept.status);
+  EXPECT_NE(std::string::npos, kept.out.find("File Found: " + name + " [Microsoft SAMI]\n")) << kept.out;
+  EXPECT_EQ("The converted script was kept as " + shown + ".sm0': " + shown +
+                ".ssa' exists already and was not replaced.\n",
+            kept.err);
+  const auto blocked = run_quillshift(dir.path(), {name}, "3\n\n\n");
+  EXPECT_EQ(1, blocked.status);
+  EXPECT_EQ("Refusing to write " + shown + ".sm0': it exists already. Nothing was written.\n", blocked.err);
+  write_file(dir / "no\ncue.smi", "<SAMI>\r\n<BODY>\r\n<SYNC Time=1000>Hello\r\n</BODY>\r\n");
+  const auto lost = run_quillshift(dir.path(), {"no\ncue.smi"}, "3\n\n\n");
+  EXPECT_EQ(1, lost.status);
+  EXPECT_EQ("quillshift: 'no'$'\\n''cue.smi': no cue was written, though the script holds captions with text; "
+            "the output is kept\n",
+            lost.err);
+  const auto missing = run_quillshift(dir.path(), {"gh\x1bost"}, "");
+  EXPECT_EQ(1, missing.status);
+  EXPECT_TRUE(missing.out.ends_with("\nFile does not exist, or unable to determine file format.\n"));
+  EXPECT_EQ("quillshift: 'gh'$'\\033''ost': file not found, as named or with .smi, .rt, .ssa or .js "
+            "added: No such file or directory [53]\n",
+            missing.err);
+}
+
+// The report lines are the run's result: one that cannot be written stops
+// the run with status 1 and the reason, and no later file is converted. A
+// closed pipe is a write error like any other (SIGPIPE is ignored).
+TEST(OptionForm, AReportLineThatCannotBeWrittenStopsTheRun) {
+  const struct {
+    const char* stdout_kind;
+    const char* reason;
+  } cases[] = {{"/dev/full", "No space left on device"}, {"broken pipe", "Broken pipe"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stdout_kind);
+    TempDir dir;
+    write_file(dir / "a.smi", fixture("end_to_end/movie.smi"));
+    write_file(dir / "b.smi", fixture("end_to_end/movie.smi"));
+    RunOptions options;
+    options.stdout_kind = c.stdout_kind;
+    const std::string message = "quillshift: standard output: " + std::string(c.reason) + "\n";
+
+    const auto run = run_quillshift(dir.path(), {"--to", "ssa", "a.smi", "b.smi"}, "", options);
+    EXPECT_EQ(1, run.status) << "no death by SIGPIPE (141)";
+    EXPECT_EQ(message, run.err);
+    EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), read_file(dir / "a.ssa"));
+    EXPECT_EQ((std::vector<std::string>{"a.smi", "a.ssa", "b.smi"}), listing(dir.path()));
+
+    // Quiet, nothing is written there; the help and the version are.
+    EXPECT_EQ(0, run_quillshift(dir.path(), {"-q", "--to", "js", "a.smi"}, "", options).status);
+    for (const char* option : {"--help", "--version"}) {
+      const auto text = run_quillshift(dir.path(), {option}, "", options);
+      EXPECT_EQ(1, text.status) << option;
+      EXPECT_EQ(message, text.err) << option;
+    }
+  }
+}
+
 TEST(OptionForm, HelpVersionAndUsageErrors) {
   const struct {
     std::vector<std::string> args;

@@ -568,10 +568,11 @@ Text Files::check_new_output(std::string_view path) {
   ResolvedName r = resolve(path);
   if (!r.exists) return std::move(r.path);
   if (is_input(r.path)) {
-    throw Stop{1, "Refusing to write " + r.path +
+    throw Stop{1, "Refusing to write " + quoted_name(r.path) +
                       ": it is the input file being converted. Nothing was written."};
   }
-  throw Stop{1, "Refusing to write " + r.path + ": it exists already. Nothing was written."};
+  throw Stop{1,
+             "Refusing to write " + quoted_name(r.path) + ": it exists already. Nothing was written."};
 }
 
 void Files::check_final_output(std::string_view path) {

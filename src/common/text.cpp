@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/failure.h"
@@ -137,6 +138,59 @@ Text list_text(std::span<const std::string_view> items, std::string_view last_jo
     list.append(items[i]);
   }
   return list;
+}
+
+namespace {
+
+bool is_control_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+/// The C escape of a control byte: a letter where C has one, else three
+/// octal digits.
+void append_escape(Text& out, char c) {
+  out += '\\';
+  switch (c) {
+    case '\a': out += 'a'; return;
+    case '\b': out += 'b'; return;
+    case '\t': out += 't'; return;
+    case '\n': out += 'n'; return;
+    case '\v': out += 'v'; return;
+    case '\f': out += 'f'; return;
+    case '\r': out += 'r'; return;
+    default: break;
+  }
+  const auto byte = static_cast<unsigned char>(c);
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
+}  // namespace
+
+Text quoted_name(std::string_view name) {
+  if (std::find_if(name.begin(), name.end(), is_control_byte) == name.end()) return Text(name);
+  Text out = "'";
+  bool escaping = false;  // inside a $'...' run
+  for (const char c : name) {
+    if (is_control_byte(c)) {
+      if (!escaping) out += "'$'";
+      escaping = true;
+      append_escape(out, c);
+      continue;
+    }
+    if (c == '\'') {
+      // Ends the quoted part (or the $'...' run) and opens the next.
+      out += "'\\''";
+    } else {
+      if (escaping) out += "''";
+      out += c;
+    }
+    escaping = false;
+  }
+  out += '\'';
+  return out;
 }
 
 }  // namespace qs

@@ -116,6 +116,14 @@ void append_text(Text& text, std::string_view piece);
 /// Joins the pieces; a result over 32,767 bytes is failure 5.
 Text join_text(std::initializer_list<std::string_view> pieces);
 
+/// `name` as a message shows a file name: unchanged when it holds no
+/// control byte (below 0x20, and 0x7F), else quoted as a shell reads it
+/// back, in the form `ls` shows it by default: the name between single
+/// quotes, each run of control bytes as $'...' with C escapes (\n, \t, \033,
+/// \177...), a quote as '\''. "a<LF>b.smi" is shown as 'a'$'\n''b.smi'.
+/// Other bytes, UTF-8 included, are kept as they are.
+Text quoted_name(std::string_view name);
+
 /// A text of `count` blanks.
 Text blanks(std::size_t count);
 /// `items` as a list in words: "a", "a or b", "a, b or c" with `last_joint`

@@ -11,6 +11,9 @@ namespace qs {
 namespace {
 
 using testing::expect_failure;
+using testing::run_command;
+using testing::TempDir;
+using testing::write_file;
 
 TEST(Texts, CutsCountFromOneAndRefuseNegativeLengths) {
   EXPECT_EQ("bc", mid_text("abcd", 2, 2));
@@ -103,6 +106,61 @@ TEST(Texts, ListsInWords) {
   EXPECT_EQ("sami", list_text(Items{"sami"}, "or"));
   EXPECT_EQ("sami and realtext", list_text(Items{"sami", "realtext"}, "and"));
   EXPECT_EQ(".smi, .rt, .ssa or .js", list_text(Items{".smi", ".rt", ".ssa", ".js"}, "or"));
+}
+
+TEST(Texts, NamesWithControlBytesAreQuotedAsTheShellReadsThem) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"movie.smi", "movie.smi"},
+      {"my odd 'name' $(x).smi", "my odd 'name' $(x).smi"},  // no control byte: as it is
+      {"\xED\x8C\x8C\xEB\x8F\x84.smi", "\xED\x8C\x8C\xEB\x8F\x84.smi"},
+      {"", ""},
+      {"a\nb.smi", "'a'$'\\n''b.smi'"},
+      {"\tstart", "''$'\\t''start'"},
+      {"end\n", "'end'$'\\n'"},
+      {"two\r\n", "'two'$'\\r\\n'"},
+      {"esc\x1b[31m", "'esc'$'\\033''[31m'"},
+      {"del\x7f", "'del'$'\\177'"},
+      {"x\x01y\x1fz", "'x'$'\\001''y'$'\\037''z'"},
+      {"\a\b\v\f", "''$'\\a\\b\\v\\f'"},
+      {"a'b\tc", "'a'\\''b'$'\\t''c'"},
+      {"\t'x", "''$'\\t'\\''x'"},
+      {"it's\n", "'it'\\''s'$'\\n'"},
+      {"\n'\n", "''$'\\n'\\'''$'\\n'"},
+      {"\xED\x8C\x8C\n\xEB\x8F\x84", "'\xED\x8C\x8C'$'\\n''\xEB\x8F\x84'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, quoted_name(c.name)) << c.shown;
+
+  // bash reads every quoted form back as the name: the table's, and names
+  // of random bytes with control bytes, quotes and backslashes among them.
+  std::vector<std::string> names;
+  for (const auto& c : cases) {
+    if (!c.name.empty()) names.push_back(c.name);
+  }
+  std::mt19937 random(7U);
+  const std::string usual = "ab.'\"\\$ \n\t\x1b\x7f\x01\xc3\xa9";
+  for (int round = 0; round < 300; ++round) {
+    std::string name;
+    for (std::size_t n = 1 + random() % 12; n > 0; --n) {
+      name += random() % 4 == 0 ? static_cast<char>(1 + random() % 255) : usual[random() % usual.size()];
+    }
+    names.push_back(name);
+  }
+  // A name shown bare is given a line end, so that the script quotes it too.
+  std::string script = "printf '%s\\0'";
+  std::string expected;
+  for (std::string& name : names) {
+    if (quoted_name(name) == name) name += '\n';
+    script += " " + quoted_name(name);
+    expected += name + '\0';
+  }
+  TempDir dir;
+  write_file(dir / "names.sh", script + "\n");
+  int status = -1;
+  EXPECT_EQ(expected, run_command("bash " + dir / "names.sh", &status));
+  EXPECT_EQ(0, status);
 }
 
 TEST(Dates, MonthDayYear) {

@@ -182,7 +182,7 @@ int converse(ConversionState& state, std::string_view command_line, RunNotes& no
   }
   if (!convert(state, *input)) {
     notes.problem = kCaptionsLost;
-    console.report("quillshift: " + notes.given_name + ": " + notes.problem);
+    console.report("quillshift: " + quoted_name(notes.given_name) + ": " + notes.problem);
     return kStatusStopped;
   }
 
@@ -202,7 +202,7 @@ int run_conversion(ConversionState& state, std::string_view command_line, Text& 
   const auto trap = [&](const Failure& failure) {
     handle_failure(state, failure);
     notes.problem = failure_reason(state, failure);
-    state.console.report("quillshift: " + notes.given_name + ": " + notes.problem);
+    state.console.report("quillshift: " + quoted_name(notes.given_name) + ": " + notes.problem);
   };
   try {
     try {

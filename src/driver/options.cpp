@@ -7,7 +7,9 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -303,21 +305,22 @@ class OutputClaims {
       std::optional<NameKey> key = Files::name_key(resolved.path);
       if (key) {
         if (const auto claim = claims_.find(*key); claim != claims_.end()) {
-          throw Stop{1, resolved.path + " is the output of " + claim->second +
-                            " as well; nothing written"};
+          throw Stop{1, quoted_name(resolved.path) + " is the output of " +
+                            quoted_name(claim->second) + " as well; nothing written"};
         }
         keys.push_back(std::move(*key));
       }
       if (!resolved.exists) continue;
       if (files.is_input(resolved.path)) {
-        throw Stop{1, resolved.path + " is the file being converted; nothing written"};
+        throw Stop{1, quoted_name(resolved.path) + " is the file being converted; nothing written"};
       }
       if (!force_) {
-        throw Stop{1, resolved.path + " exists already; nothing written (--force replaces it)"};
+        throw Stop{1, quoted_name(resolved.path) +
+                          " exists already; nothing written (--force replaces it)"};
       }
       struct stat st{};
       if (lstat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        throw Stop{1, resolved.path + " is a directory; nothing written"};
+        throw Stop{1, quoted_name(resolved.path) + " is a directory; nothing written"};
       }
     }
     for (NameKey& key : keys) claims_.emplace(std::move(key), file);
@@ -328,7 +331,40 @@ class OutputClaims {
   std::map<NameKey, Text> claims_;
 };
 
-int convert_files(const CommandLine& command_line) {
+/// Standard output of the option form, whose lines are what the run tells:
+/// one that cannot be written (a full disk, a closed pipe: SIGPIPE is
+/// ignored) is told on standard error, once, and the run ends with status 1.
+class ReportOutput {
+ public:
+  /// Writes `text` and flushes it; false when it, or an earlier text, could
+  /// not be written.
+  bool write(std::string_view text) {
+    if (failed_) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return true;
+    return fail();
+  }
+  bool write_line(std::string line) { return write(line.append("\n")); }
+
+  /// The exit status of a run that ends with `status`, once standard output
+  /// is closed: a failure that only the close reports counts too.
+  int finish(int status) {
+    if (!failed_ && std::fclose(stdout) != 0) fail();
+    return failed_ ? 1 : status;
+  }
+
+ private:
+  bool fail() {
+    const int error = errno;
+    failed_ = true;
+    put_line(stderr, std::string("quillshift: standard output: ") + std::strerror(error));
+    return false;
+  }
+
+  bool failed_ = false;
+};
+
+int convert_files(const CommandLine& command_line, ReportOutput& out) {
   int status = 0;
   // One index of the directories' names for the whole call: a directory of
   // many inputs is listed once.
@@ -347,19 +383,19 @@ int convert_files(const CommandLine& command_line) {
     Text problem;
     const int run_status = run_conversion(state, file, problem);
     if (files.replaced_input_bytes()) {
-      put_line(stderr, "quillshift: " + file + ": some bytes are not " + command_line.input_charset +
-                           "; each was written as U+FFFD");
+      put_line(stderr, "quillshift: " + quoted_name(file) + ": some bytes are not " +
+                           command_line.input_charset + "; each was written as U+FFFD");
     }
     if (run_status == 0 && problem.empty()) {
       if (command_line.quiet) continue;
-      std::string line = file + " ->";
+      std::string line = quoted_name(file) + " ->";
       for (std::size_t i = 0; i < files.written().size(); ++i) {
         line += i == 0 ? " " : ", ";
-        line += files.written()[i];
+        line += quoted_name(files.written()[i]);
       }
-      put_line(stdout, line);
+      if (!out.write_line(std::move(line))) return 1;
     } else {
-      put_line(stderr, "quillshift: " + file + ": " + problem);
+      put_line(stderr, "quillshift: " + quoted_name(file) + ": " + problem);
       status = 1;
     }
   }
@@ -573,6 +609,30 @@ std::string formats_help() {
   return lines;
 }
 
+/// The examples: a command line, then what it does, on the next line when
+/// the command reaches the 26th column.
+std::string examples_help() {
+  static constexpr std::pair<std::string_view, std::string_view> kExamples[] = {
+      {"quillshift movie", "ask, then convert movie.smi (or .rt, .ssa, .js)"},
+      {"quillshift --to ssa --play-res-y 480 *.smi",
+       "each .smi file here into SSA, at a Play Res Y of 480"},
+      {"quillshift --to ssa --class ENCC movie.smi",
+       "only the paragraphs of class ENCC: one language"},
+      {"quillshift --to sami --from-charset CP949 movie.smi",
+       "a script saved in CP949, into UTF-8"},
+      {"quillshift --to ssa -f *.smi", "convert again, replacing the .ssa files"},
+  };
+  std::string lines;
+  for (const auto& [command, what] : kExamples) {
+    if (command.size() + 2 < 26) {
+      lines += help_line(command, what);
+    } else {
+      lines.append("  ").append(command).append("\n").append(27, ' ').append(what).append("\n");
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 Text usage_text() {
@@ -608,14 +668,12 @@ the content.
 
 Exit status:
   0  every file was converted (the dialogue: CONVERSION COMPLETE)
-  1  a file was not converted, or its output got none of its captions
+  1  a file was not converted or its output got none of its captions, or
+     standard output could not be written
   2  the command line was wrong; nothing was converted
 
 Examples:
-  quillshift movie                 ask, then convert movie.smi (or .rt, .ssa, .js)
-  quillshift --to ssa --play-res-y 480 *.smi
-  quillshift --to ssa -f *.smi     convert again, replacing the .ssa files
-)";
+)" + examples_help();
 }
 
 Text version_text() { return Text(kProgramVersionLine); }
@@ -624,17 +682,19 @@ int run_command_line(const CommandLine& command_line) {
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
     case CommandLine::Action::kVersion: {
-      const Text text =
-          command_line.action == CommandLine::Action::kHelp ? usage_text() : version_text();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      ReportOutput out;
+      out.write(command_line.action == CommandLine::Action::kHelp ? usage_text() : version_text());
+      return out.finish(0);
     }
     case CommandLine::Action::kUsageError:
       put_line(stderr, "quillshift: " + command_line.error);
       put_line(stderr, "Try 'quillshift --help'.");
       return kStatusUsage;
-    case CommandLine::Action::kConvert:
-      return convert_files(command_line);
+    case CommandLine::Action::kConvert: {
+      ReportOutput out;
+      const int status = convert_files(command_line, out);
+      return out.finish(status);
+    }
     case CommandLine::Action::kDialogue:
       break;
   }

@@ -1,6 +1,8 @@
 #include "driver/options.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "driver/driver.h"
 #include "support/testing.h"
@@ -59,6 +61,48 @@ TEST(Options, HelpAndVersion) {
     EXPECT_TRUE(contains(help, name)) << name;
   }
   EXPECT_EQ("quillshift 1.30\n", version_text());
+}
+
+// The help fits a terminal of 80 columns, and each of its examples is a
+// command line that the program takes: among them the reading options.
+TEST(Options, HelpLinesFitAndItsExamplesAreTaken) {
+  const Text help = usage_text();
+  std::size_t start = 0;
+  while (start < help.size()) {
+    const std::size_t end = help.find('\n', start);
+    ASSERT_NE(Text::npos, end);
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+  const std::size_t examples = help.find("\nExamples:\n");
+  ASSERT_NE(Text::npos, examples);
+  std::vector<std::vector<std::string>> commands;
+  for (std::size_t at = help.find("\n  quillshift ", examples); at != Text::npos;
+       at = help.find("\n  quillshift ", at + 1)) {
+    // The command ends at the line's end or at the blanks before its note.
+    const std::string line = help.substr(at + 3, help.find('\n', at + 1) - at - 3);
+    std::vector<std::string> words;
+    std::size_t word = 0;
+    while (word < line.size() && line[word] != ' ') {
+      const std::size_t blank = std::min(line.find(' ', word), line.size());
+      words.push_back(line.substr(word, blank - word));
+      word = blank + 1;
+    }
+    commands.push_back(std::vector<std::string>(words.begin() + 1, words.end()));
+  }
+  std::set<std::string> options;
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.empty() ? "" : command.back());
+    const CommandLine line = parse(command);
+    EXPECT_TRUE(line.action == Action::kConvert || line.action == Action::kDialogue) << line.error;
+    for (const std::string& word : command) {
+      if (word.starts_with("--")) options.insert(word);
+    }
+  }
+  EXPECT_GE(commands.size(), 4u);
+  for (const char* option : {"--to", "--play-res-y", "--class", "--from-charset"}) {
+    EXPECT_EQ(1u, options.count(option)) << option;
+  }
 }
 
 TEST(Options, ConversionFormatsSettingsAndFiles) {

@@ -39,7 +39,7 @@ constexpr Setting kSsaSettings[] = {
 constexpr Setting kJacosubSettings[] = {
     {"TimeRes (default is 100): ", "time-res", "N", "TimeRes of the script", Kind::kNumber, 100,
      "100", &Settings::jacosub_time_res, nullptr},
-    {"Shift (default is 0): ", "shift", "N", "Shift of every cue", Kind::kNumber, 0, "0",
+    {"Shift (default is 0): ", "shift", "N", "Shift of the script", Kind::kNumber, 0, "0",
      &Settings::jacosub_shift, nullptr},
 };
 

@@ -37,24 +37,25 @@ void rename_staged_outputs(const OutputJob& job, std::span<const OutputFileName>
     if (result == RenameResult::kRenamed) continue;
     if (result == RenameResult::kOldKept) {
       if (old_kept.empty()) {
-        old_kept = final_name + " was written, but the output it replaces in another letter case "
-                   "could not be removed (" + error + ").";
+        old_kept = quoted_name(final_name) +
+                   " was written, but the output it replaces in another letter case could not be "
+                   "removed (" + error + ").";
       }
       continue;
     }
     // This file and those after it keep their staging names.
     std::vector<Text> kept_names;
     for (std::size_t k = i; k < files.size(); ++k) {
-      kept_names.push_back(staged_output_path(job, files[k]));
+      kept_names.push_back(quoted_name(staged_output_path(job, files[k])));
     }
     const std::vector<std::string_view> kept_views(kept_names.begin(), kept_names.end());
     const Text kept = list_text(kept_views, "and");
     if (result == RenameResult::kTargetExists) {
-      throw Stop{1, "The converted script was kept as " + kept + ": " + final_name +
+      throw Stop{1, "The converted script was kept as " + kept + ": " + quoted_name(final_name) +
                         " exists already and was not replaced."};
     }
     throw Stop{1, "The converted script was kept as " + kept + ": it could not be renamed to " +
-                      final_name + " (" + error + ")."};
+                      quoted_name(final_name) + " (" + error + ")."};
   }
   if (!old_kept.empty()) throw Stop{1, old_kept};
 }

@@ -56,6 +56,19 @@ Text duration_text(const OutputJob& job) {
   return {};
 }
 
+/// `cue`'s start and end (0 where the script gives none) in milliseconds at
+/// the script's speed. compat: times are scaled by the script's Timer,
+/// truncated to whole milliseconds.
+OutputTimes scaled_times(const OutputJob& job, const Cue& cue) {
+  OutputTimes times{cue.start, cue.end_given ? cue.end : 0};
+  const std::optional<float> timer = job.script.timer_factor;
+  if (timer && *timer > 0) {
+    times.start = std::trunc(times.start * *timer);
+    times.end = std::trunc(times.end * *timer);
+  }
+  return times;
+}
+
 }  // namespace
 
 void write_realtext_header(const OutputJob& job) {
@@ -84,15 +97,7 @@ bool write_realtext_cue(const OutputJob& job, const Cue& cue) {
   if (cue.markup == Markup::kSamiTags && blanks_the_screen(text, false)) text.assign(1, ' ');
 
   // A caption that ends where the next starts is written without an end.
-  float start_ms = cue.start;
-  float end_ms = cue.end_given ? cue.end : 0;
-  const std::optional<float> timer = job.script.timer_factor;
-  if (timer && *timer > 0) {
-    // compat: times are scaled by the script's Timer, truncated to whole
-    // milliseconds.
-    start_ms = std::trunc(start_ms * *timer);
-    end_ms = std::trunc(end_ms * *timer);
-  }
+  const auto [start_ms, end_ms] = scaled_times(job, cue);
 
   // From here on the times are seconds, not truncated.
   const float offset = job.settings.offset_seconds;
@@ -127,13 +132,7 @@ bool write_realtext_cue(const OutputJob& job, const Cue& cue) {
 
 OutputTimes realtext_output_times(const OutputJob& job, const Cue& cue) {
   // The times of write_realtext_cue: an end of 0 is none and stays 0.
-  float start_ms = cue.start;
-  float end_ms = cue.end_given ? cue.end : 0;
-  const std::optional<float> timer = job.script.timer_factor;
-  if (timer && *timer > 0) {
-    start_ms = std::trunc(start_ms * *timer);
-    end_ms = std::trunc(end_ms * *timer);
-  }
+  const auto [start_ms, end_ms] = scaled_times(job, cue);
   const float offset = job.settings.offset_seconds;
   return {start_ms / 1000 + offset, end_ms != 0 ? end_ms / 1000 + offset : 0};
 }

@@ -392,7 +392,13 @@ SsaTimes parse_ssa_times(const SsaEventFields& fields) {
   return SsaTimes{ssa_time(fields.start, fields.clock_times), ssa_time(fields.end, fields.clock_times)};
 }
 
-void read_ssa_events(Files& files, CueSink& sink) {
+namespace {
+
+/// Every event line of the script as one cue, in file order, its fields
+/// cut in the order of the [Events] Format line; with its text only when
+/// `kWithText`.
+template <bool kWithText>
+void read_events(Files& files, CueSink& sink) {
   files.rewind_input();
   LineReader& input = files.input();
   Cue cue;
@@ -407,7 +413,8 @@ void read_ssa_events(Files& files, CueSink& sink) {
       format.read(line);
       continue;
     }
-    const SsaEventFields fields = cut_ssa_event_line(line, key, format.order());
+    const SsaEventFields fields = kWithText ? cut_ssa_event_line(line, key, format.order())
+                                            : cut_ssa_event_times(line, key, format.order());
     cue.start = ssa_time(fields.start, fields.clock_times);
     cue.end = ssa_time(fields.end, fields.clock_times);
     cue.text = fields.text;
@@ -415,22 +422,10 @@ void read_ssa_events(Files& files, CueSink& sink) {
   }
 }
 
-void read_ssa_event_times(Files& files, CueSink& sink) {
-  files.rewind_input();
-  LineReader& input = files.input();
-  Cue cue;
-  cue.end_given = true;
-  cue.markup = Markup::kSsaOverrides;
-  std::string_view line;
-  while (!input.at_end()) {
-    input.read_line(line);
-    const std::size_t key = ssa_event_key(line);
-    if (key == 0) continue;
-    const SsaTimes times = parse_ssa_times(cut_ssa_event_times(line, key));
-    cue.start = times.start;
-    cue.end = times.end;
-    sink.put(cue);
-  }
-}
+}  // namespace
+
+void read_ssa_events(Files& files, CueSink& sink) { read_events<true>(files, sink); }
+
+void read_ssa_event_times(Files& files, CueSink& sink) { read_events<false>(files, sink); }
 
 }  // namespace qs

@@ -457,18 +457,30 @@ TEST(read_ssa_events, hands_every_event_line_in_file_order) {
       {"v4 key further on", 9050, 10000, true, 0},
   };
   for (const bool times_only : {false, true}) {
-  SCOPED_TRACE(times_only ? "times" : "events");
-  const std::vector<Recorded> recorded =
-      read_events(script, times_only ? read_ssa_event_times : read_ssa_events);
-  ASSERT_EQ(expected.size(), recorded.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(times_only ? "" : expected[i].text, recorded[i].text);
-    EXPECT_EQ(expected[i].start, recorded[i].start);
-    EXPECT_EQ(expected[i].end, recorded[i].end);
-    // SSA gives every event its end.
-    EXPECT_EQ(expected[i].end_given, recorded[i].end_given);
-    EXPECT_EQ(expected[i].end_failure, recorded[i].end_failure);
+    SCOPED_TRACE(times_only ? "times" : "events");
+    const std::vector<Recorded> recorded =
+        read_events(script, times_only ? read_ssa_event_times : read_ssa_events);
+    ASSERT_EQ(expected.size(), recorded.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(times_only ? "" : expected[i].text, recorded[i].text);
+      EXPECT_EQ(expected[i].start, recorded[i].start);
+      EXPECT_EQ(expected[i].end, recorded[i].end);
+      // SSA gives every event its end.
+      EXPECT_EQ(expected[i].end_given, recorded[i].end_given);
+      EXPECT_EQ(expected[i].end_failure, recorded[i].end_failure);
+    }
   }
+  // The times alone follow the [Events] Format line's order too.
+  const std::string reordered =
+      "[Events]\nFormat: End, Start, Text\nDialogue: 0:00:04.00,0:00:01.00,Both\n"
+      "Dialogue: 0:00:03.00,0:00:02.00,ends later\n";
+  for (const auto reader : {read_ssa_event_times, read_ssa_events}) {
+    const std::vector<Recorded> recorded = read_events(reordered, reader);
+    ASSERT_EQ(2u, recorded.size());
+    EXPECT_EQ(1000, recorded[0].start);
+    EXPECT_EQ(4000, recorded[0].end);
+    EXPECT_EQ(2000, recorded[1].start);
+    EXPECT_EQ(3000, recorded[1].end);
   }
 }
 
