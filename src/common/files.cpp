@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -520,9 +521,24 @@ std::optional<NameKey> Files::name_key(std::string_view resolved) {
 
 void Files::open_input(std::string_view path) {
   close_input();
+  if (standard_input_copy_ >= 0 && path == kStandardInputName) {
+    UniqueFd fd(fcntl(standard_input_copy_, F_DUPFD_CLOEXEC, 0));
+    if (fd.get() < 0) fail_errno(errno);
+    // The copy shares its file offset with every duplicate: each reading
+    // pass begins at the start anyway.
+    if (lseek(fd.get(), 0, SEEK_SET) != 0) fail_errno(errno);
+    open_input_fd(fd.release(), Text(path));
+    return;
+  }
   const ResolvedName r = resolve(path);
   UniqueFd fd(open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) fail_errno(errno);
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  open_input_fd(fd.release(), r.path);
+}
+
+void Files::open_input_fd(int input_fd, const Text& name) {
+  UniqueFd fd(input_fd);
   struct stat st{};
   if (fstat(fd.get(), &st) != 0) fail_errno(errno);
   if (!S_ISREG(st.st_mode)) {
@@ -530,10 +546,9 @@ void Files::open_input(std::string_view path) {
     // several times over and must be an ordinary file.
     throw Failure{failure::kPathAccess, S_ISDIR(st.st_mode) ? EISDIR : 0};
   }
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   input_ = std::make_unique<LineReader>(fd.get(), input_charset_);
   input_fd_ = fd.release();
-  input_name_ = r.path;
+  input_name_ = name;
   have_input_identity_ = true;
   input_device_ = st.st_dev;
   input_inode_ = st.st_ino;
@@ -589,6 +604,15 @@ void Files::create_output(int channel, std::string_view path) {
     throw Failure{failure::kBadFileName};
   }
   close_output(channel);
+  if (to_standard_output_ && channel == channel::kOutput) {
+    UniqueFd fd(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (fd.get() < 0) fail_errno(errno);
+    std::FILE* file = fdopen(fd.get(), "wb");
+    if (file == nullptr) fail_errno(errno);
+    fd.release();
+    outputs_[0] = std::make_unique<OutputFile>(file, Text("standard output"));
+    return;
+  }
   Text resolved = check_new_output(path);
   std::unique_ptr<std::FILE, FileCloser> file(create_new_file(resolved));
   names_->added(resolved);
@@ -705,6 +729,36 @@ RenameResult Files::rename_output(std::string_view from, std::string_view to, Te
     names_->removed(target.path);
   }
   return RenameResult::kRenamed;
+}
+
+int copy_standard_input() {
+  const char* directory = std::getenv("TMPDIR");
+  std::string name = directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
+  if (name.back() != '/') name += '/';
+  name += "quillshift-stdin-XXXXXX";
+  UniqueFd fd(mkostemp(name.data(), O_CLOEXEC));
+  if (fd.get() < 0) fail_errno(errno);
+  // Nothing but this process can reach it from now on, and nothing is left
+  // behind, however the run ends.
+  if (unlink(name.c_str()) != 0) fail_errno(errno);
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, block.data(), block.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(errno);
+    }
+    for (ssize_t at = 0; at < n;) {
+      const ssize_t w = write(fd.get(), block.data() + at, static_cast<std::size_t>(n - at));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        fail_errno(errno);
+      }
+      at += w;
+    }
+  }
+  return fd.release();
 }
 
 }  // namespace qs

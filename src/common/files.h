@@ -370,6 +370,18 @@ class Files {
   /// (a case variant of `to` counts as existing). `error` receives the
   /// operating system's message when the result is kFailed.
   RenameResult rename_no_replace(std::string_view from, std::string_view to, Text& error);
+  /// The name under which open_input opens the script that standard input
+  /// held, as the option form's "-" names it.
+  static constexpr std::string_view kStandardInputName = "-";
+  /// open_input(kStandardInputName) opens the private copy `fd` (see
+  /// copy_standard_input, owned by the caller) from its start: a pipe's
+  /// script is read in several passes as a file's is.
+  void read_standard_input_from(int fd) { standard_input_copy_ = fd; }
+  /// Channel 2 writes to standard output (the option form's "-o -") in
+  /// place of a file: nothing is created on disk, and the final rename has
+  /// nothing to do.
+  void write_output_to_standard_output(bool yes) { to_standard_output_ = yes; }
+  bool writes_standard_output() const { return to_standard_output_; }
   /// Whether the final renames replace existing outputs (--force).
   void replace_outputs(bool replace) { replace_outputs_ = replace; }
   bool replaces_outputs() const { return replace_outputs_; }
@@ -400,9 +412,14 @@ class Files {
   /// Closes the input, keeping what it tells of its bytes.
   void drop_input() noexcept;
 
+  /// Opens `fd` (owned by the input from now on) as channel 1 under `name`.
+  void open_input_fd(int fd, const Text& name);
+
   std::unique_ptr<NameIndex> own_names_;
   NameIndex* names_;
   bool replace_outputs_ = false;
+  int standard_input_copy_ = -1;
+  bool to_standard_output_ = false;
   std::unique_ptr<LineReader> input_;
   Text input_charset_;
   bool replaced_input_bytes_ = false;
@@ -414,6 +431,13 @@ class Files {
   ino_t input_inode_ = 0;
   std::vector<Text> written_;
 };
+
+/// Copies all of standard input into a new private file made with mkstemp
+/// in $TMPDIR (or /tmp) and removed from its directory at once, and returns
+/// it open for reading and writing, so that it is gone with the process.
+/// Read in blocks: memory does not grow with the script. Every
+/// operating-system error becomes a failure.
+int copy_standard_input();
 
 /// The failure number for an operating-system error number.
 int failure_for_errno(int error);

@@ -51,6 +51,13 @@ struct ConversionState {
   /// anything is written: it stops the run (Stop) to refuse them. Empty in
   /// the dialogue.
   std::function<void(Files&, std::span<const Text> final_names)> check_outputs;
+  /// The option form's name for the output (-o PATH): the final name of its
+  /// file, its staging files beside it named from PATH's stem. Empty for the
+  /// usual names.
+  Text named_output;
+  /// The option form's directory for the outputs (--output-dir), where they
+  /// take their usual names; empty for the input's own directory.
+  Text output_directory;
 };
 
 /// Sets the start-up defaults.

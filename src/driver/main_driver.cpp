@@ -49,6 +49,34 @@ class WritingSink final : public CueSink {
   bool wrote_cue_ = false;
 };
 
+/// The names of the outputs: beside the input, in the directory the command
+/// line names, or the one output it names (whose file takes no copy suffix:
+/// its name is as given). A named output's stem is its name without the
+/// extension of its last component, in its directory.
+OutputJob place_outputs(ConversionState& state, const ScriptInfo& script) {
+  Text stem = state.output_stem;
+  Text base_name = state.output_base_name;
+  std::string_view copy_suffix = state.input_format == state.output_format ? "-1" : "";
+  if (!state.named_output.empty()) {
+    const std::string_view path = state.named_output;
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    // A leading "." begins a name, not an extension.
+    const std::size_t end = dot != std::string_view::npos && dot > start ? dot : path.size();
+    stem = Text(path.substr(0, end));
+    base_name = Text(path.substr(start, end - start));
+    copy_suffix = "";
+  } else if (!state.output_directory.empty()) {
+    stem = state.output_directory;
+    if (stem.back() != '/') stem += '/';
+    stem += base_name;
+  }
+  return OutputJob{state.files, script,      state.settings,
+                   stem,        base_name,   copy_suffix,
+                   state.named_output};
+}
+
 /// The conversion of an input that has a reader, in the order its row
 /// gives: the menu, the header and the prompts, the length, then the
 /// output's header, every cue and its trailer. An output that shows one
@@ -73,12 +101,7 @@ bool convert(ConversionState& state, const Format& input) {
   if (output == nullptr || output->writer == nullptr) throw Failure{failure::kBadArgument};
 
   ScriptInfo script;
-  const OutputJob job{state.files,
-                      script,
-                      state.settings,
-                      state.output_stem,
-                      state.output_base_name,
-                      state.input_format == state.output_format ? "-1" : ""};
+  const OutputJob job = place_outputs(state, script);
   const FormatWriter& writer = *output->writer;
   if (state.check_outputs) {
     std::vector<Text> final_names;

@@ -6,7 +6,9 @@
 
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,11 @@ constexpr int kOptionTo = 256;
 constexpr int kFirstSettingOption = 257;
 /// The options of the reading take the ids from here on, in table order.
 constexpr int kFirstReadingOption = 512;
+constexpr int kOptionOutputDir = 1024;
+
+/// The name that stands for standard input as a FILE and for standard
+/// output as -o's PATH.
+constexpr std::string_view kStandardStream = "-";
 
 /// Why `value` cannot be an option's value at all; empty when it can.
 std::string refuse_any_value(std::string_view value) {
@@ -127,15 +134,24 @@ constexpr OptionRow kOptionRows[] = {
      "is replaced, not what it points to)\n"},
     {"help", 'h', 'h', nullptr, "display this help and exit\n"},
     {"version", 'V', 'V', nullptr, "output version information and exit\n"},
+    {"output", 'o', 'o', "PATH",
+     "write the one FILE's output as PATH; - for standard\n"
+     "output (realtext: PATH is the .smil, and the\n"
+     "captions take its stem with .rt)\n"},
+    {"output-dir", 0, kOptionOutputDir, "DIR",
+     "write each output into DIR (which exists), under\n"
+     "its usual name\n"},
 };
 
 /// getopt_long's short options: ":" (a missing value is told apart), then
-/// each short option.
+/// each short option, with ":" after one that takes a value.
 const std::string& short_options() {
   static const std::string options = [] {
     std::string list = ":";
     for (const OptionRow& row : kOptionRows) {
-      if (row.short_name != 0) list.push_back(row.short_name);
+      if (row.short_name == 0) continue;
+      list.push_back(row.short_name);
+      if (row.value_name != nullptr) list.push_back(':');
     }
     return list;
   }();
@@ -364,8 +380,37 @@ class ReportOutput {
   bool failed_ = false;
 };
 
+/// How a FILE is named in the lines of the run.
+std::string file_name_for_lines(const Text& file) {
+  return file == kStandardStream ? "standard input" : quoted_name(file);
+}
+
+/// A private copy of standard input, read once for the FILE "-".
+class StandardInputCopy {
+ public:
+  ~StandardInputCopy() {
+    if (fd_ >= 0) close(fd_);
+  }
+  /// The copy, made on the first call; Failure when standard input cannot
+  /// be read or the copy written.
+  int fd() {
+    if (fd_ < 0) fd_ = copy_standard_input();
+    return fd_;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 int convert_files(const CommandLine& command_line, ReportOutput& out) {
   int status = 0;
+  // Standard output carries a script: the report lines go to standard error.
+  const bool script_on_stdout =
+      command_line.output == kStandardStream ||
+      (command_line.output.empty() &&
+       std::find(command_line.files.begin(), command_line.files.end(), kStandardStream) !=
+           command_line.files.end());
+  StandardInputCopy standard_input;
   // One index of the directories' names for the whole call: a directory of
   // many inputs is listed once.
   NameIndex names;
@@ -377,25 +422,45 @@ int convert_files(const CommandLine& command_line, ReportOutput& out) {
     files.read_inputs_in(command_line.input_charset);
     ConversionState state(console, files);
     state.reading = command_line.reading;
-    state.check_outputs = [&](Files& in, std::span<const Text> final_names) {
-      claims.check(file, in, final_names);
-    };
+    const bool to_stdout = command_line.output == kStandardStream ||
+                           (file == kStandardStream && command_line.output.empty());
+    files.write_output_to_standard_output(to_stdout);
+    if (!to_stdout) {
+      state.named_output = command_line.output;
+      state.output_directory = command_line.output_directory;
+      state.check_outputs = [&](Files& in, std::span<const Text> final_names) {
+        claims.check(file, in, final_names);
+      };
+    }
     Text problem;
-    const int run_status = run_conversion(state, file, problem);
+    int run_status = 1;
+    try {
+      if (file == kStandardStream) files.read_standard_input_from(standard_input.fd());
+      run_status = run_conversion(state, file, problem);
+    } catch (const Failure& failure) {
+      problem = "standard input could not be copied: ";
+      problem += failure.system_error() != 0 ? std::strerror(failure.system_error())
+                                             : "failure " + std::to_string(failure.number());
+    }
     if (files.replaced_input_bytes()) {
-      put_line(stderr, "quillshift: " + quoted_name(file) + ": some bytes are not " +
+      put_line(stderr, "quillshift: " + file_name_for_lines(file) + ": some bytes are not " +
                            command_line.input_charset + "; each was written as U+FFFD");
     }
     if (run_status == 0 && problem.empty()) {
       if (command_line.quiet) continue;
-      std::string line = quoted_name(file) + " ->";
+      std::string line = file_name_for_lines(file) + " ->";
       for (std::size_t i = 0; i < files.written().size(); ++i) {
         line += i == 0 ? " " : ", ";
         line += quoted_name(files.written()[i]);
       }
-      if (!out.write_line(std::move(line))) return 1;
+      if (to_stdout) line += " standard output";
+      if (script_on_stdout) {
+        put_line(stderr, line);
+      } else if (!out.write_line(std::move(line))) {
+        return 1;
+      }
     } else {
-      put_line(stderr, "quillshift: " + quoted_name(file) + ": " + problem);
+      put_line(stderr, "quillshift: " + file_name_for_lines(file) + ": " + problem);
       status = 1;
     }
   }
@@ -419,6 +484,8 @@ CommandLine parse_command_line(int argc, char** argv) {
   const ReadingOption* reading_given = nullptr;  // the first
   bool quiet = false;
   bool force = false;
+  std::optional<Text> output_path;
+  std::optional<Text> output_directory;
   optind = 0;  // a full reset: the arguments may be read more than once
   opterr = 0;
   for (;;) {
@@ -437,6 +504,19 @@ CommandLine parse_command_line(int argc, char** argv) {
       case 'f':
         force = true;
         break;
+      case 'o':
+      case kOptionOutputDir: {
+        std::string why = refuse_any_value(optarg);
+        if (why.empty() && (optarg[0] == '\0' || (c == 'o' && std::string_view(optarg).ends_with('/')))) {
+          why = c == 'o' ? "give the name of a file" : "give the name of a directory";
+        }
+        if (!why.empty()) {
+          return usage_error("invalid value '" + std::string(optarg) + "' for option '" +
+                             long_name(c) + "': " + why);
+        }
+        (c == 'o' ? output_path : output_directory) = optarg;
+        break;
+      }
       case kOptionTo:
         output = parse_format(optarg);
         if (output == nullptr) {
@@ -480,6 +560,8 @@ CommandLine parse_command_line(int argc, char** argv) {
   if (output == nullptr) {
     if (quiet) return usage_error("option '--quiet' applies only with --to");
     if (force) return usage_error("option '--force' applies only with --to");
+    if (output_path) return usage_error("option '--output' applies only with --to");
+    if (output_directory) return usage_error("option '--output-dir' applies only with --to");
     if (!given.empty()) {
       return usage_error("option '" + setting_name(*given.front().first) + "' applies only with --to");
     }
@@ -507,11 +589,41 @@ CommandLine parse_command_line(int argc, char** argv) {
     }
   }
   if (files.empty()) return usage_error("no FILE to convert was given");
+  if (std::count(files.begin(), files.end(), kStandardStream) > 1) {
+    return usage_error("standard input ('-') can be read only once");
+  }
+  if (output_path && output_directory) {
+    return usage_error("options '--output' and '--output-dir' cannot be given together");
+  }
+  if (output_path && files.size() > 1) {
+    return usage_error("option '--output' names the output of one FILE, and " +
+                       std::to_string(files.size()) + " were given");
+  }
+  if (output_path && *output_path == kStandardStream && output->writer->files.size() > 1) {
+    return usage_error(std::string(output->names.front()) +
+                       " output is two files, the presentation and its captions: it cannot go "
+                       "to standard output");
+  }
+  if (output_path && output->writer->files.size() > 1) {
+    // The captions take PATH's stem and their own extension.
+    const std::string_view path = *output_path;
+    const OutputFileName& captions = output->writer->files.back();
+    if (lower_case(path.substr(path.size() - std::min(path.size(), captions.final_extension.size()))) ==
+        captions.final_extension) {
+      return usage_error("invalid value '" + *output_path + "' for option '--output': the captions take the name " +
+                         "with " + std::string(captions.final_extension) + ", give the presentation's");
+    }
+  }
+  if (output_directory && std::find(files.begin(), files.end(), kStandardStream) != files.end()) {
+    return usage_error("standard input ('-') has no name to write under in --output-dir (give -o PATH)");
+  }
 
   result.action = CommandLine::Action::kConvert;
   result.output_format = output->code;
   result.quiet = quiet;
   result.force = force;
+  result.output = output_path.value_or("");
+  result.output_directory = output_directory.value_or("");
   result.files = std::move(files);
   result.answers.emplace_back(menu_prompt(), std::to_string(menu_number(*output)));
   // The last of a repeated setting counts.
@@ -621,6 +733,10 @@ std::string examples_help() {
       {"quillshift --to sami --from-charset CP949 movie.smi",
        "a script saved in CP949, into UTF-8"},
       {"quillshift --to ssa -f *.smi", "convert again, replacing the .ssa files"},
+      {"quillshift --to rt -o web/film.smil movie.smi",
+       "web/film.smil, with the captions in web/film.rt"},
+      {"quillshift --to ssa --output-dir out *.smi", "the .ssa files into the folder out"},
+      {"quillshift --to ssa - < movie.smi > movie.ssa", "from standard input to standard output"},
   };
   std::string lines;
   for (const auto& [command, what] : kExamples) {
@@ -640,8 +756,9 @@ Text usage_text() {
   or:  quillshift --to FORMAT [SETTING]... FILE...
   or:  quillshift --help | --version
 Convert subtitle scripts between SAMI, RealText with SMIL, Sub Station Alpha
-and JACOsub. The output is written next to each input; no existing file is
-ever written into, and none is replaced but with --force.
+and JACOsub. The output is written next to each input (or where -o or
+--output-dir puts it); no existing file is ever written into, and none is
+replaced but with --force.
 
 With no option, FILE (all the arguments, joined by blanks) is converted by
 the dialogue: the name may leave out the extension, and the output format and
@@ -649,6 +766,9 @@ its settings are asked for. With --to, each FILE is converted without
 questions, exactly as the dialogue would with the settings as its answers;
 a FILE whose output exists already, or is written from an earlier FILE, is
 left alone with nothing written for it (--force replaces an existing one).
+A FILE - is read from standard input; its output goes to standard output
+unless -o names it. While standard output carries a script, the line of each
+converted file goes to standard error.
 
 Options:
 )" + options_help() +
@@ -691,6 +811,17 @@ int run_command_line(const CommandLine& command_line) {
       put_line(stderr, "Try 'quillshift --help'.");
       return kStatusUsage;
     case CommandLine::Action::kConvert: {
+      if (!command_line.output_directory.empty()) {
+        struct stat st{};
+        const std::string& directory = command_line.output_directory;
+        const int error = stat(directory.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        if (error != 0) {
+          put_line(stderr, "quillshift: output directory " + quoted_name(directory) + ": " +
+                               std::strerror(error));
+          put_line(stderr, "Try 'quillshift --help'.");
+          return kStatusUsage;
+        }
+      }
       ReportOutput out;
       const int status = convert_files(command_line, out);
       return out.finish(status);

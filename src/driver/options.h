@@ -30,7 +30,13 @@ struct CommandLine {
   /// kConvert: the character set every file is read from (--from-charset,
   /// iconv's name); empty to read the bytes as they are.
   Text input_charset;
-  /// kConvert: the files to convert, in order.
+  /// kConvert: the name of the one FILE's output (-o); "-" for standard
+  /// output; empty for the usual names.
+  Text output;
+  /// kConvert: the directory of every output (--output-dir); empty for the
+  /// input's own directory.
+  Text output_directory;
+  /// kConvert: the files to convert, in order; "-" is standard input.
   std::vector<Text> files;
   /// kUsageError: the message naming the option, without the program name.
   Text error;

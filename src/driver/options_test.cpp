@@ -56,7 +56,8 @@ TEST(Options, HelpAndVersion) {
   const Text help = usage_text();
   for (const char* name : {"--to", "--quiet", "--force", "--help", "--version", "--offset", "--video-ext",
                            "--video-width", "--video-height", "--timer", "--play-res-y",
-                           "--time-res", "--shift", "--class", "--from-charset", "Exit status",
+                           "--time-res", "--shift", "--class", "--from-charset", "--output", "--output-dir",
+                           "standard input", "Exit status",
                            "Examples"}) {
     EXPECT_TRUE(contains(help, name)) << name;
   }
@@ -202,11 +203,63 @@ TEST(Options, UsageErrorsNameTheOption) {
       {{"-fx", "--to", "ssa", "a"}, "invalid option -- 'x'"},
       {{"--to", "ssa"}, "no FILE to convert was given"},
       {{"--to", "ssa", "--"}, "no FILE to convert was given"},
+      {{"--to", "ssa", "-o", "out.ssa", "a", "b"},
+       "option '--output' names the output of one FILE, and 2 were given"},
+      {{"--to", "ssa", "-o", "-", "-", "a"}, "option '--output' names the output of one FILE, and 2 were given"},
+      {{"--to", "ssa", "-o", "x.ssa", "--output-dir", "d", "a"},
+       "options '--output' and '--output-dir' cannot be given together"},
+      {{"--to", "rt", "-o", "-", "a"},
+       "realtext output is two files, the presentation and its captions: it cannot go to standard output"},
+      {{"--to", "rt", "--output=x.RT", "a"},
+       "invalid value 'x.RT' for option '--output': the captions take the name with .rt, give the "
+       "presentation's"},
+      {{"--to", "ssa", "-", "a", "-"}, "standard input ('-') can be read only once"},
+      {{"--to", "ssa", "--output-dir=d", "a", "-"},
+       "standard input ('-') has no name to write under in --output-dir (give -o PATH)"},
+      {{"--to", "ssa", "-o", "", "a"}, "invalid value '' for option '--output': give the name of a file"},
+      {{"--to", "ssa", "-o", "subs/", "a"}, "invalid value 'subs/' for option '--output': give the name of a file"},
+      {{"--to", "ssa", "--output-dir", "", "a"},
+       "invalid value '' for option '--output-dir': give the name of a directory"},
+      {{"--to", "ssa", "a", "-o"}, "option '--output' requires an argument"},
+      {{"-o", "x.ssa", "a"}, "option '--output' applies only with --to"},
+      {{"--output-dir", "d", "a"}, "option '--output-dir' applies only with --to"},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse(c.args);
     EXPECT_EQ(Action::kUsageError, line.action) << c.error;
     EXPECT_EQ(c.error, line.error);
+  }
+}
+
+// Where the outputs go: a named output, standard output ("-"), another
+// directory; "-" as a FILE is standard input, with or without -o.
+TEST(Options, OutputPlacesAndStandardInput) {
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+    std::string directory;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{"--to", "ssa", "a"}, "", "", {"a"}},
+      {{"--to", "ssa", "-o", "out/b.ssa", "a"}, "out/b.ssa", "", {"a"}},
+      {{"--to", "ssa", "a", "--output=B.TXT"}, "B.TXT", "", {"a"}},
+      {{"--to", "rt", "-oweb/film.smil", "a"}, "web/film.smil", "", {"a"}},
+      {{"--to", "sami", "-qfo", "-", "a"}, "-", "", {"a"}},
+      {{"--to", "ssa", "-o", "-", "-"}, "-", "", {"-"}},
+      {{"--to", "ssa", "-"}, "", "", {"-"}},
+      {{"--to", "ssa", "a", "-", "b"}, "", "", {"a", "-", "b"}},
+      {{"--to", "js", "-o", "x.js", "--", "-"}, "x.js", "", {"-"}},
+      {{"--to", "ssa", "--output-dir", "out", "a", "b"}, "", "out", {"a", "b"}},
+      {{"--to", "ssa", "--output-dir=/no/such/dir", "a"}, "", "/no/such/dir", {"a"}},  // looked at when run
+      {{"--to", "ssa", "--output-dir=a", "--output-dir=b", "a"}, "", "b", {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output + " " + c.directory);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(Action::kConvert, line.action) << line.error;
+    EXPECT_EQ(c.output, line.output);
+    EXPECT_EQ(c.directory, line.output_directory);
+    EXPECT_EQ(c.files, line.files);
   }
 }
 

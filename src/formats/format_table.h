@@ -71,6 +71,10 @@ struct OutputJob {
   Text base_name;
   /// "-1" when the output has the input's own format, else empty.
   std::string_view copy_suffix;
+  /// The final name of the output's first file when the command line names
+  /// it (-o); empty for the usual name. `stem` is then this name without its
+  /// extension, so that every staging file lies beside it.
+  Text named_output = {};
 };
 
 struct FormatReader {

@@ -17,6 +17,9 @@ Text staged_output_path(const OutputJob& job, const OutputFileName& file) {
 }
 
 Text final_output_path(const OutputJob& job, const OutputFileName& file) {
+  // The file that would take the copy suffix is the output itself (RealText's
+  // presentation); the captions it plays keep the stem's name beside it.
+  if (!job.named_output.empty() && file.copy_suffix) return job.named_output;
   // The final name lies in the staged file's directory: the stem's text up
   // to its last component, then the base name, suffix and extension.
   const std::size_t slash = job.stem.find_last_of("/\\");
@@ -28,6 +31,8 @@ Text final_output_path(const OutputJob& job, const OutputFileName& file) {
 
 void rename_staged_outputs(const OutputJob& job, std::span<const OutputFileName> files) {
   job.files.close_input();
+  // Standard output has no name to give.
+  if (job.files.writes_standard_output()) return;
   Text old_kept;  // an old output in another letter case that stayed
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Text staged = staged_output_path(job, files[i]);

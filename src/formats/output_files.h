@@ -18,7 +18,8 @@ Text staged_output_path(const OutputJob& job);
 /// The staging name of `file`.
 Text staged_output_path(const OutputJob& job, const OutputFileName& file);
 /// The final name of `file`, beside its staging name: the base name, the
-/// copy suffix where the file takes it, and the final extension.
+/// copy suffix where the file takes it, and the final extension; the output
+/// named on the command line, for the file that takes the copy suffix.
 Text final_output_path(const OutputJob& job, const OutputFileName& file);
 
 /// Gives each staged file its final name, in order. An existing file of
