@@ -438,7 +438,7 @@ int convert_files(const CommandLine& command_line, ReportOutput& out) {
       if (file == kStandardStream) files.read_standard_input_from(standard_input.fd());
       run_status = run_conversion(state, file, problem);
     } catch (const Failure& failure) {
-      problem = "standard input could not be copied: ";
+      problem = "could not be copied to a temporary file: ";
       problem += failure.system_error() != 0 ? std::strerror(failure.system_error())
                                              : "failure " + std::to_string(failure.number());
     }
