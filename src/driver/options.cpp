@@ -506,8 +506,9 @@ CommandLine parse_command_line(int argc, char** argv) {
         break;
       case 'o':
       case kOptionOutputDir: {
-        std::string why = refuse_any_value(optarg);
-        if (why.empty() && (optarg[0] == '\0' || (c == 'o' && std::string_view(optarg).ends_with('/')))) {
+        const std::string_view value = optarg;
+        std::string why = refuse_any_value(value);
+        if (why.empty() && (value.empty() || (c == 'o' && value.ends_with('/')))) {
           why = c == 'o' ? "give the name of a file" : "give the name of a directory";
         }
         if (!why.empty()) {
@@ -607,15 +608,16 @@ CommandLine parse_command_line(int argc, char** argv) {
   if (output_path && output->writer->files.size() > 1) {
     // The captions take PATH's stem and their own extension.
     const std::string_view path = *output_path;
-    const OutputFileName& captions = output->writer->files.back();
-    if (lower_case(path.substr(path.size() - std::min(path.size(), captions.final_extension.size()))) ==
-        captions.final_extension) {
-      return usage_error("invalid value '" + *output_path + "' for option '--output': the captions take the name " +
-                         "with " + std::string(captions.final_extension) + ", give the presentation's");
+    const std::string_view extension = output->writer->files.back().final_extension;
+    if (lower_case(path.substr(path.size() - std::min(path.size(), extension.size()))) == extension) {
+      return usage_error("invalid value '" + *output_path +
+                         "' for option '--output': the captions take the name with " +
+                         std::string(extension) + ", give the presentation's");
     }
   }
   if (output_directory && std::find(files.begin(), files.end(), kStandardStream) != files.end()) {
-    return usage_error("standard input ('-') has no name to write under in --output-dir (give -o PATH)");
+    return usage_error(
+        "standard input ('-') has no name to write under in --output-dir (give -o PATH)");
   }
 
   result.action = CommandLine::Action::kConvert;
@@ -814,7 +816,9 @@ int run_command_line(const CommandLine& command_line) {
       if (!command_line.output_directory.empty()) {
         struct stat st{};
         const std::string& directory = command_line.output_directory;
-        const int error = stat(directory.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        const int error = stat(directory.c_str(), &st) != 0 ? errno
+                          : S_ISDIR(st.st_mode)                ? 0
+                                                               : ENOTDIR;
         if (error != 0) {
           put_line(stderr, "quillshift: output directory " + quoted_name(directory) + ": " +
                                std::strerror(error));
