@@ -252,6 +252,25 @@ TEST(OutputPlaces, PipesInAndOut) {
   }
 }
 
+// A script on a standard output that cannot take it fails the file with the
+// system's reason, and nothing is written on disk in its place.
+TEST(OutputPlaces, AStandardOutputThatCannotBeWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/full", "disk full: No space left on device [61]"},
+      {"broken pipe", "path or file access error: Broken pipe [75]"}};
+  for (const auto& [kind, reason] : cases) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    write_file(dir / "movie.smi", kMovie);
+    testing::RunOptions options;
+    options.stdout_kind = kind;
+    const auto run = run_quillshift(dir.path(), {"--to", "ssa", "-o", "-", "movie.smi"}, "", options);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("quillshift: movie.smi: " + reason + "\n", run.err);
+    EXPECT_EQ((std::map<std::string, std::string>{{"movie.smi", kMovie}}), tree(dir.path()));
+  }
+}
+
 // A script that no reader knows, from standard input, is named as such in
 // its line; an empty standard input too; a TMPDIR where no file can be made
 // fails the one file.
