@@ -476,11 +476,23 @@ NameIndex::Directory* NameIndex::listed(std::string_view path, Text& name) {
 }
 
 void NameIndex::added(std::string_view path) {
+  if (keeping_changes_) changes_.push_back({true, Text(path)});
   Text name;
   if (Directory* directory = listed(path, name)) directory->add(name);
 }
 
+void NameIndex::apply(const std::vector<Change>& changes) {
+  for (const Change& change : changes) {
+    if (change.added) {
+      added(change.path);
+    } else {
+      removed(change.path);
+    }
+  }
+}
+
 void NameIndex::removed(std::string_view path) {
+  if (keeping_changes_) changes_.push_back({false, Text(path)});
   Text name;
   Directory* directory = listed(path, name);
   if (directory == nullptr) return;
@@ -521,6 +533,7 @@ std::optional<NameKey> Files::name_key(std::string_view resolved) {
 void Files::open_input(std::string_view path) {
   close_input();
   const ResolvedName r = resolve(path);
+  looked_up_inputs_.push_back(r.path);
   UniqueFd fd(open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) fail_errno(errno);
   struct stat st{};

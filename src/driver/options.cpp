@@ -22,6 +22,7 @@
 #include "common/stop.h"
 #include "common/unicode.h"
 #include "driver/driver.h"
+#include "driver/file_jobs.h"
 
 namespace qs {
 
@@ -127,6 +128,10 @@ constexpr OptionRow kOptionRows[] = {
      "is replaced, not what it points to)\n"},
     {"help", 'h', 'h', nullptr, "display this help and exit\n"},
     {"version", 'V', 'V', nullptr, "output version information and exit\n"},
+    {"jobs", 'j', 'j', "N",
+     "convert N files at a time, each in a process of\n"
+     "its own (0: one per processor; default 1); the\n"
+     "lines are those of one at a time, in order\n"},
 };
 
 /// getopt_long's short options: ":" (a missing value is told apart), then
@@ -135,7 +140,9 @@ const std::string& short_options() {
   static const std::string options = [] {
     std::string list = ":";
     for (const OptionRow& row : kOptionRows) {
-      if (row.short_name != 0) list.push_back(row.short_name);
+      if (row.short_name == 0) continue;
+      list.push_back(row.short_name);
+      if (row.value_name != nullptr) list.push_back(':');
     }
     return list;
   }();
@@ -250,6 +257,26 @@ std::string unrecognised(char** argv, int index, int short_option) {
   return "unrecognized option '" + std::string(name) + "'";
 }
 
+/// The most jobs -j takes.
+constexpr unsigned kMostJobs = 1024;
+
+/// The number of jobs `value` gives; nullopt, with `why`, when it gives none.
+std::optional<unsigned> parse_jobs(std::string_view value, std::string& why) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+    why = "give a whole number of jobs, 0 for one per processor";
+    return std::nullopt;
+  }
+  unsigned jobs = 0;
+  for (const char digit : value) {
+    jobs = jobs * 10 + static_cast<unsigned>(digit - '0');
+    if (jobs > kMostJobs) {
+      why = "at most " + std::to_string(kMostJobs) + " jobs";
+      return std::nullopt;
+    }
+  }
+  return jobs;
+}
+
 CommandLine usage_error(std::string message) {
   CommandLine result;
   result.action = CommandLine::Action::kUsageError;
@@ -310,23 +337,33 @@ class OutputClaims {
         }
         keys.push_back(std::move(*key));
       }
-      if (!resolved.exists) continue;
-      if (files.is_input(resolved.path)) {
-        throw Stop{1, quoted_name(resolved.path) + " is the file being converted; nothing written"};
-      }
-      if (!force_) {
-        throw Stop{1, quoted_name(resolved.path) +
-                          " exists already; nothing written (--force replaces it)"};
-      }
-      struct stat st{};
-      if (lstat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        throw Stop{1, quoted_name(resolved.path) + " is a directory; nothing written"};
-      }
+      check_on_disk(files, resolved);
     }
     for (NameKey& key : keys) claims_.emplace(std::move(key), file);
   }
 
+  /// The same look at what is on disk, without the claims: a conversion
+  /// that goes on in a process of its own looks again there.
+  void check_on_disk(Files& files, std::span<const Text> final_names) const {
+    for (const Text& name : final_names) check_on_disk(files, files.resolve(name));
+  }
+
  private:
+  void check_on_disk(Files& files, const ResolvedName& resolved) const {
+    if (!resolved.exists) return;
+    if (files.is_input(resolved.path)) {
+      throw Stop{1, quoted_name(resolved.path) + " is the file being converted; nothing written"};
+    }
+    if (!force_) {
+      throw Stop{1, quoted_name(resolved.path) +
+                        " exists already; nothing written (--force replaces it)"};
+    }
+    struct stat st{};
+    if (lstat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      throw Stop{1, quoted_name(resolved.path) + " is a directory; nothing written"};
+    }
+  }
+
   bool force_;
   std::map<NameKey, Text> claims_;
 };
@@ -364,42 +401,78 @@ class ReportOutput {
   bool failed_ = false;
 };
 
+/// Converts `file` (one FILE of the call), its outputs' names looked at
+/// and taken through `claims`, and `gate` told where the conversion meets
+/// the other files'.
+FileReport convert_file(const CommandLine& command_line, const Text& file, NameIndex& names,
+                        OutputClaims& claims, JobGate& gate) {
+  FileReport report;
+  AnsweringConsole console(command_line.answers);
+  Files files(names);
+  files.replace_outputs(command_line.force);
+  files.read_inputs_in(command_line.input_charset);
+  ConversionState state(console, files);
+  state.reading = command_line.reading;
+  state.check_outputs = [&](Files& in, std::span<const Text> final_names,
+                            std::span<const Text> staged_names) {
+    if (!gate.may_take_names(in, final_names, staged_names)) return false;
+    claims.check(file, in, final_names);
+    switch (gate.go_on()) {
+      case JobGate::Where::kElsewhere:
+        return false;
+      case JobGate::Where::kInChild:
+        claims.check_on_disk(in, final_names);
+        return true;
+      case JobGate::Where::kHere:
+        break;
+    }
+    return true;
+  };
+  Text problem;
+  const int run_status = run_conversion(state, file, problem);
+  gate.finished(files);
+  if (files.replaced_input_bytes()) {
+    report.lines.push_back({true, "quillshift: " + quoted_name(file) + ": some bytes are not " +
+                                      command_line.input_charset + "; each was written as U+FFFD"});
+  }
+  if (run_status == 0 && problem.empty()) {
+    if (command_line.quiet) return report;
+    std::string line = quoted_name(file) + " ->";
+    for (std::size_t i = 0; i < files.written().size(); ++i) {
+      line += i == 0 ? " " : ", ";
+      line += quoted_name(files.written()[i]);
+    }
+    report.lines.push_back({false, std::move(line)});
+  } else {
+    report.lines.push_back({true, "quillshift: " + quoted_name(file) + ": " + problem});
+    report.converted = false;
+  }
+  return report;
+}
+
 int convert_files(const CommandLine& command_line, ReportOutput& out) {
-  int status = 0;
   // One index of the directories' names for the whole call: a directory of
   // many inputs is listed once.
   NameIndex names;
   OutputClaims claims(command_line.force);
-  for (const Text& file : command_line.files) {
-    AnsweringConsole console(command_line.answers);
-    Files files(names);
-    files.replace_outputs(command_line.force);
-    files.read_inputs_in(command_line.input_charset);
-    ConversionState state(console, files);
-    state.reading = command_line.reading;
-    state.check_outputs = [&](Files& in, std::span<const Text> final_names) {
-      claims.check(file, in, final_names);
-    };
-    Text problem;
-    const int run_status = run_conversion(state, file, problem);
-    if (files.replaced_input_bytes()) {
-      put_line(stderr, "quillshift: " + quoted_name(file) + ": some bytes are not " +
-                           command_line.input_charset + "; each was written as U+FFFD");
-    }
-    if (run_status == 0 && problem.empty()) {
-      if (command_line.quiet) continue;
-      std::string line = quoted_name(file) + " ->";
-      for (std::size_t i = 0; i < files.written().size(); ++i) {
-        line += i == 0 ? " " : ", ";
-        line += quoted_name(files.written()[i]);
-      }
-      if (!out.write_line(std::move(line))) return 1;
-    } else {
-      put_line(stderr, "quillshift: " + quoted_name(file) + ": " + problem);
-      status = 1;
-    }
-  }
-  return status;
+  // Every FILE is a file here, which a child may convert; one read from
+  // standard input would be converted in this process (run_file_jobs'
+  // StaysHere).
+  return run_file_jobs(
+      command_line.files, command_line.jobs, names,
+      [&](std::size_t index, JobGate& gate) {
+        return convert_file(command_line, command_line.files[index], names, claims, gate);
+      },
+      [&](const FileReport& report) {
+        for (const ReportLine& line : report.lines) {
+          if (line.error) {
+            put_line(stderr, line.text);
+          } else if (!out.write_line(line.text)) {
+            return false;
+          }
+        }
+        return true;
+      });
 }
 
 }  // namespace
@@ -419,6 +492,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   const ReadingOption* reading_given = nullptr;  // the first
   bool quiet = false;
   bool force = false;
+  std::optional<unsigned> jobs;
   optind = 0;  // a full reset: the arguments may be read more than once
   opterr = 0;
   for (;;) {
@@ -437,6 +511,14 @@ CommandLine parse_command_line(int argc, char** argv) {
       case 'f':
         force = true;
         break;
+      case 'j': {
+        std::string why;
+        jobs = parse_jobs(optarg, why);
+        if (!jobs) {
+          return usage_error("invalid value '" + std::string(optarg) + "' for option '--jobs': " + why);
+        }
+        break;
+      }
       case kOptionTo:
         output = parse_format(optarg);
         if (output == nullptr) {
@@ -486,6 +568,7 @@ CommandLine parse_command_line(int argc, char** argv) {
     if (reading_given != nullptr) {
       return usage_error("option '--" + std::string(reading_given->option) + "' applies only with --to");
     }
+    if (jobs) return usage_error("option '--jobs' applies only with --to");
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (i > 0) result.dialogue_name += ' ';
       result.dialogue_name += files[i];
@@ -512,6 +595,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   result.output_format = output->code;
   result.quiet = quiet;
   result.force = force;
+  if (jobs) result.jobs = *jobs == 0 ? processor_count() : *jobs;
   result.files = std::move(files);
   result.answers.emplace_back(menu_prompt(), std::to_string(menu_number(*output)));
   // The last of a repeated setting counts.

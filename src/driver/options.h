@@ -30,6 +30,9 @@ struct CommandLine {
   /// kConvert: the character set every file is read from (--from-charset,
   /// iconv's name); empty to read the bytes as they are.
   Text input_charset;
+  /// kConvert: how many files are converted at a time (-j; 0 there is one
+  /// per processor, counted here).
+  unsigned jobs = 1;
   /// kConvert: the files to convert, in order.
   std::vector<Text> files;
   /// kUsageError: the message naming the option, without the program name.
