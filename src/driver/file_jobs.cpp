@@ -119,6 +119,7 @@ class ParallelRunner final : public JobGate {
     }
     while (!running_.empty()) wait_one();
     print_ready();
+    reap_ended(true);
     if (null_input_ >= 0) close(null_input_);
     return stopped_ || failed_ ? 1 : 0;
   }
@@ -222,6 +223,7 @@ class ParallelRunner final : public JobGate {
     child_fd_ = pipe_fds[1];
     for (const Child& child : running_) close(child.fd);
     running_.clear();
+    ending_.clear();
     // A conversion of the option form reads no standard input: a child
     // holds none to read.
     if (null_input_ >= 0) dup2(null_input_, STDIN_FILENO);
@@ -238,8 +240,21 @@ class ParallelRunner final : public JobGate {
     _exit(write_all(child_fd_, message) ? 0 : 1);
   }
 
+  /// Takes the exit of the children that told their outcome; with `all`,
+  /// waits for each.
+  void reap_ended(bool all) {
+    for (std::size_t i = ending_.size(); i-- > 0;) {
+      pid_t reaped = 0;
+      do {
+        reaped = waitpid(ending_[i], nullptr, all ? 0 : WNOHANG);
+      } while (reaped < 0 && errno == EINTR);
+      if (reaped != 0) ending_.erase(ending_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
   /// Waits until a child ends, and takes what it tells.
   void wait_one() {
+    reap_ended(false);
     std::vector<pollfd> polled;
     polled.reserve(running_.size());
     for (const Child& child : running_) polled.push_back({child.fd, POLLIN, 0});
@@ -260,11 +275,10 @@ class ParallelRunner final : public JobGate {
   }
 
   /// The child's pipe is at its end: the child has ended, or is ending.
+  /// One that told its whole outcome is done: its exit is not waited for
+  /// (reap_ended takes it later), so that the next file begins at once.
   void end(Child& child) {
     close(child.fd);
-    int wait_status = 0;
-    while (waitpid(child.pid, &wait_status, 0) < 0 && errno == EINTR) {
-    }
     for (const NameKey& key : child.writes) {
       const auto at = written_by_running_.find(key);
       if (at != written_by_running_.end() && --at->second == 0) written_by_running_.erase(at);
@@ -273,7 +287,11 @@ class ParallelRunner final : public JobGate {
     std::vector<NameIndex::Change> changes;
     if (read_message(child.message, report, changes)) {
       names_.apply(changes);
+      ending_.push_back(child.pid);
     } else {
+      int wait_status = 0;
+      while (waitpid(child.pid, &wait_status, 0) < 0 && errno == EINTR) {
+      }
       report = {};
       report.converted = false;
       std::string why;
@@ -310,6 +328,7 @@ class ParallelRunner final : public JobGate {
   const StaysHere& stays_here_;
 
   std::vector<Child> running_;
+  std::vector<pid_t> ending_;  // told their outcome, exit not yet taken
   // The names the running children write (finals and staging names), each
   // with the number of children that write it.
   std::map<NameKey, int> written_by_running_;
