@@ -1,15 +1,17 @@
 // The files of a call converted side by side. Each file begins in this
 // process: it is found, recognised and the names of its outputs taken here,
 // in the order of the files, exactly as when they are converted one after
-// the other; only then is a child forked, which goes on with the open input
-// and writes the outputs. Its lines, and what it did to the names of the
-// directories, come back through a pipe once it is done.
+// the other; then a worker converts it from the start, looking at those
+// names again only on disk. Its lines, and what it did to the names of the
+// directories, come back through a pipe once it is done. A worker is a
+// fork of this process made before the first file, so that it holds little
+// and every file it converts is converted as by one job.
 //
 // A file begun while earlier ones are still being written could find a
 // name that one of them is about to make, or write a staging name that one
 // of them is writing: when a name it looked for or writes is one that a
-// running child writes, every running child is waited for and the file is
-// begun again, so that it meets the files as one job would leave them.
+// file in a worker writes, every worker is waited for and the file is begun
+// again, so that it meets the files as one job would leave them.
 #include "driver/file_jobs.h"
 
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -33,6 +36,7 @@ namespace {
 /// A job that does nothing but go on: the files one after the other.
 class SequentialGate final : public JobGate {
  public:
+  bool takes_names() const override { return true; }
   bool may_take_names(Files&, std::span<const Text>, std::span<const Text>) override { return true; }
   Where go_on() override { return Where::kHere; }
   void finished(const Files&) override {}
@@ -100,26 +104,60 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+bool read_all(int fd, char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = read(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+/// A whole message: its length in 4 bytes, then the message.
+bool send(int fd, std::string_view message) {
+  const auto size = static_cast<std::uint32_t>(message.size());
+  std::string framed(reinterpret_cast<const char*>(&size), sizeof size);
+  framed.append(message);
+  return write_all(fd, framed);
+}
+
+/// The gate of a conversion in a worker: the names were taken before the
+/// file was handed to it, and are looked at again only on disk.
+class WorkerGate final : public JobGate {
+ public:
+  bool takes_names() const override { return false; }
+  bool may_take_names(Files&, std::span<const Text>, std::span<const Text>) override { return true; }
+  Where go_on() override { return Where::kHere; }
+  void finished(const Files&) override {}
+};
+
 class ParallelRunner final : public JobGate {
  public:
   ParallelRunner(std::span<const Text> files, unsigned jobs, NameIndex& names,
                  const FileConversion& convert, const ReportPrinter& print,
                  const StaysHere& stays_here)
-      : files_(files), jobs_(jobs), names_(names), convert_(convert), print_(print),
-        stays_here_(stays_here) {}
+      : files_(files), jobs_(std::min<std::size_t>(jobs, files.size())), names_(names),
+        convert_(convert), print_(print), stays_here_(stays_here) {}
 
   int run() {
+    names_.keep_changes();
+    null_input_ = open("/dev/null", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (workers_.size() < jobs_ && start_worker()) {
+    }
     for (std::size_t index = 0; index < files_.size() && !stopped_; ++index) {
       begin(index);
       print_ready();
-      while (!stopped_ && running_.size() >= jobs_) {
-        wait_one();
-        print_ready();
+    }
+    wait_all();
+    print_ready();
+    for (Worker& worker : workers_) close(worker.jobs_fd);
+    for (Worker& worker : workers_) {
+      close(worker.reports_fd);
+      while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }
-    while (!running_.empty()) wait_one();
-    print_ready();
-    reap_ended(true);
     if (null_input_ >= 0) close(null_input_);
     return stopped_ || failed_ ? 1 : 0;
   }
@@ -132,7 +170,7 @@ class ParallelRunner final : public JobGate {
         if (auto key = Files::name_key(files.resolve(name).path)) writes_.push_back(std::move(*key));
       }
     }
-    if (running_.empty()) return true;
+    if (written_by_running_.empty()) return true;
     for (const NameKey& key : writes_) {
       if (written_by_running_.contains(key)) return begin_again();
     }
@@ -146,34 +184,14 @@ class ParallelRunner final : public JobGate {
 
   Where go_on() override {
     if (here_) return Where::kHere;
-    if (null_input_ == -1) null_input_ = open("/dev/null", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    for (;;) {
-      int pipe_fds[2];
-      if (pipe2(pipe_fds, O_CLOEXEC) == 0) {
-        const pid_t pid = fork();
-        if (pid == 0) return become_child(pipe_fds);
-        if (pid > 0) {
-          close(pipe_fds[1]);
-          running_.push_back({pid, pipe_fds[0], index_, writes_, {}});
-          for (const NameKey& key : writes_) ++written_by_running_[key];
-          left_ = true;
-          return Where::kElsewhere;
-        }
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
-      }
-      // No process or pipe to be had for now: a child that ends frees one;
-      // with none running, the file is converted here.
-      if (running_.empty()) return Where::kHere;
-      wait_one();
-      print_ready();
-    }
+    handed_ = true;
+    return Where::kElsewhere;
   }
 
   void finished(const Files& files) override {
-    if (left_ || again_ || in_child_ || running_.empty()) return;
+    if (handed_ || again_ || written_by_running_.empty()) return;
     // A file that ended here before its names were taken (a missing one):
-    // the names it looked for may be ones a running child is making.
+    // the names it looked for may be ones a running conversion is making.
     for (const Text& name : files.looked_up_inputs()) {
       if (const auto key = Files::name_key(name); key && written_by_running_.contains(*key)) {
         again_ = true;
@@ -183,12 +201,17 @@ class ParallelRunner final : public JobGate {
   }
 
  private:
-  struct Child {
-    pid_t pid;
-    int fd;
-    std::size_t index;
+  /// A process of its own that converts the files handed to it, one after
+  /// the other, as one job does.
+  struct Worker {
+    pid_t pid = 0;
+    int jobs_fd = -1;     // the files handed to it
+    int reports_fd = -1;  // what it tells of each
+    bool busy = false;
+    std::size_t index = 0;
     std::vector<NameKey> writes;
     std::string message;
+    std::size_t changes_sent = 0;  // of changes_
   };
 
   bool begin_again() {
@@ -196,116 +219,226 @@ class ParallelRunner final : public JobGate {
     return false;
   }
 
-  /// Converts `index`, here or in a child, until it no longer has to be
+  /// Converts `index` in a worker, once its names are taken here, or here
+  /// when it stays here or there is no worker; until it no longer has to be
   /// begun again.
   void begin(std::size_t index) {
-    here_ = stays_here_ && stays_here_(files_[index]);
-    if (here_) wait_all();
+    if (workers_.size() < jobs_) start_worker();
+    here_ = workers_.empty() || (stays_here_ && stays_here_(files_[index]));
+    if (here_) {
+      wait_all();
+    } else {
+      while (idle_worker() == nullptr) wait_one();
+    }
     for (;;) {
       again_ = false;
-      left_ = false;
-      index_ = index;
+      handed_ = false;
       writes_.clear();
       FileReport report = convert_(index, *this);
-      if (in_child_) end_child(report);
+      take_changes();
       if (again_) {
         wait_all();
         continue;
       }
-      if (!left_) ready_.emplace(index, std::move(report));
+      if (handed_) {
+        hand(index);
+      } else {
+        ready_.emplace(index, std::move(report));
+      }
       return;
     }
   }
 
-  Where become_child(const int pipe_fds[2]) {
-    in_child_ = true;
-    close(pipe_fds[0]);
-    child_fd_ = pipe_fds[1];
-    for (const Child& child : running_) close(child.fd);
-    running_.clear();
-    ending_.clear();
-    // A conversion of the option form reads no standard input: a child
+  Worker* idle_worker() {
+    for (Worker& worker : workers_) {
+      if (!worker.busy) return &worker;
+    }
+    return nullptr;
+  }
+
+  /// The names made and taken away, here and in the workers, in order:
+  /// each worker is told those it has not been told with its next file.
+  void take_changes() {
+    for (NameIndex::Change& change : names_.take_changes()) changes_.push_back(std::move(change));
+  }
+
+  void hand(std::size_t index) {
+    Worker& worker = *idle_worker();
+    std::string job;
+    const auto number = static_cast<std::uint32_t>(index);
+    job.append(reinterpret_cast<const char*>(&number), sizeof number);
+    for (std::size_t i = worker.changes_sent; i < changes_.size(); ++i) {
+      put_record(job, changes_[i].added ? 'a' : 'r', changes_[i].path);
+    }
+    worker.changes_sent = changes_.size();
+    worker.busy = true;
+    worker.index = index;
+    worker.writes = writes_;
+    worker.message.clear();
+    for (const NameKey& key : writes_) ++written_by_running_[key];
+    // A worker that cannot be told has ended: its pipe tells it.
+    send(worker.jobs_fd, job);
+  }
+
+  bool start_worker() {
+    int jobs_pipe[2];
+    int reports_pipe[2];
+    if (pipe2(jobs_pipe, O_CLOEXEC) != 0) return false;
+    if (pipe2(reports_pipe, O_CLOEXEC) != 0) {
+      close(jobs_pipe[0]);
+      close(jobs_pipe[1]);
+      return false;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(jobs_pipe[1]);
+      close(reports_pipe[0]);
+      for (const Worker& worker : workers_) {
+        close(worker.jobs_fd);
+        close(worker.reports_fd);
+      }
+      work(jobs_pipe[0], reports_pipe[1]);
+    }
+    close(jobs_pipe[0]);
+    close(reports_pipe[1]);
+    if (pid < 0) {
+      close(jobs_pipe[1]);
+      close(reports_pipe[0]);
+      return false;
+    }
+    Worker worker;
+    worker.pid = pid;
+    worker.jobs_fd = jobs_pipe[1];
+    worker.reports_fd = reports_pipe[0];
+    // A new worker's index is this one's: it is told the changes after it.
+    worker.changes_sent = changes_.size();
+    workers_.push_back(std::move(worker));
+    return true;
+  }
+
+  /// A worker's life: each file handed to it, until none is left.
+  [[noreturn]] void work(int jobs_fd, int reports_fd) {
+    // A conversion of the option form reads no standard input: a worker
     // holds none to read.
     if (null_input_ >= 0) dup2(null_input_, STDIN_FILENO);
-    names_.keep_changes();
-    return Where::kInChild;
+    names_.take_changes();
+    WorkerGate gate;
+    for (;;) {
+      std::uint32_t size = 0;
+      if (!read_all(jobs_fd, reinterpret_cast<char*>(&size), sizeof size)) _exit(0);
+      std::string job(size, '\0');
+      if (!read_all(jobs_fd, job.data(), size) || size < sizeof(std::uint32_t)) _exit(1);
+      std::uint32_t index = 0;
+      std::memcpy(&index, job.data(), sizeof index);
+      std::string_view records = std::string_view(job).substr(sizeof index);
+      while (records.size() >= 1 + sizeof(std::uint32_t)) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, records.data() + 1, sizeof length);
+        const std::string_view path = records.substr(1 + sizeof length, length);
+        if (records[0] == 'a') {
+          names_.added(path);
+        } else {
+          names_.removed(path);
+        }
+        records.remove_prefix(1 + sizeof length + length);
+      }
+      names_.take_changes();
+      const FileReport report = convert_(index, gate);
+      if (!send(reports_fd, child_message(report, names_.take_changes()))) _exit(1);
+    }
   }
 
   void wait_all() {
-    while (!running_.empty()) wait_one();
+    while (idle_count() < workers_.size()) wait_one();
   }
 
-  [[noreturn]] void end_child(const FileReport& report) {
-    const std::string message = child_message(report, names_.take_changes());
-    _exit(write_all(child_fd_, message) ? 0 : 1);
+  std::size_t idle_count() const {
+    std::size_t idle = 0;
+    for (const Worker& worker : workers_) idle += worker.busy ? 0 : 1;
+    return idle;
   }
 
-  /// Takes the exit of the children that told their outcome; with `all`,
-  /// waits for each.
-  void reap_ended(bool all) {
-    for (std::size_t i = ending_.size(); i-- > 0;) {
-      pid_t reaped = 0;
-      do {
-        reaped = waitpid(ending_[i], nullptr, all ? 0 : WNOHANG);
-      } while (reaped < 0 && errno == EINTR);
-      if (reaped != 0) ending_.erase(ending_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
-
-  /// Waits until a child ends, and takes what it tells.
+  /// Waits until a worker tells the outcome of its file, or ends.
   void wait_one() {
-    reap_ended(false);
     std::vector<pollfd> polled;
-    polled.reserve(running_.size());
-    for (const Child& child : running_) polled.push_back({child.fd, POLLIN, 0});
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+      if (!workers_[i].busy) continue;
+      polled.push_back({workers_[i].reports_fd, POLLIN, 0});
+      which.push_back(i);
+    }
+    if (polled.empty()) return;
     if (poll(polled.data(), polled.size(), -1) < 0) return;  // EINTR: the caller asks again
-    for (std::size_t i = polled.size(); i-- > 0;) {
-      if (polled[i].revents == 0) continue;
-      Child& child = running_[i];
+    std::vector<std::size_t> ended;
+    for (std::size_t p = 0; p < polled.size(); ++p) {
+      if (polled[p].revents == 0) continue;
+      Worker& worker = workers_[which[p]];
       char buffer[16384];
-      const ssize_t n = read(child.fd, buffer, sizeof buffer);
+      const ssize_t n = read(worker.reports_fd, buffer, sizeof buffer);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n > 0) {
-        child.message.append(buffer, static_cast<std::size_t>(n));
+        worker.message.append(buffer, static_cast<std::size_t>(n));
+        std::uint32_t size = 0;
+        if (worker.message.size() < sizeof size) continue;
+        std::memcpy(&size, worker.message.data(), sizeof size);
+        if (worker.message.size() - sizeof size < size) continue;
+        told(worker, std::string_view(worker.message).substr(sizeof size));
         continue;
       }
-      end(child);
-      running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
+      ended.push_back(which[p]);
     }
+    for (std::size_t i = ended.size(); i-- > 0;) lost(ended[i]);
   }
 
-  /// The child's pipe is at its end: the child has ended, or is ending.
-  /// One that told its whole outcome is done: its exit is not waited for
-  /// (reap_ended takes it later), so that the next file begins at once.
-  void end(Child& child) {
-    close(child.fd);
-    for (const NameKey& key : child.writes) {
+  void free_names(Worker& worker) {
+    for (const NameKey& key : worker.writes) {
       const auto at = written_by_running_.find(key);
       if (at != written_by_running_.end() && --at->second == 0) written_by_running_.erase(at);
     }
+    worker.writes.clear();
+    worker.busy = false;
+  }
+
+  /// A worker told the outcome of its file.
+  void told(Worker& worker, std::string_view message) {
     FileReport report;
     std::vector<NameIndex::Change> changes;
-    if (read_message(child.message, report, changes)) {
-      names_.apply(changes);
-      ending_.push_back(child.pid);
-    } else {
-      int wait_status = 0;
-      while (waitpid(child.pid, &wait_status, 0) < 0 && errno == EINTR) {
-      }
+    if (!read_message(message, report, changes)) {
       report = {};
       report.converted = false;
-      std::string why;
-      if (WIFSIGNALED(wait_status)) {
-        const int signal_number = WTERMSIG(wait_status);
-        why = "the conversion was killed by signal " + std::to_string(signal_number);
-        if (const char* name = strsignal(signal_number)) why.append(" (").append(name).append(")");
-      } else {
-        why = "the conversion ended with status " + std::to_string(WEXITSTATUS(wait_status)) +
-              " before it told its outcome";
-      }
-      report.lines.push_back({true, "quillshift: " + quoted_name(files_[child.index]) + ": " + why});
+      report.lines.push_back({true, "quillshift: " + quoted_name(files_[worker.index]) +
+                                        ": the conversion told its outcome in a garbled form"});
     }
-    ready_.emplace(child.index, std::move(report));
+    names_.apply(changes);
+    take_changes();
+    free_names(worker);
+    worker.message.clear();
+    ready_.emplace(worker.index, std::move(report));
+  }
+
+  /// A worker ended in the middle of a file: it was killed, most likely.
+  void lost(std::size_t at) {
+    Worker& worker = workers_[at];
+    close(worker.jobs_fd);
+    close(worker.reports_fd);
+    int wait_status = 0;
+    while (waitpid(worker.pid, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    std::string why;
+    if (WIFSIGNALED(wait_status)) {
+      const int signal_number = WTERMSIG(wait_status);
+      why = "the conversion was killed by signal " + std::to_string(signal_number);
+      if (const char* name = strsignal(signal_number)) why.append(" (").append(name).append(")");
+    } else {
+      why = "the conversion ended with status " + std::to_string(WEXITSTATUS(wait_status)) +
+            " before it told its outcome";
+    }
+    FileReport report;
+    report.converted = false;
+    report.lines.push_back({true, "quillshift: " + quoted_name(files_[worker.index]) + ": " + why});
+    free_names(worker);
+    ready_.emplace(worker.index, std::move(report));
+    workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
   }
 
   /// Prints the reports that are next in order.
@@ -321,16 +454,16 @@ class ParallelRunner final : public JobGate {
   }
 
   std::span<const Text> files_;
-  unsigned jobs_;
+  std::size_t jobs_;
   NameIndex& names_;
   const FileConversion& convert_;
   const ReportPrinter& print_;
   const StaysHere& stays_here_;
 
-  std::vector<Child> running_;
-  std::vector<pid_t> ending_;  // told their outcome, exit not yet taken
-  // The names the running children write (finals and staging names), each
-  // with the number of children that write it.
+  std::vector<Worker> workers_;
+  std::vector<NameIndex::Change> changes_;
+  // The names the files in the workers write (finals and staging names),
+  // each with the number of files that write it.
   std::map<NameKey, int> written_by_running_;
   std::map<std::size_t, FileReport> ready_;
   std::size_t next_printed_ = 0;
@@ -339,13 +472,10 @@ class ParallelRunner final : public JobGate {
   int null_input_ = -1;
 
   // The file being begun.
-  std::size_t index_ = 0;
   std::vector<NameKey> writes_;
   bool here_ = false;
   bool again_ = false;
-  bool left_ = false;
-  bool in_child_ = false;
-  int child_fd_ = -1;
+  bool handed_ = false;
 };
 
 }  // namespace

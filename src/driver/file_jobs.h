@@ -1,9 +1,11 @@
 #pragma once
-/// The files of one option-form call converted side by side (-j): each
-/// file's conversion goes on in a process of its own, forked (never a new
-/// program) once the names of its outputs are looked at and taken, at most
-/// so many at once. The lines every file tells are printed in the order of
-/// the files, as earlier files finish, and are the lines one job prints.
+/// The files of one option-form call converted side by side (-j): the
+/// names of each file's outputs are looked at and taken in this process, in
+/// the order of the files, and the file is then converted by one of so many
+/// workers, processes forked from this one at the start (never a new
+/// program), each converting the files handed to it one after the other.
+/// The lines every file tells are printed in the order of the files, as
+/// earlier files finish, and are the lines one job prints.
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -30,17 +32,19 @@ struct FileReport {
 /// names, and at its end.
 class JobGate {
  public:
-  enum class Where { kHere, kInChild, kElsewhere };
+  enum class Where { kHere, kElsewhere };
   virtual ~JobGate() = default;
+  /// Whether the names of the outputs are taken here; otherwise they were
+  /// taken before, and are only looked at again on disk.
+  virtual bool takes_names() const { return true; }
   /// Before the names are taken: false when a file still being converted
   /// writes a name this one looks for or writes. The conversion then ends
   /// here (its report is not told), and is made again once those end.
   virtual bool may_take_names(Files& files, std::span<const Text> final_names,
                               std::span<const Text> staged_names) = 0;
-  /// Once the names are taken: kHere, the conversion goes on in this
-  /// process as it began; kInChild, in this process, which is the new
-  /// child that goes on with it; kElsewhere, the child goes on with it and
-  /// this process leaves it.
+  /// Once the names are taken: kHere, the conversion goes on here;
+  /// kElsewhere, it ends here (its report is not told), and a worker makes
+  /// it.
   virtual Where go_on() = 0;
   /// At the end of a conversion, in the process that made it.
   virtual void finished(const Files& files) = 0;
@@ -58,9 +62,10 @@ using StaysHere = std::function<bool(const Text& file)>;
 
 /// Converts every file, at most `jobs` at once (1: one after the other in
 /// this process, with no child), printing each report in the order of the
-/// files. A child killed by a signal gives its file an error line. `names`
-/// is the index the conversions share: what each child did to the names is
-/// made in it once the child ends. Returns the exit status: 1 when a file
+/// files. A worker killed by a signal gives its file an error line. `names`
+/// is the index the conversions share: what each worker did to the names is
+/// made in it once the file is done, and told to the other workers with
+/// their next file. Returns the exit status: 1 when a file
 /// was not converted or a report could not be printed (no file is begun
 /// after that, and the reports of later files are not printed).
 int run_file_jobs(std::span<const Text> files, unsigned jobs, NameIndex& names,

@@ -129,9 +129,9 @@ constexpr OptionRow kOptionRows[] = {
     {"help", 'h', 'h', nullptr, "display this help and exit\n"},
     {"version", 'V', 'V', nullptr, "output version information and exit\n"},
     {"jobs", 'j', 'j', "N",
-     "convert N files at a time, each in a process of\n"
-     "its own (0: one per processor; default 1); the\n"
-     "lines are those of one at a time, in order\n"},
+     "convert N files at a time, in N processes (0: one\n"
+     "per processor; default 1); the lines are those of\n"
+     "one at a time, in order\n"},
 };
 
 /// getopt_long's short options: ":" (a missing value is told apart), then
@@ -342,8 +342,8 @@ class OutputClaims {
     for (NameKey& key : keys) claims_.emplace(std::move(key), file);
   }
 
-  /// The same look at what is on disk, without the claims: a conversion
-  /// that goes on in a process of its own looks again there.
+  /// The same look at what is on disk, without the claims: a worker that
+  /// converts a file whose names were taken looks again there.
   void check_on_disk(Files& files, std::span<const Text> final_names) const {
     for (const Text& name : final_names) check_on_disk(files, files.resolve(name));
   }
@@ -416,17 +416,12 @@ FileReport convert_file(const CommandLine& command_line, const Text& file, NameI
   state.check_outputs = [&](Files& in, std::span<const Text> final_names,
                             std::span<const Text> staged_names) {
     if (!gate.may_take_names(in, final_names, staged_names)) return false;
-    claims.check(file, in, final_names);
-    switch (gate.go_on()) {
-      case JobGate::Where::kElsewhere:
-        return false;
-      case JobGate::Where::kInChild:
-        claims.check_on_disk(in, final_names);
-        return true;
-      case JobGate::Where::kHere:
-        break;
+    if (gate.takes_names()) {
+      claims.check(file, in, final_names);
+    } else {
+      claims.check_on_disk(in, final_names);
     }
-    return true;
+    return gate.go_on() == JobGate::Where::kHere;
   };
   Text problem;
   const int run_status = run_conversion(state, file, problem);
