@@ -121,6 +121,8 @@ TEST(Jobs, FilesThatShareANameAreTakenInOrder) {
     write_file(dir / "b.smi", movie);
     write_file(dir / "c.smi", movie);
     write_file(dir / "c.txt", fixture("ssa/harbour_v4.ssa"));  // c-1.ssa, staged as c.sm0 too
+    write_file(dir / "y.ssa", fixture("ssa/harbour_v4.ssa"));
+    write_file(dir / "y.smi", movie);
     fs::create_directory(dir / "sub");
     write_file(dir / "sub/d.smi", movie);
   };
@@ -141,10 +143,12 @@ TEST(Jobs, FilesThatShareANameAreTakenInOrder) {
             chained.run.out);
 
   // --force: the same refusals of the input itself and of an earlier
-  // FILE's output.
+  // FILE's output; y.ssa is read before y.smi's output replaces it.
   const Outcome forced = expect_as_one_job(
-      make, {"-f", "--to", "ssa", "b.smi", "B.SMI", "c.smi", "c.ssa", "c.smi"}, {{"-j", "3"}});
+      make, {"-f", "--to", "ssa", "b.smi", "B.SMI", "c.smi", "c.ssa", "c.smi", "y.ssa", "y.smi"},
+      {{"-j", "3"}});
   EXPECT_EQ(1, forced.run.status);
+  EXPECT_NE(std::string::npos, forced.run.out.find("y.ssa -> y-1.ssa\ny.smi -> y.ssa\n")) << forced.run.out;
 }
 
 // The children are forks of the program itself: no other program starts.

@@ -8,9 +8,11 @@
 // and every file it converts is converted as by one job.
 //
 // A file begun while earlier ones are still being written could find a
-// name that one of them is about to make, or write a staging name that one
-// of them is writing: when a name it looked for or writes is one that a
-// file in a worker writes, every worker is waited for and the file is begun
+// name that one of them is about to make, write a staging name that one of
+// them is writing, or make a name that one of them, yet to look for its
+// input again in its worker, looks for: when a name it looked for or writes
+// is one that a file in a worker writes, or it writes one that such a file
+// was looked for under, every worker is waited for and the file is begun
 // again, so that it meets the files as one job would leave them.
 #include "driver/file_jobs.h"
 
@@ -170,14 +172,17 @@ class ParallelRunner final : public JobGate {
         if (auto key = Files::name_key(files.resolve(name).path)) writes_.push_back(std::move(*key));
       }
     }
-    if (written_by_running_.empty()) return true;
-    for (const NameKey& key : writes_) {
-      if (written_by_running_.contains(key)) return begin_again();
-    }
+    reads_.clear();
     for (const Text& name : files.looked_up_inputs()) {
-      if (const auto key = Files::name_key(name); key && written_by_running_.contains(*key)) {
-        return begin_again();
-      }
+      if (auto key = Files::name_key(name)) reads_.push_back(std::move(*key));
+    }
+    // A worker still to open its input (which it looks for again) must
+    // find what the files before it left, not what this one writes.
+    for (const NameKey& key : writes_) {
+      if (written_by_running_.contains(key) || read_by_running_.contains(key)) return begin_again();
+    }
+    for (const NameKey& key : reads_) {
+      if (written_by_running_.contains(key)) return begin_again();
     }
     return true;
   }
@@ -210,6 +215,7 @@ class ParallelRunner final : public JobGate {
     bool busy = false;
     std::size_t index = 0;
     std::vector<NameKey> writes;
+    std::vector<NameKey> reads;  // the names its input was looked for under
     std::string message;
     std::size_t changes_sent = 0;  // of changes_
   };
@@ -234,6 +240,7 @@ class ParallelRunner final : public JobGate {
       again_ = false;
       handed_ = false;
       writes_.clear();
+      reads_.clear();
       FileReport report = convert_(index, *this);
       take_changes();
       if (again_) {
@@ -274,8 +281,10 @@ class ParallelRunner final : public JobGate {
     worker.busy = true;
     worker.index = index;
     worker.writes = writes_;
+    worker.reads = reads_;
     worker.message.clear();
     for (const NameKey& key : writes_) ++written_by_running_[key];
+    for (const NameKey& key : reads_) ++read_by_running_[key];
     // A worker that cannot be told has ended: its pipe tells it.
     send(worker.jobs_fd, job);
   }
@@ -390,12 +399,17 @@ class ParallelRunner final : public JobGate {
     for (std::size_t i = ended.size(); i-- > 0;) lost(ended[i]);
   }
 
-  void free_names(Worker& worker) {
-    for (const NameKey& key : worker.writes) {
-      const auto at = written_by_running_.find(key);
-      if (at != written_by_running_.end() && --at->second == 0) written_by_running_.erase(at);
+  static void forget(std::map<NameKey, int>& counts, std::vector<NameKey>& keys) {
+    for (const NameKey& key : keys) {
+      const auto at = counts.find(key);
+      if (at != counts.end() && --at->second == 0) counts.erase(at);
     }
-    worker.writes.clear();
+    keys.clear();
+  }
+
+  void free_names(Worker& worker) {
+    forget(written_by_running_, worker.writes);
+    forget(read_by_running_, worker.reads);
     worker.busy = false;
   }
 
@@ -465,6 +479,8 @@ class ParallelRunner final : public JobGate {
   // The names the files in the workers write (finals and staging names),
   // each with the number of files that write it.
   std::map<NameKey, int> written_by_running_;
+  // The names the files in the workers were looked for under.
+  std::map<NameKey, int> read_by_running_;
   std::map<std::size_t, FileReport> ready_;
   std::size_t next_printed_ = 0;
   bool stopped_ = false;
@@ -473,6 +489,7 @@ class ParallelRunner final : public JobGate {
 
   // The file being begun.
   std::vector<NameKey> writes_;
+  std::vector<NameKey> reads_;
   bool here_ = false;
   bool again_ = false;
   bool handed_ = false;
