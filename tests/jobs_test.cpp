@@ -151,7 +151,31 @@ TEST(Jobs, FilesThatShareANameAreTakenInOrder) {
   EXPECT_NE(std::string::npos, forced.run.out.find("y.ssa -> y-1.ssa\ny.smi -> y.ssa\n")) << forced.run.out;
 }
 
-// The children are forks of the program itself: no other program starts.
+// A report line that cannot be written stops the run as with one job: one
+// line on standard error, status 1; the files begun are completed, none is
+// left staged.
+TEST(Jobs, AReportLineThatCannotBeWrittenStopsTheRun) {
+  TempDir dir;
+  for (const char* name : {"a.smi", "b.smi", "c.smi", "d.smi", "e.smi", "f.smi"}) {
+    write_file(dir / name, fixture("end_to_end/movie.smi"));
+  }
+  RunOptions options;
+  options.stdout_kind = "/dev/full";
+  const auto run = run_quillshift(
+      dir.path(), {"-j", "2", "--to", "ssa", "a.smi", "b.smi", "c.smi", "d.smi", "e.smi", "f.smi"}, "",
+      options);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("quillshift: standard output: No space left on device\n", run.err);
+  EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), read_file(dir / "a.ssa"));
+  for (const auto& [name, bytes] : contents(dir.path())) {
+    EXPECT_FALSE(name.ends_with(".sm0")) << name;
+    if (name.ends_with(".ssa")) {
+      EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), bytes) << name;
+    }
+  }
+}
+
+// The workers are forks of the program itself: no other program starts.
 TEST(Jobs, NoOtherProgramIsStarted) {
   TempDir dir;
   TempDir scratch;

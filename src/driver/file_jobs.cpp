@@ -234,7 +234,12 @@ class ParallelRunner final : public JobGate {
     if (here_) {
       wait_all();
     } else {
-      while (idle_worker() == nullptr) wait_one();
+      while (idle_worker() == nullptr) {
+        wait_one();
+        // A report that cannot be printed ends the run before this file.
+        print_ready();
+        if (stopped_) return;
+      }
     }
     for (;;) {
       again_ = false;
