@@ -372,7 +372,8 @@ echo "== Many small files ($(size_label "$many_bytes")) in one directory: one --
 # counted, a few milliseconds. The words after the directory start the
 # program: the binary, or taskset and the binary, then its options.
 printf '%s\n' 'dir="$1"; shift; cd "$dir" && exec "$@" -q --to ssa -- *.smi' >"$work/many-run.sh"
-printf "%-${label_width}s %9s %9s %12s %9s\n" "" "wall (s)" "CPU (s)" "per file (ms)" "files/s"
+many_width=38
+printf "%-${many_width}s %9s %9s %12s %9s\n" "" "wall (s)" "CPU (s)" "per file (ms)" "files/s"
 many_ways=("one job|'$qs'" "-j $many_jobs|'$qs' -j $many_jobs")
 if command -v taskset >/dev/null; then
   many_ways=("one job|'$qs'" "one job, one processor|taskset -c 0 '$qs'" "-j $many_jobs|'$qs' -j $many_jobs")
@@ -391,7 +392,7 @@ for count in "${many_counts[@]}"; do
     runs="$many_runs" rounds=1 timed_rounds "$times" \
       quillshift "find '$dir' -name '*.ssa' -delete" "-o /dev/null bash '$work/many-run.sh' '$dir' $command"
     read -ra many_t <"$times"
-    printf "%-${label_width}s %9.2f %9.2f %12.3f %9.0f\n" "$count files, $label" "${many_t[0]}" "${many_t[1]}" \
+    printf "%-${many_width}s %9.2f %9.2f %12.3f %9.0f\n" "$count files, $label" "${many_t[0]}" "${many_t[1]}" \
       "$(awk -v t="${many_t[0]}" -v n="$count" 'BEGIN { printf "%.3f", t * 1000 / n }')" \
       "$(awk -v t="${many_t[0]}" -v n="$count" 'BEGIN { printf "%.0f", n / t }')"
   done
