@@ -229,19 +229,9 @@ class ParallelRunner final : public JobGate {
   /// when it stays here or there is no worker; until it no longer has to be
   /// begun again.
   void begin(std::size_t index) {
-    if (workers_.size() < jobs_) start_worker();
-    here_ = workers_.empty() || (stays_here_ && stays_here_(files_[index]));
-    if (here_) {
-      wait_all();
-    } else {
-      while (idle_worker() == nullptr) {
-        wait_one();
-        // A report that cannot be printed ends the run before this file.
-        print_ready();
-        if (stopped_) return;
-      }
-    }
+    const bool stays = stays_here_ && stays_here_(files_[index]);
     for (;;) {
+      if (!make_ready(stays)) return;
       again_ = false;
       handed_ = false;
       writes_.clear();
@@ -258,6 +248,25 @@ class ParallelRunner final : public JobGate {
         ready_.emplace(index, std::move(report));
       }
       return;
+    }
+  }
+
+  /// Waits for an idle worker; for a file that stays here, or when no
+  /// worker can be had (none could be forked, or every one was lost), for
+  /// every worker, and here_ is set. False when a report could not be
+  /// printed meanwhile: the run ends before the file.
+  bool make_ready(bool stays) {
+    for (;;) {
+      if (workers_.size() < jobs_) start_worker();
+      here_ = stays || workers_.empty();
+      if (here_) {
+        wait_all();
+        return true;
+      }
+      if (idle_worker() != nullptr) return true;
+      wait_one();
+      print_ready();
+      if (stopped_) return false;
     }
   }
 
