@@ -292,6 +292,7 @@ class ParallelRunner final : public JobGate {
       put_record(job, changes_[i].added ? 'a' : 'r', changes_[i].path);
     }
     worker.changes_sent = changes_.size();
+    forget_told_changes();
     worker.busy = true;
     worker.index = index;
     worker.writes = writes_;
@@ -301,6 +302,15 @@ class ParallelRunner final : public JobGate {
     for (const NameKey& key : reads_) ++read_by_running_[key];
     // A worker that cannot be told has ended: its pipe tells it.
     send(worker.jobs_fd, job);
+  }
+
+  /// Drops the changes every worker has been told.
+  void forget_told_changes() {
+    std::size_t told = changes_.size();
+    for (const Worker& worker : workers_) told = std::min(told, worker.changes_sent);
+    if (told < 1024) return;
+    changes_.erase(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(told));
+    for (Worker& worker : workers_) worker.changes_sent -= told;
   }
 
   bool start_worker() {
