@@ -12,8 +12,10 @@
 #
 # then, on a small file (60 KB), the program's time over that of a static
 # hello-world, for what a run costs beyond starting a process; one command
-# `--to ssa` over many small files (2 KB) in one directory, 2,000 and 10,000
-# of them, whose time should grow with the number of files; the worst-case
+# `--to ssa` over many small files (60 KB) in one directory, 2,000 and 10,000
+# of them, whose time should grow with the number of files, with one job, with
+# one job on one processor (taskset -c 0) and with -j 8, in files per second
+# too; the worst-case
 # captions as time per byte against ordinary captions of the same file size;
 # and the peak memory at 1 MB and 100 MB, for CR LF, CR and LF line ends.
 #
@@ -41,7 +43,9 @@
 # to set an older build beside a newer one on the same inputs; the program
 # is then not built), QS_BENCH_MANY (the numbers of files in one directory,
 # default "2000 10000"), QS_BENCH_MANY_RUNS (timed runs of each, in one
-# round, default 3), QS_BENCH_QUICK=1 (a short run that keeps the script
+# round, default 3), QS_BENCH_MANY_BYTES (their size, default 61440),
+# QS_BENCH_MANY_JOBS (the -j of the side-by-side run, default 8),
+# QS_BENCH_QUICK=1 (a short run that keeps the script
 # working: 3 runs in 1 round, 2,000 captions, 1 MB in place of 100 MB,
 # worst cases of 256 KB, 200 and 1,000 files in one run each; the variables
 # above still win).
@@ -61,6 +65,8 @@ else
 fi
 read -ra many_counts <<<"${QS_BENCH_MANY:-$default_many}"
 many_runs="${QS_BENCH_MANY_RUNS:-$default_many_runs}"
+many_bytes="${QS_BENCH_MANY_BYTES:-61440}"
+many_jobs="${QS_BENCH_MANY_JOBS:-8}"
 runs="${QS_BENCH_RUNS:-$default_runs}"
 rounds="${QS_BENCH_ROUNDS:-$default_rounds}"
 [ "$rounds" -ge 1 ] && [ "$rounds" -le "$runs" ] || rounds=1
@@ -152,8 +158,8 @@ for kind in worst-k20 worst-breaks; do
 done
 make_input ordinary-sami sami big.smi --bytes "$worst_bytes"
 make_input ordinary-ssa ssa-v4 big.ssa --bytes "$worst_bytes"
-# Many small scripts in one directory, each a link to the same 2 KB script.
-"$gen" sami "$work/many.smi" --bytes 2048
+# Many small scripts in one directory, each a link to the same 60 KB script.
+"$gen" sami "$work/many.smi" --bytes "$many_bytes"
 for count in "${many_counts[@]}"; do
   mkdir -p "$work/many-$count"
   perl -e 'for (1 .. $ARGV[2]) { link $ARGV[0], sprintf("%s/clip-%05d.smi", $ARGV[1], $_) or die "link: $!\n" }' \
@@ -361,24 +367,35 @@ if [ ${#hello_logs[@]} -gt 0 ]; then
 fi
 
 echo
-echo "== Many small files in one directory: one --to ssa over all of them ($many_runs run(s)) =="
+echo "== Many small files ($(size_label "$many_bytes")) in one directory: one --to ssa over all of them ($many_runs run(s)) =="
 # The command names every file (the shell expands *.smi); its start is
-# counted, a few milliseconds.
-printf '%s\n' 'cd "$1" && exec "$2" -q --to ssa -- *.smi' >"$work/many-run.sh"
-printf "%-${label_width}s %9s %9s %12s\n" "" "wall (s)" "CPU (s)" "per file (ms)"
+# counted, a few milliseconds. The words after the directory start the
+# program: the binary, or taskset and the binary, then its options.
+printf '%s\n' 'dir="$1"; shift; cd "$dir" && exec "$@" -q --to ssa -- *.smi' >"$work/many-run.sh"
+many_width=38
+printf "%-${many_width}s %9s %9s %12s %9s\n" "" "wall (s)" "CPU (s)" "per file (ms)" "files/s"
+many_ways=("one job|'$qs'" "-j $many_jobs|'$qs' -j $many_jobs")
+if command -v taskset >/dev/null; then
+  many_ways=("one job|'$qs'" "one job, one processor|taskset -c 0 '$qs'" "-j $many_jobs|'$qs' -j $many_jobs")
+fi
 for count in "${many_counts[@]}"; do
   dir="$work/many-$count"
-  find "$dir" -name '*.ssa' -delete
-  if ! bash "$work/many-run.sh" "$dir" "$qs" || [ "$(find "$dir" -name '*.ssa' | wc -l)" -ne "$count" ]; then
-    echo "quillshift failed on the $count files of $dir" >&2
-    exit 1
-  fi
-  times="$work/many-$count.medians"
-  runs="$many_runs" rounds=1 timed_rounds "$times" \
-    quillshift "find '$dir' -name '*.ssa' -delete" "-o /dev/null bash '$work/many-run.sh' '$dir' '$qs'"
-  read -ra many_t <"$times"
-  printf "%-${label_width}s %9.2f %9.2f %12.3f\n" "$count files" "${many_t[0]}" "${many_t[1]}" \
-    "$(awk -v t="${many_t[0]}" -v n="$count" 'BEGIN { printf "%.3f", t * 1000 / n }')"
+  for way in "${many_ways[@]}"; do
+    label="${way%%|*}" command="${way#*|}"
+    find "$dir" -name '*.ssa' -delete
+    if ! eval "bash '$work/many-run.sh' '$dir' $command" ||
+        [ "$(find "$dir" -name '*.ssa' | wc -l)" -ne "$count" ]; then
+      echo "quillshift ($label) failed on the $count files of $dir" >&2
+      exit 1
+    fi
+    times="$work/many-$count.medians"
+    runs="$many_runs" rounds=1 timed_rounds "$times" \
+      quillshift "find '$dir' -name '*.ssa' -delete" "-o /dev/null bash '$work/many-run.sh' '$dir' $command"
+    read -ra many_t <"$times"
+    printf "%-${many_width}s %9.2f %9.2f %12.3f %9.0f\n" "$count files, $label" "${many_t[0]}" "${many_t[1]}" \
+      "$(awk -v t="${many_t[0]}" -v n="$count" 'BEGIN { printf "%.3f", t * 1000 / n }')" \
+      "$(awk -v t="${many_t[0]}" -v n="$count" 'BEGIN { printf "%.0f", n / t }')"
+  done
 done
 
 echo

@@ -232,6 +232,14 @@ TEST(OutputPlaces, PipesInAndOut) {
        "a.smi -> a.ssa\nstandard input -> standard output\n",
        {{"a.ssa", usual_output("x.smi", kMovie, "ssa")}, {"y.ssa", usual_output("x.smi", kMovie, "ssa")}},
        ""},
+      {"standard input among files converted side by side: read here, in order",
+       {{"x.smi", kMovie}, {"a.smi", kMovie}, {"b.smi", kMovie}},
+       "cat x.smi | $Q -j 3 --to ssa a.smi - b.smi > y.ssa",
+       "a.smi -> a.ssa\nstandard input -> standard output\nb.smi -> b.ssa\n",
+       {{"a.ssa", usual_output("x.smi", kMovie, "ssa")},
+        {"b.ssa", usual_output("x.smi", kMovie, "ssa")},
+        {"y.ssa", usual_output("x.smi", kMovie, "ssa")}},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -477,11 +477,23 @@ NameIndex::Directory* NameIndex::listed(std::string_view path, Text& name) {
 }
 
 void NameIndex::added(std::string_view path) {
+  if (keeping_changes_) changes_.push_back({true, Text(path)});
   Text name;
   if (Directory* directory = listed(path, name)) directory->add(name);
 }
 
+void NameIndex::apply(const std::vector<Change>& changes) {
+  for (const Change& change : changes) {
+    if (change.added) {
+      added(change.path);
+    } else {
+      removed(change.path);
+    }
+  }
+}
+
 void NameIndex::removed(std::string_view path) {
+  if (keeping_changes_) changes_.push_back({false, Text(path)});
   Text name;
   Directory* directory = listed(path, name);
   if (directory == nullptr) return;
@@ -531,6 +543,7 @@ void Files::open_input(std::string_view path) {
     return;
   }
   const ResolvedName r = resolve(path);
+  looked_up_inputs_.push_back(r.path);
   UniqueFd fd(open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) fail_errno(errno);
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);

@@ -280,6 +280,20 @@ class NameIndex {
   /// How many times a directory was listed.
   std::size_t listings() const { return listings_; }
 
+  /// A name the run made or took away, as added() and removed() are told.
+  struct Change {
+    bool added;
+    Text path;
+  };
+  /// From now on every added() and removed() is also kept, for
+  /// take_changes(): a conversion in another process tells the process
+  /// that started it what it did to the names.
+  void keep_changes() { keeping_changes_ = true; }
+  /// The changes kept since the last call, in order.
+  std::vector<Change> take_changes() { return std::move(changes_); }
+  /// Makes the changes of another process's conversion, in order.
+  void apply(const std::vector<Change>& changes);
+
  private:
   struct Directory;
   /// The index of the directory that `path`'s directory part names, when it
@@ -288,6 +302,8 @@ class NameIndex {
 
   std::map<std::pair<dev_t, ino_t>, std::unique_ptr<Directory>> directories_;
   std::size_t listings_ = 0;
+  bool keeping_changes_ = false;
+  std::vector<Change> changes_;
 };
 
 /// A name in a directory, whatever path names the directory and whatever
@@ -337,6 +353,9 @@ class Files {
   LineReader& input();
   /// The name the open input was found under (its components resolved).
   const Text& input_name() const { return input_name_; }
+  /// Every name open_input looked for, resolved, in order: the candidates
+  /// that were missing too.
+  const std::vector<Text>& looked_up_inputs() const { return looked_up_inputs_; }
   /// Whether the open input is UTF-8 as far as it has been read: every byte
   /// valid UTF-8 (after a byte-order mark or not), or a UTF-16 file or one
   /// read in its character set, which are read as UTF-8. False for a file in an 8-bit code page (CP949,
@@ -430,6 +449,7 @@ class Files {
   dev_t input_device_ = 0;
   ino_t input_inode_ = 0;
   std::vector<Text> written_;
+  std::vector<Text> looked_up_inputs_;
 };
 
 /// Copies all of standard input into a new private file made with mkstemp

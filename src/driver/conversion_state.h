@@ -46,11 +46,14 @@ struct ConversionState {
   // What the command line asks of the reading (no prompt asks it).
   ReadingSettings reading;
 
-  /// The option form's look at the final names of a file's outputs, once
-  /// the output format is known and before the input is read further or
-  /// anything is written: it stops the run (Stop) to refuse them. Empty in
+  /// The option form's look at the final names of a file's outputs (and
+  /// the staging names they are written under), once the output format is
+  /// known and before the input is read further or anything is written: it
+  /// stops the run (Stop) to refuse them. False when the conversion goes on
+  /// in another process: this run then ends there, as complete. Empty in
   /// the dialogue.
-  std::function<void(Files&, std::span<const Text> final_names)> check_outputs;
+  std::function<bool(Files&, std::span<const Text> final_names, std::span<const Text> staged_names)>
+      check_outputs;
   /// The option form's name for the output (-o PATH): the final name of its
   /// file, its staging files beside it named from PATH's stem. Empty for the
   /// usual names.

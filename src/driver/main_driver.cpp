@@ -105,10 +105,12 @@ bool convert(ConversionState& state, const Format& input) {
   const FormatWriter& writer = *output->writer;
   if (state.check_outputs) {
     std::vector<Text> final_names;
+    std::vector<Text> staged_names;
     for (const OutputFileName& file : writer.files) {
       final_names.push_back(final_output_path(job, file));
+      staged_names.push_back(staged_output_path(job, file));
     }
-    state.check_outputs(state.files, final_names);
+    if (!state.check_outputs(state.files, final_names, staged_names)) return true;
   }
 
   if (reader.header_before_prompts) reader.read_header(state.files, state.reading, script);

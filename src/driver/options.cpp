@@ -24,6 +24,7 @@
 #include "common/stop.h"
 #include "common/unicode.h"
 #include "driver/driver.h"
+#include "driver/file_jobs.h"
 
 namespace qs {
 
@@ -141,6 +142,10 @@ constexpr OptionRow kOptionRows[] = {
     {"output-dir", 0, kOptionOutputDir, "DIR",
      "write each output into DIR (which exists), under\n"
      "its usual name\n"},
+    {"jobs", 'j', 'j', "N",
+     "convert N files at a time, in N processes (0: one\n"
+     "per processor; default 1); the lines are those of\n"
+     "one at a time, in order\n"},
 };
 
 /// getopt_long's short options: ":" (a missing value is told apart), then
@@ -266,6 +271,26 @@ std::string unrecognised(char** argv, int index, int short_option) {
   return "unrecognized option '" + std::string(name) + "'";
 }
 
+/// The most jobs -j takes.
+constexpr unsigned kMostJobs = 1024;
+
+/// The number of jobs `value` gives; nullopt, with `why`, when it gives none.
+std::optional<unsigned> parse_jobs(std::string_view value, std::string& why) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+    why = "give a whole number of jobs, 0 for one per processor";
+    return std::nullopt;
+  }
+  unsigned jobs = 0;
+  for (const char digit : value) {
+    jobs = jobs * 10 + static_cast<unsigned>(digit - '0');
+    if (jobs > kMostJobs) {
+      why = "at most " + std::to_string(kMostJobs) + " jobs";
+      return std::nullopt;
+    }
+  }
+  return jobs;
+}
+
 CommandLine usage_error(std::string message) {
   CommandLine result;
   result.action = CommandLine::Action::kUsageError;
@@ -326,23 +351,33 @@ class OutputClaims {
         }
         keys.push_back(std::move(*key));
       }
-      if (!resolved.exists) continue;
-      if (files.is_input(resolved.path)) {
-        throw Stop{1, quoted_name(resolved.path) + " is the file being converted; nothing written"};
-      }
-      if (!force_) {
-        throw Stop{1, quoted_name(resolved.path) +
-                          " exists already; nothing written (--force replaces it)"};
-      }
-      struct stat st{};
-      if (lstat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        throw Stop{1, quoted_name(resolved.path) + " is a directory; nothing written"};
-      }
+      check_on_disk(files, resolved);
     }
     for (NameKey& key : keys) claims_.emplace(std::move(key), file);
   }
 
+  /// The same look at what is on disk, without the claims: a worker that
+  /// converts a file whose names were taken looks again there.
+  void check_on_disk(Files& files, std::span<const Text> final_names) const {
+    for (const Text& name : final_names) check_on_disk(files, files.resolve(name));
+  }
+
  private:
+  void check_on_disk(Files& files, const ResolvedName& resolved) const {
+    if (!resolved.exists) return;
+    if (files.is_input(resolved.path)) {
+      throw Stop{1, quoted_name(resolved.path) + " is the file being converted; nothing written"};
+    }
+    if (!force_) {
+      throw Stop{1, quoted_name(resolved.path) +
+                        " exists already; nothing written (--force replaces it)"};
+    }
+    struct stat st{};
+    if (lstat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      throw Stop{1, quoted_name(resolved.path) + " is a directory; nothing written"};
+    }
+  }
+
   bool force_;
   std::map<NameKey, Text> claims_;
 };
@@ -402,8 +437,69 @@ class StandardInputCopy {
   int fd_ = -1;
 };
 
+/// Converts `file` (one FILE of the call), its outputs' names looked at
+/// and taken through `claims`, and `gate` told where the conversion meets
+/// the other files'. `script_on_stdout`: standard output carries a script,
+/// so the report line goes to standard error.
+FileReport convert_file(const CommandLine& command_line, const Text& file, NameIndex& names,
+                        OutputClaims& claims, JobGate& gate, StandardInputCopy& standard_input,
+                        bool script_on_stdout) {
+  FileReport report;
+  AnsweringConsole console(command_line.answers);
+  Files files(names);
+  files.replace_outputs(command_line.force);
+  files.read_inputs_in(command_line.input_charset);
+  ConversionState state(console, files);
+  state.reading = command_line.reading;
+  const bool to_stdout = command_line.output == kStandardStream ||
+                         (file == kStandardStream && command_line.output.empty());
+  files.write_output_to_standard_output(to_stdout);
+  if (!to_stdout) {
+    state.named_output = command_line.output;
+    state.output_directory = command_line.output_directory;
+    state.check_outputs = [&](Files& in, std::span<const Text> final_names,
+                              std::span<const Text> staged_names) {
+      if (!gate.may_take_names(in, final_names, staged_names)) return false;
+      if (gate.takes_names()) {
+        claims.check(file, in, final_names);
+      } else {
+        claims.check_on_disk(in, final_names);
+      }
+      return gate.go_on() == JobGate::Where::kHere;
+    };
+  }
+  Text problem;
+  int run_status = 1;
+  try {
+    if (file == kStandardStream) files.read_standard_input_from(standard_input.fd());
+    run_status = run_conversion(state, file, problem);
+  } catch (const Failure& failure) {
+    problem = "could not be copied to a temporary file: ";
+    problem += failure.system_error() != 0 ? std::strerror(failure.system_error())
+                                           : "failure " + std::to_string(failure.number());
+  }
+  gate.finished(files);
+  if (files.replaced_input_bytes()) {
+    report.lines.push_back({true, "quillshift: " + file_name_for_lines(file) + ": some bytes are not " +
+                                      command_line.input_charset + "; each was written as U+FFFD"});
+  }
+  if (run_status == 0 && problem.empty()) {
+    if (command_line.quiet) return report;
+    std::string line = file_name_for_lines(file) + " ->";
+    for (std::size_t i = 0; i < files.written().size(); ++i) {
+      line += i == 0 ? " " : ", ";
+      line += quoted_name(files.written()[i]);
+    }
+    if (to_stdout) line += " standard output";
+    report.lines.push_back({script_on_stdout, std::move(line)});
+  } else {
+    report.lines.push_back({true, "quillshift: " + file_name_for_lines(file) + ": " + problem});
+    report.converted = false;
+  }
+  return report;
+}
+
 int convert_files(const CommandLine& command_line, ReportOutput& out) {
-  int status = 0;
   // Standard output carries a script: the report lines go to standard error.
   const bool script_on_stdout =
       command_line.output == kStandardStream ||
@@ -415,56 +511,25 @@ int convert_files(const CommandLine& command_line, ReportOutput& out) {
   // many inputs is listed once.
   NameIndex names;
   OutputClaims claims(command_line.force);
-  for (const Text& file : command_line.files) {
-    AnsweringConsole console(command_line.answers);
-    Files files(names);
-    files.replace_outputs(command_line.force);
-    files.read_inputs_in(command_line.input_charset);
-    ConversionState state(console, files);
-    state.reading = command_line.reading;
-    const bool to_stdout = command_line.output == kStandardStream ||
-                           (file == kStandardStream && command_line.output.empty());
-    files.write_output_to_standard_output(to_stdout);
-    if (!to_stdout) {
-      state.named_output = command_line.output;
-      state.output_directory = command_line.output_directory;
-      state.check_outputs = [&](Files& in, std::span<const Text> final_names) {
-        claims.check(file, in, final_names);
-      };
-    }
-    Text problem;
-    int run_status = 1;
-    try {
-      if (file == kStandardStream) files.read_standard_input_from(standard_input.fd());
-      run_status = run_conversion(state, file, problem);
-    } catch (const Failure& failure) {
-      problem = "could not be copied to a temporary file: ";
-      problem += failure.system_error() != 0 ? std::strerror(failure.system_error())
-                                             : "failure " + std::to_string(failure.number());
-    }
-    if (files.replaced_input_bytes()) {
-      put_line(stderr, "quillshift: " + file_name_for_lines(file) + ": some bytes are not " +
-                           command_line.input_charset + "; each was written as U+FFFD");
-    }
-    if (run_status == 0 && problem.empty()) {
-      if (command_line.quiet) continue;
-      std::string line = file_name_for_lines(file) + " ->";
-      for (std::size_t i = 0; i < files.written().size(); ++i) {
-        line += i == 0 ? " " : ", ";
-        line += quoted_name(files.written()[i]);
-      }
-      if (to_stdout) line += " standard output";
-      if (script_on_stdout) {
-        put_line(stderr, line);
-      } else if (!out.write_line(std::move(line))) {
-        return 1;
-      }
-    } else {
-      put_line(stderr, "quillshift: " + file_name_for_lines(file) + ": " + problem);
-      status = 1;
-    }
-  }
-  return status;
+  // A FILE read from standard input is converted in this process, after
+  // every earlier file; the others may go to a worker.
+  return run_file_jobs(
+      command_line.files, command_line.jobs, names,
+      [&](std::size_t index, JobGate& gate) {
+        return convert_file(command_line, command_line.files[index], names, claims, gate,
+                            standard_input, script_on_stdout);
+      },
+      [&](const FileReport& report) {
+        for (const ReportLine& line : report.lines) {
+          if (line.error) {
+            put_line(stderr, line.text);
+          } else if (!out.write_line(line.text)) {
+            return false;
+          }
+        }
+        return true;
+      },
+      [](const Text& file) { return file == kStandardStream; });
 }
 
 }  // namespace
@@ -486,6 +551,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   bool force = false;
   std::optional<Text> output_path;
   std::optional<Text> output_directory;
+  std::optional<unsigned> jobs;
   optind = 0;  // a full reset: the arguments may be read more than once
   opterr = 0;
   for (;;) {
@@ -516,6 +582,14 @@ CommandLine parse_command_line(int argc, char** argv) {
                              long_name(c) + "': " + why);
         }
         (c == 'o' ? output_path : output_directory) = optarg;
+        break;
+      }
+      case 'j': {
+        std::string why;
+        jobs = parse_jobs(optarg, why);
+        if (!jobs) {
+          return usage_error("invalid value '" + std::string(optarg) + "' for option '--jobs': " + why);
+        }
         break;
       }
       case kOptionTo:
@@ -569,6 +643,7 @@ CommandLine parse_command_line(int argc, char** argv) {
     if (reading_given != nullptr) {
       return usage_error("option '--" + std::string(reading_given->option) + "' applies only with --to");
     }
+    if (jobs) return usage_error("option '--jobs' applies only with --to");
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (i > 0) result.dialogue_name += ' ';
       result.dialogue_name += files[i];
@@ -626,6 +701,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   result.force = force;
   result.output = output_path.value_or("");
   result.output_directory = output_directory.value_or("");
+  if (jobs) result.jobs = *jobs == 0 ? processor_count() : *jobs;
   result.files = std::move(files);
   result.answers.emplace_back(menu_prompt(), std::to_string(menu_number(*output)));
   // The last of a repeated setting counts.

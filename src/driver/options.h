@@ -36,6 +36,9 @@ struct CommandLine {
   /// kConvert: the directory of every output (--output-dir); empty for the
   /// input's own directory.
   Text output_directory;
+  /// kConvert: how many files are converted at a time (-j; 0 there is one
+  /// per processor, counted here).
+  unsigned jobs = 1;
   /// kConvert: the files to convert, in order; "-" is standard input.
   std::vector<Text> files;
   /// kUsageError: the message naming the option, without the program name.

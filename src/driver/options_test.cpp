@@ -5,6 +5,7 @@
 #include <set>
 
 #include "driver/driver.h"
+#include "driver/file_jobs.h"
 #include "support/testing.h"
 
 namespace qs {
@@ -260,6 +261,50 @@ TEST(Options, OutputPlacesAndStandardInput) {
     EXPECT_EQ(c.output, line.output);
     EXPECT_EQ(c.directory, line.output_directory);
     EXPECT_EQ(c.files, line.files);
+  }
+}
+
+// -j: how many files at a time; 0 is one per processor; 1 without -j.
+TEST(Options, Jobs) {
+  const unsigned processors = processor_count();
+  ASSERT_GE(processors, 1u);
+  const struct {
+    std::vector<std::string> args;
+    unsigned jobs;  // 0: the processors
+    std::string error;
+  } cases[] = {
+      {{"--to", "ssa", "a"}, 1, ""},
+      {{"--to", "ssa", "-j", "4", "a"}, 4, ""},
+      {{"--to", "ssa", "-j4", "a", "b"}, 4, ""},
+      {{"--to", "ssa", "--jobs=0", "a"}, 0, ""},
+      {{"--to", "ssa", "--jobs", "1", "a"}, 1, ""},
+      {{"-qfj", "8", "--to", "ssa", "a"}, 8, ""},
+      {{"--to", "ssa", "-j", "2", "-j", "3", "a"}, 3, ""},
+      {{"--to", "ssa", "-j", "1024", "a"}, 1024, ""},
+      {{"--to", "ssa", "a", "-j"}, 1, "option '--jobs' requires an argument"},
+      {{"--to", "ssa", "-j", "a"}, 1,
+       "invalid value 'a' for option '--jobs': give a whole number of jobs, 0 for one per processor"},
+      {{"--to", "ssa", "-j", "-2", "a"}, 1,
+       "invalid value '-2' for option '--jobs': give a whole number of jobs, 0 for one per processor"},
+      {{"--to", "ssa", "--jobs=", "a"}, 1,
+       "invalid value '' for option '--jobs': give a whole number of jobs, 0 for one per processor"},
+      {{"--to", "ssa", "-j", " 2", "a"}, 1,
+       "invalid value ' 2' for option '--jobs': give a whole number of jobs, 0 for one per processor"},
+      {{"--to", "ssa", "-j", "1025", "a"}, 1, "invalid value '1025' for option '--jobs': at most 1024 jobs"},
+      {{"--to", "ssa", "-j", "99999999999999999999", "a"}, 1,
+       "invalid value '99999999999999999999' for option '--jobs': at most 1024 jobs"},
+      {{"-j", "2", "a"}, 1, "option '--jobs' applies only with --to"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CommandLine line = parse(c.args);
+    if (!c.error.empty()) {
+      EXPECT_EQ(Action::kUsageError, line.action);
+      EXPECT_EQ(c.error, line.error);
+      continue;
+    }
+    ASSERT_EQ(Action::kConvert, line.action) << line.error;
+    EXPECT_EQ(c.jobs == 0 ? processors : c.jobs, line.jobs);
   }
 }
 
