@@ -1349,28 +1349,6 @@ std::map<std::string, std::string> expected_outputs(const std::string& dir, cons
   return expected;
 }
 
-/// Converts `bytes`, as the file `name` alone in a directory, into `to` by
-/// the option form, with `options` besides; the files the run leaves beside
-/// it, by name.
-std::map<std::string, std::string> converted(const std::string& name, const std::string& bytes,
-                                             const std::string& to,
-                                             const std::vector<std::string>& options = {}) {
-  TempDir dir;
-  write_file(dir / name, bytes);
-  std::vector<std::string> args = {"-q", "--to", to};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back(name);
-  const auto run = run_quillshift(dir.path(), args, "");
-  EXPECT_EQ(0, run.status) << run.err;
-  EXPECT_EQ("", run.err);
-  std::map<std::string, std::string> files;
-  for (const std::string& file : listing(dir.path())) {
-    if (file != name) files[file] = read_file(dir / file);
-  }
-  EXPECT_EQ(bytes, read_file(dir / name));
-  return files;
-}
-
 /// Each real-shaped script of `names` (fixtures of `dir`) converts into every
 /// output, byte for byte as expected, and writes nothing else.
 void expect_real_outputs(std::initializer_list<const char*> names,
@@ -1378,7 +1356,7 @@ void expect_real_outputs(std::initializer_list<const char*> names,
   for (const std::string name : names) {
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(expected_outputs(dir, name, to), converted(name, fixture(dir + name), to));
+      EXPECT_EQ(expected_outputs(dir, name, to), testing::converted_alone(name, fixture(dir + name), to));
     }
   }
 }
@@ -1500,7 +1478,7 @@ TEST(EndToEnd, OneLineBodiesIntoEveryOutput) {
     ASSERT_GT(std::count(lines.begin(), lines.end(), '\n'), std::count(one_line.begin(), one_line.end(), '\n') + 5);
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(converted(name, lines, to), converted(name, one_line, to));
+      EXPECT_EQ(testing::converted_alone(name, lines, to), testing::converted_alone(name, one_line, to));
     }
   }
 }
@@ -1717,7 +1695,7 @@ TEST(OptionForm, ForceReplacesAnExistingOutputInOneRename) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::map<std::string, std::string> fresh = converted("movie.smi", movie, c.to);
+    const std::map<std::string, std::string> fresh = testing::converted_alone("movie.smi", movie, c.to);
     TempDir dir;
     write_file(dir / "movie.smi", movie);
     c.plant(dir);
@@ -1898,7 +1876,7 @@ TEST(OptionForm, AClassKeptIntoSsaAndSami) {
     for (const std::string to : {"ssa", "sami"}) {
       SCOPED_TRACE(kept + " to " + to);
       EXPECT_EQ(expected_outputs("sami/real/", "join_bilingual.smi", to, "class-" + kept),
-                converted("join_bilingual.smi", script, to, {"--class", kept}));
+                testing::converted_alone("join_bilingual.smi", script, to, {"--class", kept}));
     }
   }
 }
@@ -1935,7 +1913,7 @@ TEST(OptionForm, ACp949ScriptReadFromItsCharacterSet) {
   for (const std::string to : {"ssa", "sami"}) {
     SCOPED_TRACE(to);
     EXPECT_EQ(expected_outputs("sami/real/", "cp949_korean.smi", to, "from-CP949"),
-              converted("cp949_korean.smi", script, to, {"--from-charset", "CP949"}));
+              testing::converted_alone("cp949_korean.smi", script, to, {"--from-charset", "CP949"}));
   }
   const std::string ssa = fixture("sami/real/cp949_korean.from-CP949.to-ssa.expected");
   EXPECT_NE(std::string::npos, ssa.find("\xEB\x86\x92\xEC\x95\x84\xEC\x9A\x94~ ~\\N"));  // "높아요~ ~"

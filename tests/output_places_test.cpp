@@ -29,27 +29,10 @@ std::map<std::string, std::string> tree(const fs::path& dir) {
   return out;
 }
 
-/// The files that the usual conversion of `bytes`, as `name` alone in a
-/// directory, into `to` (with `options`) writes beside it.
-std::map<std::string, std::string> usual(const std::string& name, const std::string& bytes,
-                                         const std::string& to,
-                                         const std::vector<std::string>& options = {}) {
-  TempDir dir;
-  write_file(dir / name, bytes);
-  std::vector<std::string> args = {"-q", "--to", to};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back(name);
-  const auto run = run_quillshift(dir.path(), args, "");
-  EXPECT_EQ(0, run.status) << run.err;
-  std::map<std::string, std::string> files = tree(dir.path());
-  files.erase(name);
-  return files;
-}
-
 /// The one output of the usual conversion.
 std::string usual_output(const std::string& name, const std::string& bytes, const std::string& to,
                          const std::vector<std::string>& options = {}) {
-  const auto files = usual(name, bytes, to, options);
+  const auto files = testing::converted_alone(name, bytes, to, options);
   EXPECT_EQ(1u, files.size());
   return files.empty() ? "" : files.begin()->second;
 }
@@ -106,7 +89,7 @@ TEST(OutputPlaces, ANamedOutputInAnotherDirectory) {
     const auto run = run_quillshift(dir.path(), {"--to", "rt", "--output=web/show.smil", "movie.smi"}, "");
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ("movie.smi -> web/show.smil, web/show.rt\n", run.out);
-    auto expected = usual("movie.smi", kMovie, "realtext");
+    auto expected = testing::converted_alone("movie.smi", kMovie, "realtext");
     std::string smil = expected["movie.smil"];
     for (const std::string name : {"movie.rt", "movie.avi"}) {
       const std::size_t at = smil.find("\"" + name + "\"");

@@ -208,4 +208,24 @@ std::string run_command(const std::string& command, int* status) {
   return out;
 }
 
+std::map<std::string, std::string> converted_alone(const std::string& name, const std::string& bytes,
+                                                   const std::string& to,
+                                                   const std::vector<std::string>& options) {
+  TempDir dir;
+  write_file(dir / name, bytes);
+  std::vector<std::string> args = {"-q", "--to", to};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(name);
+  const RunResult run = run_quillshift(dir.path(), args, "");
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.err);
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string file = entry.path().filename().string();
+    if (file != name) files[file] = read_file(entry.path());
+  }
+  EXPECT_EQ(bytes, read_file(dir / name));
+  return files;
+}
+
 }  // namespace qs::testing

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +122,13 @@ struct RunOptions {
 RunResult run_quillshift(const std::filesystem::path& directory,
                          const std::vector<std::string>& args, const std::string& input,
                          const RunOptions& options = {});
+/// Converts `bytes`, as the file `name` alone in a fresh directory, into
+/// `to` by the option form (quietly), with `options` besides, and expects
+/// the run to succeed silently and leave the input as it was; the files the
+/// run leaves beside it, by name.
+std::map<std::string, std::string> converted_alone(const std::string& name, const std::string& bytes,
+                                                   const std::string& to,
+                                                   const std::vector<std::string>& options = {});
 /// Runs a shell command line, collecting standard output; status in `status`.
 std::string run_command(const std::string& command, int* status = nullptr);
 
