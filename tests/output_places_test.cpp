@@ -127,6 +127,19 @@ TEST(OutputPlaces, AnOutputDirectoryForEveryFile) {
       {"out/Ferry-1.ssa", usual_output("Ferry.ssa", ssa, "ssa")}};
   EXPECT_EQ(want, tree(dir.path()));
 
+  // RealText: the presentation and its captions both go into DIR, as the
+  // usual conversion writes them.
+  TempDir rt;
+  write_file(rt / "movie.smi", kMovie);
+  fs::create_directory(rt / "out");
+  const auto realtext = run_quillshift(rt.path(), {"-q", "--to", "realtext", "--output-dir=out", "movie.smi"}, "");
+  EXPECT_EQ(0, realtext.status) << realtext.err;
+  std::map<std::string, std::string> rt_want = {{"movie.smi", kMovie}, {"out", "<dir>"}};
+  for (const auto& [name, bytes] : testing::converted_alone("movie.smi", kMovie, "realtext")) {
+    rt_want["out/" + name] = bytes;
+  }
+  EXPECT_EQ(rt_want, tree(rt.path()));
+
   for (const std::string missing : {"nowhere", "movie.smi"}) {
     SCOPED_TRACE(missing);
     const auto refused = run_quillshift(dir.path(), {"--to", "js", "--output-dir=" + missing, "movie.smi"}, "");
