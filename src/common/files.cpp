@@ -668,16 +668,22 @@ void Files::note_renamed(const Text& from, const Text& to) {
   }
 }
 
-RenameResult Files::rename_no_replace(std::string_view from, std::string_view to, Text& error) {
-  ResolvedName source{};
-  ResolvedName target{};
+bool Files::resolve_rename(std::string_view from, std::string_view to, ResolvedName& source,
+                           ResolvedName& target, Text& error) {
   try {
     source = resolve(from);
     target = resolve(to);
   } catch (const Failure& f) {
     error = "failure " + std::to_string(f.number());
-    return RenameResult::kFailed;
+    return false;
   }
+  return true;
+}
+
+RenameResult Files::rename_no_replace(std::string_view from, std::string_view to, Text& error) {
+  ResolvedName source{};
+  ResolvedName target{};
+  if (!resolve_rename(from, to, source, target, error)) return RenameResult::kFailed;
   if (target.exists) return RenameResult::kTargetExists;
   const auto renamed = [&] {
     note_renamed(source.path, target.path);
@@ -712,13 +718,7 @@ RenameResult Files::rename_output(std::string_view from, std::string_view to, Te
   if (!replace_outputs_) return rename_no_replace(from, to, error);
   ResolvedName source{};
   ResolvedName target{};
-  try {
-    source = resolve(from);
-    target = resolve(to);
-  } catch (const Failure& f) {
-    error = "failure " + std::to_string(f.number());
-    return RenameResult::kFailed;
-  }
+  if (!resolve_rename(from, to, source, target, error)) return RenameResult::kFailed;
   // The old output may be a name in another letter case: the new one then
   // takes its own name, and the old one is removed after it.
   const auto [directory, found_name] = split_last(target.path);

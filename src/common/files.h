@@ -417,6 +417,10 @@ class Files {
 
   /// `path` with its components resolved.
   ResolvedName resolve(std::string_view path);
+  /// The two names of a rename resolved; false, with the failure told in
+  /// `error`, when either cannot be.
+  bool resolve_rename(std::string_view from, std::string_view to, ResolvedName& source,
+                      ResolvedName& target, Text& error);
   /// The existing file that `path` names (case variants resolved), if any.
   std::optional<Text> resolve_existing(std::string_view path);
   /// Whether `resolved` (a resolved path) names the file that was opened as

@@ -35,13 +35,20 @@ namespace qs {
 
 namespace {
 
-/// A job that does nothing but go on: the files one after the other.
-class SequentialGate final : public JobGate {
+/// A gate that only lets the conversion go on here: that of the files one
+/// after the other (which takes the names of its outputs), or that of a
+/// file in a worker, whose names were taken before the file was handed to
+/// it and are looked at again only on disk.
+class OpenGate final : public JobGate {
  public:
-  bool takes_names() const override { return true; }
+  explicit OpenGate(bool takes_names) : takes_names_(takes_names) {}
+  bool takes_names() const override { return takes_names_; }
   bool may_take_names(Files&, std::span<const Text>, std::span<const Text>) override { return true; }
   Where go_on() override { return Where::kHere; }
   void finished(const Files&) override {}
+
+ private:
+  bool takes_names_;
 };
 
 // The message of a child: records of a kind byte, a 4-byte length and the
@@ -124,16 +131,6 @@ bool send(int fd, std::string_view message) {
   framed.append(message);
   return write_all(fd, framed);
 }
-
-/// The gate of a conversion in a worker: the names were taken before the
-/// file was handed to it, and are looked at again only on disk.
-class WorkerGate final : public JobGate {
- public:
-  bool takes_names() const override { return false; }
-  bool may_take_names(Files&, std::span<const Text>, std::span<const Text>) override { return true; }
-  Where go_on() override { return Where::kHere; }
-  void finished(const Files&) override {}
-};
 
 class ParallelRunner final : public JobGate {
  public:
@@ -355,7 +352,7 @@ class ParallelRunner final : public JobGate {
     // holds none to read.
     if (null_input_ >= 0) dup2(null_input_, STDIN_FILENO);
     names_.take_changes();
-    WorkerGate gate;
+    OpenGate gate(false);
     for (;;) {
       std::uint32_t size = 0;
       if (!read_all(jobs_fd, reinterpret_cast<char*>(&size), sizeof size)) _exit(0);
@@ -526,7 +523,7 @@ int run_file_jobs(std::span<const Text> files, unsigned jobs, NameIndex& names,
                   const StaysHere& stays_here) {
   if (jobs <= 1 || files.size() <= 1) {
     int status = 0;
-    SequentialGate gate;
+    OpenGate gate(true);
     for (std::size_t index = 0; index < files.size(); ++index) {
       const FileReport report = convert(index, gate);
       if (!report.converted) status = 1;

@@ -57,19 +57,6 @@ std::string reference_utf8(const std::string& bytes, const char* set, bool& repl
   return out;
 }
 
-/// LF, CR LF or a lone CR ends a line; a last line without an end counts.
-std::vector<std::string_view> reference_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find_first_of("\r\n");
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-    text.remove_prefix(end + (crlf ? 2 : 1));
-  }
-  return lines;
-}
-
 /// `units` bytes of lines of "a" and, in the sets of Korean, "가".
 std::string lead_lines(const char* set, std::size_t units) {
   const std::string_view name = set;
@@ -95,30 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF") || start == "\xEF\xBB\xBF") return 0;
   bool replaced = false;
   const std::string utf8 = reference_utf8(file, set, replaced);
-  const std::vector<std::string_view> expected = reference_lines(utf8);
+  const std::vector<std::string_view> expected = fuzzing::reference_lines(utf8);
 
   Files files;
   files.read_inputs_in(set);
   fuzzing::open_bytes_as_input(files, file);
   for (int pass = 0; pass < 2; ++pass) {
-    files.rewind_input();
-    LineReader& input = files.input();
-    std::size_t count = 0;
-    std::string_view line;
-    while (!input.at_end()) {
-      fuzzing::require(count < expected.size(), "no more lines than the reference");
-      try {
-        input.read_line(line);
-      } catch (const Failure& failure) {
-        fuzzing::require(failure.number() == failure::kBadArgument, "only an overlong line fails");
-        fuzzing::require(expected[count].size() > kMaxTextLength, "the line is overlong");
-        return 0;
-      }
-      fuzzing::require(expected[count].size() <= kMaxTextLength, "an overlong line fails");
-      fuzzing::require(line == expected[count], "a line equals the reference's");
-      ++count;
-    }
-    fuzzing::require(count == expected.size(), "every line of the reference");
+    if (!fuzzing::reads_reference_lines(files, expected)) return 0;
     fuzzing::require(files.input_is_utf8(), "an input read from its set reads as UTF-8");
     fuzzing::require(files.replaced_input_bytes() == replaced, "replaced bytes are told");
   }

@@ -71,4 +71,38 @@ void check_stream(std::string_view bytes, void (*stream)(Files&, CueSink&)) {
   }
 }
 
+std::vector<std::string_view> reference_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
+  }
+  return lines;
+}
+
+bool reads_reference_lines(Files& files, const std::vector<std::string_view>& expected) {
+  files.rewind_input();
+  LineReader& input = files.input();
+  std::size_t count = 0;
+  std::string_view line;
+  while (!input.at_end()) {
+    require(count < expected.size(), "no more lines than the reference");
+    try {
+      input.read_line(line);
+    } catch (const Failure& failure) {
+      require(failure.number() == failure::kBadArgument, "only an overlong line fails");
+      require(expected[count].size() > kMaxTextLength, "the line is overlong");
+      return false;
+    }
+    require(expected[count].size() <= kMaxTextLength, "an overlong line fails");
+    require(line == expected[count], "a line equals the reference's");
+    ++count;
+  }
+  require(count == expected.size(), "every line of the reference");
+  return true;
+}
+
 }  // namespace qs::fuzzing

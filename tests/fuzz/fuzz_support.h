@@ -51,6 +51,15 @@ void open_bytes_as_input(Files& files, std::string_view bytes);
 /// ends the run quietly.
 void check_stream(std::string_view bytes, void (*stream)(Files&, CueSink&));
 
+/// The lines of `text` as the line reader gives them: LF, CR LF or a lone CR
+/// ends a line; a last line without an end counts.
+std::vector<std::string_view> reference_lines(std::string_view text);
+
+/// Reads the input of `files` once from its start, requiring its lines to
+/// be `expected`; false when it ended at a line longer than a text, which
+/// fails the read as it must.
+bool reads_reference_lines(Files& files, const std::vector<std::string_view>& expected);
+
 /// Ends the process as a finding when `condition` does not hold.
 void require(bool condition, const char* what);
 

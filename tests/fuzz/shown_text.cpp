@@ -38,27 +38,13 @@ bool sami_text_shows(std::string_view text) {
   return false;
 }
 
-/// Whether an SSA event's text shows: outside its drawings, a byte outside
-/// "{...}" (an unclosed "{\" runs to the end) that is no blank, tab or
-/// "\N", "\n", "\h".
-bool ssa_text_shows(std::string_view dialogue) {
+/// Whether an SSA event's text shows, as the look tests a text once its
+/// drawings are removed.
+bool ssa_event_shows(std::string_view dialogue) {
   static Text text;
   text.assign(dialogue);
   remove_ssa_drawings(text);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '{') {
-      const std::size_t close = text.find('}', i);
-      if (close == std::string_view::npos) return i + 1 == text.size() || text[i + 1] != '\\';
-      i = close;
-    } else if (c == '\\' && i + 1 < text.size() &&
-               (text[i + 1] == 'N' || text[i + 1] == 'n' || text[i + 1] == 'h')) {
-      ++i;
-    } else if (c != ' ' && c != '\t') {
-      return true;
-    }
-  }
-  return false;
+  return qs::ssa_text_shows(text);
 }
 
 class ShowingSink final : public CueSink {
@@ -82,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sami && (data[0] & 2) != 0) reading.caption_class = "ENCC";
   Files files;
   fuzzing::open_bytes_as_input(files, fuzzing::as_text(data + 1, size - 1));
-  ShowingSink sink(sami ? sami_text_shows : ssa_text_shows);
+  ShowingSink sink(sami ? sami_text_shows : ssa_event_shows);
   bool streamed = true;
   try {
     if (sami) {

@@ -352,6 +352,20 @@ void SamiLength::see(std::string_view line, const SamiLineKeys& keys) {
 
 namespace {
 
+/// Joins to `caption` (SamiCaption or SamiClassCaption) the lines after its
+/// opening one, up to the line that ends it, which is left in `line` with
+/// its keys: one holding a SYNC key or the body end. A caption that would
+/// grow longer than a text is failure 5.
+template <typename Caption>
+[[gnu::always_inline]] inline void gather_caption(SamiLines& input, Caption& caption,
+                                                 std::string_view& line, SamiLineKeys& keys) {
+  for (;;) {
+    input.read_line(line, keys);
+    if (keys.body_end || keys.sync != 0) return;
+    if (!caption.add(line)) throw Failure{failure::kBadArgument};
+  }
+}
+
 /// Whether the caption of `kept` shows text, as the timed writers see it.
 bool shows_text(const SamiLength::CaptionLines& kept, const ScriptInfo& script) {
   if (kept.too_long) return true;
@@ -424,11 +438,7 @@ namespace {
     caption.open(opening, tag.close);
     std::string_view line;
     SamiLineKeys keys;
-    for (;;) {
-      input.read_line(line, keys);
-      if (keys.body_end || keys.sync != 0) break;
-      if (!caption.add(line)) throw Failure{failure::kBadArgument};
-    }
+    gather_caption(input, caption, line, keys);
     if (caption.kept()) {
       if (holding) {
         cue.end = start;
@@ -480,11 +490,7 @@ void read_sami_captions(Files& files, const ReadingSettings& reading, CueSink& s
     caption.open(opening, tag.close);
     std::string_view line;
     SamiLineKeys keys;
-    for (;;) {
-      input.read_line(line, keys);
-      if (keys.body_end || keys.sync != 0) break;
-      if (!caption.add(line)) throw Failure{failure::kBadArgument};
-    }
+    gather_caption(input, caption, line, keys);
     cue.text = caption.text();
 
     // The line that ends the caption: its SYNC tag (the first on it, even

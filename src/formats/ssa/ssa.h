@@ -31,6 +31,10 @@ void read_ssa_event_times(Files& files, CueSink& sink);
 /// tab or break. A line with fewer fields than its layout has its text in
 /// its last one, as every layout puts the text last.
 bool ssa_shows_text(Files& files);
+/// Whether an event's text, its drawings removed, holds a byte that shows:
+/// outside its override blocks ("{...}"; one opened by "{\" and never
+/// closed runs to the end), no blank, tab or break ("\N", "\n", "\h").
+bool ssa_text_shows(std::string_view text);
 
 /// SSA output: one file, staged as "<stem>.sm0".
 inline constexpr OutputFileName kSsaOutputFiles[] = {{".sm0", ".ssa", true}};

@@ -69,10 +69,10 @@ std::string_view ordered_event_text(std::string_view line, std::size_t key,
   return {};
 }
 
-/// Whether `text` holds a byte that shows: outside its drawings and its
-/// override blocks ("{...}"; one opened by "{\" and never closed runs to
-/// the end), no blank, tab or break ("\N", "\n", "\h").
-bool shows(std::string_view text) {
+
+}  // namespace
+
+bool ssa_text_shows(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '{') {
@@ -88,8 +88,6 @@ bool shows(std::string_view text) {
   }
   return false;
 }
-
-}  // namespace
 
 bool ssa_shows_text(Files& files) {
   files.rewind_input();
@@ -113,7 +111,7 @@ bool ssa_shows_text(Files& files) {
       // look counts it.
       return true;
     }
-    if (shows(text)) return true;
+    if (ssa_text_shows(text)) return true;
   }
   return false;
 }
