@@ -322,7 +322,7 @@ TEST(EndToEnd, StopsAndTheirExitStatuses) {
        "File Found: clip.js [JACOSub Script]\nJS Input Not Supported Yet\n", ""},
       {"no such file", {"Ghost"}, "", "", "", 1,
        "File does not exist, or unable to determine file format.\n",
-       "quillshift: Ghost: file not found, as named or with .smi, .rt, .ssa or .js added: "
+       "quillshift: Ghost: file not found, as named or with .smi, .rt, .ssa, .js, .srt or .vtt added: "
        "No such file or directory [53]\n"},
       {"other extension missing", {"ghost.txt"}, "", "", "", 1,
        "File not found... check your spelling.\n",
@@ -696,7 +696,7 @@ TEST(OptionForm, NamesWithControlBytesAreQuotedInTheirLines) {
   const auto run = run_quillshift(dir.path(), {"--to", "ssa", name, "plain.smi", "gh\x1bost"}, "");
   EXPECT_EQ(1, run.status);
   EXPECT_EQ(shown + ".smi' -> " + shown + ".ssa'\nplain.smi -> plain.ssa\n", run.out);
-  EXPECT_EQ("quillshift: 'gh'$'\\033''ost': file not found, as named or with .smi, .rt, .ssa or .js "
+  EXPECT_EQ("quillshift: 'gh'$'\\033''ost': file not found, as named or with .smi, .rt, .ssa, .js, .srt or .vtt "
             "added: No such file or directory [53]\n",
             run.err);
   EXPECT_EQ(fixture("end_to_end/movie.to-ssa.expected"), read_file(dir / "it's\na\tb.ssa"));
@@ -730,7 +730,7 @@ TEST(OptionForm, NamesWithControlBytesAreQuotedInTheirLines) {
   const auto missing = run_quillshift(dir.path(), {"gh\x1bost"}, "");
   EXPECT_EQ(1, missing.status);
   EXPECT_TRUE(missing.out.ends_with("\nFile does not exist, or unable to determine file format.\n"));
-  EXPECT_EQ("quillshift: 'gh'$'\\033''ost': file not found, as named or with .smi, .rt, .ssa or .js "
+  EXPECT_EQ("quillshift: 'gh'$'\\033''ost': file not found, as named or with .smi, .rt, .ssa, .js, .srt or .vtt "
             "added: No such file or directory [53]\n",
             missing.err);
 }

@@ -36,6 +36,10 @@ struct ConversionState {
   Text input_format_name;
   FormatCode output_format = FormatCode::kUnknown;
   Text output_format_name;
+  /// The output format the option form names (any that is written, those
+  /// the menu does not offer too): the menu is then not shown. kUnknown in
+  /// the dialogue.
+  FormatCode chosen_output = FormatCode::kUnknown;
 
   // Detection and error handling.
   float open_attempt = 0;

@@ -219,8 +219,8 @@ TEST(Detection, MissingFilesStopWithTheirMessages) {
     float attempt;
     const char* lines;
   } cases[] = {
-      {"nothing", 53, 5, "File does not exist, or unable to determine file format.\n"},
-      {"nothing.smi", 53, 5, "File does not exist, or unable to determine file format.\n"},
+      {"nothing", 53, 7, "File does not exist, or unable to determine file format.\n"},
+      {"nothing.smi", 53, 7, "File does not exist, or unable to determine file format.\n"},
       {"notes.txt", 53, 0, "File not found... check your spelling.\n"},
       {"nodir/movie", 76, 1, "Unknown Error\nError Code #: 76\n"},
   };
@@ -260,16 +260,16 @@ TEST(ErrorTrap, MessagesByFailureNumber) {
   }
 }
 
-TEST(ErrorTrap, RetriesTheFourExtensionsInOrder) {
+TEST(ErrorTrap, RetriesTheExtensionsInOrder) {
   StateFixture f;
   f.state.target_name = "movie";
   f.state.open_attempt = 1;
-  const char* expected[] = {"movie.smi", "movie.rt", "movie.ssa", "movie.js"};
+  const char* expected[] = {"movie.smi", "movie.rt", "movie.ssa", "movie.js", "movie.srt", "movie.vtt"};
   for (const char* next : expected) {
     ASSERT_TRUE(retry_candidate(f.state, Failure{53}));
     EXPECT_EQ(next, f.state.probe_path);
   }
-  EXPECT_EQ(5, f.state.open_attempt);
+  EXPECT_EQ(7, f.state.open_attempt);
   EXPECT_FALSE(retry_candidate(f.state, Failure{53}));
   f.state.open_attempt = 2;
   EXPECT_FALSE(retry_candidate(f.state, Failure{70})) << "only a missing file is retried";

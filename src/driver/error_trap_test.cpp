@@ -13,8 +13,8 @@ TEST(ErrorTrap, FailureReasonsCarryTheSystemsReason) {
   EXPECT_EQ("the input ends before the script does [62]", failure_reason(f.state, Failure{62}));
   EXPECT_EQ("out of text storage [14]", failure_reason(f.state, Failure{14}));
   EXPECT_EQ("unknown error [99]", failure_reason(f.state, Failure{99}));
-  f.state.open_attempt = 5;  // every candidate name was tried
-  EXPECT_EQ("file not found, as named or with .smi, .rt, .ssa or .js added: No such file or directory [53]",
+  f.state.open_attempt = 7;  // every candidate name was tried
+  EXPECT_EQ("file not found, as named or with .smi, .rt, .ssa, .js, .srt or .vtt added: No such file or directory [53]",
             failure_reason(f.state, Failure{53, ENOENT}));
 }
 

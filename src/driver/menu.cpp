@@ -31,6 +31,11 @@ std::string_view menu_prompt() {
 
 void choose_output_format(ConversionState& state) {
   Console& console = state.console;
+  if (state.chosen_output != FormatCode::kUnknown) {
+    state.output_format = state.chosen_output;
+    state.output_format_name = format_display_name(state.output_format);
+    return;
+  }
   const auto menu = menu_formats();
   console.print(" ");
   console.print("Supported Script Output Formats");

@@ -1,7 +1,9 @@
 // The command line. Without options it names the dialogue's file; with
-// --to, each file is converted by the dialogue itself, its questions
-// answered from the options and its console output kept silent, so that
-// every file is found, recognised and converted exactly as when typed.
+// --to, each file is converted by the dialogue itself, the output format
+// given in place of the menu (which offers only some of them), its
+// questions answered from the options and its console output kept silent,
+// so that every file is found, recognised and converted exactly as when
+// typed.
 #include "driver/options.h"
 
 #include <getopt.h>
@@ -451,6 +453,7 @@ FileReport convert_file(const CommandLine& command_line, const Text& file, NameI
   files.read_inputs_in(command_line.input_charset);
   ConversionState state(console, files);
   state.reading = command_line.reading;
+  state.chosen_output = command_line.output_format;
   const bool to_stdout = command_line.output == kStandardStream ||
                          (file == kStandardStream && command_line.output.empty());
   files.write_output_to_standard_output(to_stdout);
@@ -703,7 +706,6 @@ CommandLine parse_command_line(int argc, char** argv) {
   result.output_directory = output_directory.value_or("");
   if (jobs) result.jobs = *jobs == 0 ? processor_count() : *jobs;
   result.files = std::move(files);
-  result.answers.emplace_back(menu_prompt(), std::to_string(menu_number(*output)));
   // The last of a repeated setting counts.
   for (auto it = given.rbegin(); it != given.rend(); ++it) {
     bool seen = false;

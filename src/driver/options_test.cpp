@@ -111,7 +111,7 @@ TEST(Options, ConversionFormatsSettingsAndFiles) {
   const struct {
     std::vector<std::string> args;
     int format;
-    std::map<std::string, std::string> answers;  // besides the menu entry
+    std::map<std::string, std::string> answers;
     std::vector<std::string> files;
     bool quiet;
     bool force = false;
@@ -141,15 +141,18 @@ TEST(Options, ConversionFormatsSettingsAndFiles) {
       {{"--to", "js", "a", "--force", "b"}, 4, {}, {"a", "b"}, false, true},
       {{"-qf", "--to=rt", "a"}, 2, {}, {"a"}, true, true},
       {{"--to", "sami", "--fo", "--", "-f"}, 1, {}, {"-f"}, false, true},
+      // Formats the menu does not offer are named only.
+      {{"--to", "srt", "--offset", "2", "a"}, 5, {{"Offset in SECONDS (default is 0): ", "2"}}, {"a"}, false},
+      {{"--to=SubRip", "a"}, 5, {}, {"a"}, false},
+      {{"--to", "vtt", "a"}, 6, {}, {"a"}, false},
+      {{"--to", "webvtt", "a"}, 6, {}, {"a"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
     const CommandLine line = parse(c.args);
     ASSERT_EQ(Action::kConvert, line.action) << line.error;
     EXPECT_EQ(c.format, static_cast<int>(line.output_format));
-    auto want = c.answers;
-    want["Enter Script Type (1-4): "] = std::to_string(c.format);
-    EXPECT_EQ(want, answers_of(line));
+    EXPECT_EQ(c.answers, answers_of(line));
     EXPECT_EQ(c.files, line.files);
     EXPECT_EQ(c.quiet, line.quiet);
     EXPECT_EQ(c.force, line.force);
@@ -169,9 +172,9 @@ TEST(Options, UsageErrorsNameTheOption) {
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--to"}, "option '--to' requires an argument"},
       {{"--to", "ssa", "a", "--timer"}, "option '--timer' requires an argument"},
-      {{"--to", "srt", "a"}, "invalid output format 'srt' for option '--to' (sami, realtext, ssa or jacosub)"},
-      {{"--to", "", "a"}, "invalid output format '' for option '--to' (sami, realtext, ssa or jacosub)"},
-      {{"--to", "5", "a"}, "invalid output format '5' for option '--to' (sami, realtext, ssa or jacosub)"},
+      {{"--to", "txt", "a"}, "invalid output format 'txt' for option '--to' (sami, realtext, ssa, jacosub, srt or vtt)"},
+      {{"--to", "", "a"}, "invalid output format '' for option '--to' (sami, realtext, ssa, jacosub, srt or vtt)"},
+      {{"--to", "5", "a"}, "invalid output format '5' for option '--to' (sami, realtext, ssa, jacosub, srt or vtt)"},
       {{"--to", "ssa", "--timer", "fast", "a"}, "invalid value 'fast' for option '--timer': not a number"},
       {{"--to", "ssa", "--play-res-y", "4x", "a"}, "invalid value '4x' for option '--play-res-y': not a number"},
       {{"--to", "js", "--shift", "1\n2", "a"}, "invalid value '1\n2' for option '--shift': it holds a line end"},
@@ -181,7 +184,7 @@ TEST(Options, UsageErrorsNameTheOption) {
       {{"--to", "sami", "--video-width", "5", "a"},
        "option '--video-width' does not apply to sami output (only to realtext)"},
       {{"--to", "ssa", "--offset", "5", "a"},
-       "option '--offset' does not apply to ssa output (only to sami and realtext)"},
+       "option '--offset' does not apply to ssa output (only to sami, realtext, srt and vtt)"},
       {{"--to", "js", "--play-res-y", "5", "a"},
        "option '--play-res-y' does not apply to jacosub output (only to ssa)"},
       {{"--to", "rt", "--time-res", "5", "a"}, "option '--time-res' does not apply to realtext output (only to jacosub)"},
@@ -328,7 +331,7 @@ TEST(Options, ReadingOptions) {
     ASSERT_EQ(Action::kConvert, line.action) << line.error;
     EXPECT_EQ(c.caption_class, line.reading.caption_class);
     EXPECT_EQ(c.charset, line.input_charset);
-    EXPECT_EQ(1u, line.answers.size()) << "the menu's answer only";
+    EXPECT_TRUE(line.answers.empty());
     EXPECT_EQ(std::vector<std::string>{"a"}, line.files);
   }
 }

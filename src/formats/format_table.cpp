@@ -7,7 +7,9 @@
 #include "formats/jacosub/jacosub.h"
 #include "formats/realtext/realtext.h"
 #include "formats/sami/sami.h"
+#include "formats/srt/srt.h"
 #include "formats/ssa/ssa.h"
+#include "formats/webvtt/webvtt.h"
 
 namespace qs {
 
@@ -19,7 +21,7 @@ constexpr Setting kOffset{"Offset in SECONDS (default is 0): ", "offset", "SECON
                           "shift every cue time", Kind::kNumber, 0, "0",
                           &Settings::offset_seconds, nullptr};
 
-constexpr Setting kSamiSettings[] = {kOffset};
+constexpr Setting kOffsetOnly[] = {kOffset};
 constexpr Setting kRealTextSettings[] = {
     {"Video Format (rm/avi/mpg/mov) (default is AVI): ", "video-ext", "EXT",
      "extension of the video, without the period", Kind::kExtension, 0, "avi", nullptr,
@@ -47,6 +49,8 @@ constexpr std::string_view kSamiNames[] = {"sami", "smi"};
 constexpr std::string_view kRealTextNames[] = {"realtext", "rt"};
 constexpr std::string_view kSsaNames[] = {"ssa"};
 constexpr std::string_view kJacosubNames[] = {"jacosub", "js"};
+constexpr std::string_view kSrtNames[] = {"srt", "subrip"};
+constexpr std::string_view kWebVttNames[] = {"vtt", "webvtt"};
 
 constexpr FormatReader kSamiReader{true, read_sami_header, settle_sami_length, read_sami_captions,
                                    true, nullptr, sami_shows_text};
@@ -56,6 +60,14 @@ constexpr FormatReader kSsaReader{
     nullptr, [](Files& files, const ReadingSettings&, CueSink& sink) { read_ssa_events(files, sink); },
     false, read_ssa_event_times,
     [](Files& files, const ReadingSettings&) { return ssa_shows_text(files); }};
+
+// SubRip and WebVTT cues have no classes either.
+constexpr FormatReader kSrtReader{
+    true, read_srt_header, nullptr,
+    read_srt_cues, false, read_srt_cue_times, srt_shows_text};
+constexpr FormatReader kWebVttReader{
+    true, read_webvtt_header, nullptr,
+    read_webvtt_cues, false, read_webvtt_cue_times, webvtt_shows_text};
 
 constexpr FormatWriter kSamiWriter{TargetMarkup::kSami, write_sami_header, write_sami_cue,
                                    write_sami_trailer, kSamiOutputFiles, false, sami_output_times,
@@ -70,12 +82,18 @@ constexpr FormatWriter kJacosubWriter{TargetMarkup::kPlain, write_jacosub_header
                                       write_jacosub_cue, write_jacosub_trailer,
                                       kJacosubOutputFiles, true, nullptr, {}, nullptr};
 
+constexpr FormatWriter kSrtWriter{TargetMarkup::kSrt, write_srt_header, write_srt_cue,
+                                  write_srt_trailer, kSrtOutputFiles, true, nullptr, {}, nullptr};
+constexpr FormatWriter kWebVttWriter{TargetMarkup::kWebVtt, write_webvtt_header,
+                                     write_webvtt_cue, write_webvtt_trailer,
+                                     kWebVttOutputFiles, true, nullptr, {}, nullptr};
+
 constexpr FallbackTest kSsaFallback{ssa_fallback_marks, kSsaFallbackNeeds};
 
 constexpr Format kFormats[] = {
     {FormatCode::kSami, "Microsoft SAMI", "SAMI", kSamiNames, "Microsoft SAMI",
      "Microsoft SAMI (.smi)", ".smi", recognises_sami, nullptr, &kSamiReader, {}, {}, &kSamiWriter,
-     false, kSamiSettings},
+     false, kOffsetOnly},
     {FormatCode::kRealText, "RealNetworks SMIL/RT", "RealText/SMIL", kRealTextNames,
      "Real Networks SMIL/RT", "RealText with a SMIL presentation (.rt and .smil)", ".rt",
      recognises_realtext, nullptr, nullptr, "RT/SMIL Input Not Supported Yet",
@@ -88,6 +106,11 @@ constexpr Format kFormats[] = {
      "JACOsub (.js)", ".js", recognises_jacosub, nullptr, nullptr, "JS Input Not Supported Yet",
      "JACOsub input is not supported yet; nothing was written.", &kJacosubWriter, true,
      kJacosubSettings},
+    // Offered by the option form alone: the dialogue's menu keeps its four.
+    {FormatCode::kSrt, "SubRip", "SubRip", kSrtNames, {}, "SubRip (.srt)", ".srt", recognises_srt,
+     nullptr, &kSrtReader, {}, {}, &kSrtWriter, false, kOffsetOnly},
+    {FormatCode::kWebVtt, "WebVTT", "WebVTT", kWebVttNames, {}, "WebVTT (.vtt), in UTF-8", ".vtt",
+     recognises_webvtt, nullptr, &kWebVttReader, {}, {}, &kWebVttWriter, false, kOffsetOnly},
 };
 
 /// The rows the menu offers, in table order.

@@ -13,7 +13,15 @@
 namespace qs {
 
 /// The code of a script format. The dialogue prints and reads the number.
-enum class FormatCode : int { kUnknown = 0, kSami = 1, kRealText = 2, kSsa = 3, kJacosub = 4 };
+enum class FormatCode : int {
+  kUnknown = 0,
+  kSami = 1,
+  kRealText = 2,
+  kSsa = 3,
+  kJacosub = 4,
+  kSrt = 5,
+  kWebVtt = 6,
+};
 
 /// The answers to the prompts of the outputs, with the defaults that an
 /// empty answer (or 0) takes.

@@ -944,6 +944,8 @@ void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle
       keep_plain_text(text);
       return;
     case TargetMarkup::kSami:
+    case TargetMarkup::kSrt:
+    case TargetMarkup::kWebVtt:
       return;
   }
 }

@@ -33,13 +33,13 @@ void ssa_overrides(Text& text, const MarkupStyle& style) {
 // JACOsub takes the caption markup rules: its override codes pass through
 // them as text, while any HTML-like tags in it are translated or dropped;
 // into JACOsub its line breaks between lines of text become JACOsub's.
-constexpr CueTranslation kTranslations[2][4] = {
-    // SAMI tags into: SAMI, RealText, SSA, plain text
+constexpr CueTranslation kTranslations[2][6] = {
+    // SAMI tags into: SAMI, RealText, SSA, plain text, SubRip, WebVTT
     {nullptr, sami_into_realtext, caption_markup<TargetMarkup::kSsa>,
-     caption_markup<TargetMarkup::kPlain>},
-    // SSA override codes into: SAMI, RealText, SSA, plain text
+     caption_markup<TargetMarkup::kPlain>, nullptr, nullptr},
+    // SSA override codes into: SAMI, RealText, SSA, plain text, SubRip, WebVTT
     {ssa_overrides<TargetMarkup::kSami>, ssa_overrides<TargetMarkup::kRealText>,
-     caption_markup<TargetMarkup::kSsa>, translate_dialogue_to_plain},
+     caption_markup<TargetMarkup::kSsa>, translate_dialogue_to_plain, nullptr, nullptr},
 };
 
 }  // namespace

@@ -21,8 +21,8 @@ Text format_time_text(float ms);
 /// of SAMI captions, or the override codes of SSA dialogue.
 enum class Markup { kSamiTags, kSsaOverrides };
 /// The markup an output writes: SAMI tags, RealText tags, SSA override
-/// codes, or plain text (JACOsub).
-enum class TargetMarkup { kSami, kRealText, kSsa, kPlain };
+/// codes, plain text (JACOsub), or the tags of SubRip and of WebVTT.
+enum class TargetMarkup { kSami, kRealText, kSsa, kPlain, kSrt, kWebVtt };
 
 /// The length of the class key of a SAMI paragraph tag that begins `text`,
 /// 0 where none does: "<p", blanks, "class", optional blanks, "=", optional
