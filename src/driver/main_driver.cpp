@@ -121,14 +121,23 @@ bool convert(ConversionState& state, const Format& input) {
   script.text_is_utf8 = state.files.input_is_utf8();
   if (reader.settle_length != nullptr) reader.settle_length(state.files, script);
 
+  // Cues that may be out of order or on screen together (those with times
+  // of their own, not found in sequence by the header pass).
   std::optional<TimelinePlan> timeline;
-  if (!writer.shows_cues_together && reader.read_cue_times != nullptr && !script.cues_in_sequence) {
-    timeline = plan_timeline(reader, writer, job);
+  std::optional<TimelinePlan> start_order;
+  if (reader.read_cue_times != nullptr && !script.cues_in_sequence) {
+    if (!writer.shows_cues_together) {
+      timeline = plan_timeline(reader, writer, job);
+    } else if (writer.lists_cues_in_start_order) {
+      start_order = plan_start_order(reader, writer, job);
+    }
   }
   writer.write_header(job);
   bool wrote_cue = false;
   if (timeline) {
     wrote_cue = write_timeline(reader, writer, job, *timeline);
+  } else if (start_order) {
+    wrote_cue = write_in_start_order(reader, writer, job, *start_order);
   } else {
     WritingSink sink(writer, job);
     reader.read_cues(state.files, state.reading, sink);

@@ -140,14 +140,16 @@ struct FormatWriter {
   /// The files it writes, in the order they are given their final names.
   std::span<const OutputFileName> files;
 
-  /// Whether the format shows several cues at once (SSA, JACOsub). One that
-  /// shows one caption at a time, each replacing the last (SAMI, RealText),
-  /// takes a script whose cues overlap as a timeline (formats/timeline.h),
-  /// through the members below; they are null for the others.
+  /// Whether the format shows several cues at once (SSA, JACOsub, SubRip,
+  /// WebVTT). One that shows one caption at a time, each replacing the last
+  /// (SAMI, RealText), takes a script whose cues overlap as a timeline
+  /// (formats/timeline.h), through the members below; they are null for the
+  /// others, but for `output_times` of a format that lists its cues in start
+  /// order.
   bool shows_cues_together;
   /// A cue's times as write_cue would write them (the offset, and the speed
-  /// where the output applies it): SAMI in milliseconds, RealText in
-  /// seconds.
+  /// where the output applies it): SAMI, SubRip and WebVTT in milliseconds,
+  /// RealText in seconds.
   OutputTimes (*output_times)(const OutputJob&, const Cue&);
   /// What joins the texts of cues on screen together into one caption.
   std::string_view timeline_break;
@@ -155,6 +157,10 @@ struct FormatWriter {
   /// `text` shows alone, the texts on screen joined; `text` is empty where
   /// nothing shows. True when the caption holds text, as write_cue's.
   bool (*write_timeline_line)(const OutputJob&, float time, std::string_view text);
+  /// Whether the format's file lists its cues in the order they start, as
+  /// output_times times them (SubRip, WebVTT): the cues of a script out of
+  /// that order are written in it (formats/timeline.h).
+  bool lists_cues_in_start_order = false;
 };
 
 /// A content test that needs more than one line: the file is of the format

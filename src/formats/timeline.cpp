@@ -23,11 +23,14 @@ constexpr float kNever = std::numeric_limits<float>::infinity();
 constexpr std::size_t kMostWindowBytes = std::size_t{1} << 30;
 
 /// A cue as the timeline takes it: its times as the output writes them (a
-/// start below 0 taken as 0) and its place in file order.
+/// start below 0 taken as 0), its place in file order, and its times as
+/// read (for an output that writes the cues themselves in start order).
 struct Placed {
   float start;
   float end;
   std::uint64_t index;
+  float cue_start;
+  float cue_end;
 };
 
 /// Start order: by start, then by place in file order.
@@ -43,7 +46,7 @@ bool place(const FormatWriter& writer, const OutputJob& job, const Cue& cue, std
            Placed& placed) {
   const OutputTimes times = writer.output_times(job, cue);
   if (!(times.end > 0) || std::isnan(times.start)) return false;
-  placed = {times.start < 0 ? 0.0f : times.start, times.end, index};
+  placed = {times.start < 0 ? 0.0f : times.start, times.end, index, cue.start, cue.end};
   return true;
 }
 
@@ -139,6 +142,8 @@ class TimesPass final : public CueSink {
 
   /// Whether every cue is at most `reorder` places late in start order.
   bool in_reach() const { return in_reach_; }
+  /// Whether a cue starts before one that comes before it in file order.
+  bool out_of_order() const { return !in_reach_ || most_late_ > 0; }
   bool overlap() const { return test_.found(); }
   /// The most places a cue is late, when in reach.
   std::size_t most_late() const { return most_late_; }
@@ -183,15 +188,24 @@ class TimesPass final : public CueSink {
   OverlapTest test_;
 };
 
+/// Where the passes over the cues hand them, in start order.
+class StartOrderSink {
+ public:
+  /// The next cue in start order, with its text as its reader handed it.
+  virtual void add(const Placed& cue, std::string_view text, Markup markup) = 0;
+
+ protected:
+  ~StartOrderSink() = default;
+};
+
 /// Writes the captions of the timeline from cues taken in start order: one
 /// at every distinct start and end, holding the texts on screen.
-class Sweep {
+class Sweep final : public StartOrderSink {
  public:
   Sweep(const FormatWriter& writer, const OutputJob& job, TimelineCounts* counts)
       : writer_(writer), job_(job), counts_(counts) {}
 
-  /// The next cue in start order, with its text as its reader handed it.
-  void add(const Placed& cue, std::string_view text, Markup markup) {
+  void add(const Placed& cue, std::string_view text, Markup markup) override {
     // A cue without length shows nothing.
     if (!(cue.end > cue.start)) return;
     // Every cue that starts at the same time joins the same caption.
@@ -282,6 +296,28 @@ class Sweep {
   bool wrote_text_ = false;
 };
 
+/// Writes each cue taken in start order as the output writes any cue.
+class CueWriter final : public StartOrderSink {
+ public:
+  CueWriter(const FormatWriter& writer, const OutputJob& job) : writer_(writer), job_(job) {}
+
+  void add(const Placed& placed, std::string_view text, Markup markup) override {
+    Cue cue;
+    cue.start = placed.cue_start;
+    cue.end = placed.cue_end;
+    cue.end_given = true;
+    cue.text = text;
+    cue.markup = markup;
+    if (writer_.write_cue(job_, cue)) wrote_cue_ = true;
+  }
+  bool wrote_cue() const { return wrote_cue_; }
+
+ private:
+  const FormatWriter& writer_;
+  const OutputJob& job_;
+  bool wrote_cue_ = false;
+};
+
 /// The cues a pass holds, with their texts: kept from pass to pass, so that
 /// their room is taken once.
 struct HeldCues {
@@ -298,7 +334,7 @@ struct HeldCues {
   std::size_t bytes = 0;  // of the texts held
 };
 
-/// One pass over the cues that hands the sweep, in start order, those after
+/// One pass over the cues that hands the sink, in start order, those after
 /// a given cue: all of them, where the script is within reach of its start
 /// order (`reorder`, the first pass only), or as many as the limits let it
 /// hold. A cue that a pass cannot hold is left, with every later one in
@@ -306,7 +342,7 @@ struct HeldCues {
 class CuePass final : public CueSink {
  public:
   CuePass(const FormatWriter& writer, const OutputJob& job, const TimelineLimits& limits,
-          Sweep& sweep, HeldCues& held, const std::optional<Placed>& after,
+          StartOrderSink& sweep, HeldCues& held, const std::optional<Placed>& after,
           const std::optional<std::size_t>& reorder, TimelineCounts* counts)
       : writer_(writer), job_(job), sweep_(sweep), held_(held.cues), store_(held), after_(after),
         reorder_(reorder), window_(std::max<std::size_t>(limits.window, 1)),
@@ -434,7 +470,7 @@ class CuePass final : public CueSink {
 
   const FormatWriter& writer_;
   const OutputJob& job_;
-  Sweep& sweep_;
+  StartOrderSink& sweep_;
   std::vector<Held>& held_;  // a heap (heap_less)
   HeldCues& store_;
   std::optional<Placed> after_;
@@ -454,6 +490,20 @@ void count_pass(TimelineCounts* counts) {
 }
 
 }  // namespace
+
+std::optional<TimelinePlan> plan_start_order(const FormatReader& reader, const FormatWriter& writer,
+                                             const OutputJob& job, const TimelineLimits& limits,
+                                             TimelineCounts* counts) {
+  // The times window is not needed: a script out of reach is out of order.
+  TimesWindow window(1);
+  window.start(std::nullopt);
+  TimesPass survey(writer, job, limits, window, true);
+  reader.read_cue_times(job.files, survey);
+  count_pass(counts);
+  survey.finish();
+  if (!survey.out_of_order()) return std::nullopt;
+  return TimelinePlan{survey.in_reach() ? std::optional<std::size_t>(survey.most_late()) : std::nullopt};
+}
 
 std::optional<TimelinePlan> plan_timeline(const FormatReader& reader, const FormatWriter& writer,
                                           const OutputJob& job, const TimelineLimits& limits,
@@ -484,10 +534,14 @@ std::optional<TimelinePlan> plan_timeline(const FormatReader& reader, const Form
   return TimelinePlan{std::nullopt};
 }
 
-bool write_timeline(const FormatReader& reader, const FormatWriter& writer, const OutputJob& job,
-                    const TimelinePlan& plan, const TimelineLimits& limits,
-                    TimelineCounts* counts) {
-  Sweep sweep(writer, job, counts);
+namespace {
+
+/// Hands `sink` every cue of `reader` in start order, in the passes `plan`
+/// needs.
+void pass_in_start_order(const FormatReader& reader, const FormatWriter& writer,
+                         const OutputJob& job, const TimelinePlan& plan,
+                         const TimelineLimits& limits, TimelineCounts* counts,
+                         StartOrderSink& sweep) {
   HeldCues held;
   std::optional<Placed> after;
   std::optional<std::size_t> reorder = plan.reorder;
@@ -500,8 +554,25 @@ bool write_timeline(const FormatReader& reader, const FormatWriter& writer, cons
     if (pass.finish(after)) break;
     reorder.reset();
   }
+}
+
+}  // namespace
+
+bool write_timeline(const FormatReader& reader, const FormatWriter& writer, const OutputJob& job,
+                    const TimelinePlan& plan, const TimelineLimits& limits,
+                    TimelineCounts* counts) {
+  Sweep sweep(writer, job, counts);
+  pass_in_start_order(reader, writer, job, plan, limits, counts, sweep);
   sweep.finish();
   return sweep.wrote_text();
+}
+
+bool write_in_start_order(const FormatReader& reader, const FormatWriter& writer,
+                          const OutputJob& job, const TimelinePlan& plan,
+                          const TimelineLimits& limits, TimelineCounts* counts) {
+  CueWriter cues(writer, job);
+  pass_in_start_order(reader, writer, job, plan, limits, counts, cues);
+  return cues.wrote_cue();
 }
 
 }  // namespace qs

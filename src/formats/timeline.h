@@ -65,6 +65,23 @@ std::optional<TimelinePlan> plan_timeline(const FormatReader& reader, const Form
                                           const OutputJob& job, const TimelineLimits& limits = {},
                                           TimelineCounts* counts = nullptr);
 
+/// For an output whose file lists its cues in start order (SubRip, WebVTT),
+/// which may show several at once: whether the cues that `reader` reads
+/// start in order as `writer` times them. None when they do (the output is
+/// written cue by cue, as usual); otherwise the plan of the passes that
+/// bring them into it. Reads the times only, in one pass.
+std::optional<TimelinePlan> plan_start_order(const FormatReader& reader, const FormatWriter& writer,
+                                             const OutputJob& job, const TimelineLimits& limits = {},
+                                             TimelineCounts* counts = nullptr);
+
+/// Writes the cues that `reader` reads through `writer`'s write_cue in
+/// start order (cues that start together in file order), in the passes of
+/// `plan`, each as it was read: the writer shifts and settles its times as
+/// it does for any cue. True when a cue gave a line, as write_cue's.
+bool write_in_start_order(const FormatReader& reader, const FormatWriter& writer,
+                          const OutputJob& job, const TimelinePlan& plan,
+                          const TimelineLimits& limits = {}, TimelineCounts* counts = nullptr);
+
 /// Writes the timeline of the cues that `reader` reads through `writer`'s
 /// write_timeline_line, between the output's header and trailer. True when
 /// a caption of it holds text, as write_cue's: the output got a cue.

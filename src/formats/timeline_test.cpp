@@ -287,5 +287,71 @@ TEST(timeline, memory_stays_bounded) {
   EXPECT_EQ(2u, outcome.counts.most_on_screen);
 }
 
+// An output that lists its cues in start order and shows them together
+// (SubRip, WebVTT) takes each cue as read, sorted by its start as the
+// output times it; a script in start order, overlapping or not, is written
+// as usual.
+std::vector<std::string>* g_cues = nullptr;
+bool keep_cue(const OutputJob&, const Cue& cue) {
+  g_cues->push_back(number_text(cue.start) + "-" + number_text(cue.end) + " " + std::string(cue.text));
+  return true;
+}
+constexpr FormatWriter kListingWriter{TargetMarkup::kSsa, nullptr, keep_cue, nullptr, {}, true,
+                                      sami_output_times, {}, nullptr, true};
+
+std::optional<std::vector<std::string>> in_start_order(const Source& source, float offset,
+                                                       const TimelineLimits& limits,
+                                                       TimelineCounts* counts = nullptr) {
+  Files files;
+  ScriptInfo script;
+  Settings settings;
+  settings.offset_seconds = offset;
+  const OutputJob job{files, script, settings, "movie", "movie", ""};
+  g_source = &source;
+  const std::optional<TimelinePlan> plan = plan_start_order(kReader, kListingWriter, job, limits, counts);
+  if (!plan) return std::nullopt;
+  std::vector<std::string> cues;
+  g_cues = &cues;
+  EXPECT_TRUE(write_in_start_order(kReader, kListingWriter, job, *plan, limits, counts));
+  return cues;
+}
+
+TEST(timeline, cues_listed_in_start_order) {
+  using Cues = std::vector<std::string>;
+  TimelineLimits small;
+  small.reorder = 2;
+  small.window = 2;
+  const struct Case {
+    const char* name;
+    float offset;
+    TimelineLimits limits;
+    std::vector<Event> events;
+    std::optional<Cues> cues;  // none: written as usual
+  } cases[] = {
+      {"in order, overlapping", 0, {}, {{1000, 4000, "A"}, {2000, 5000, "B"}}, std::nullopt},
+      {"same start, in file order", 0, {}, {{1000, 4000, "A"}, {1000, 2000, "B"}}, std::nullopt},
+      {"one late", 0, {}, {{3000, 4000, "C"}, {1000, 2000, "A"}, {2000, 5000, "B"}},
+       Cues{"1000-2000 A", "2000-5000 B", "3000-4000 C"}},
+      {"far out of order, in windows", 0, small,
+       {{5000, 6000, "E"}, {4000, 4500, "D"}, {3000, 3500, "C"}, {2000, 2500, "B"},
+        {1000, 1500, "A"}},
+       Cues{"1000-1500 A", "2000-2500 B", "3000-3500 C", "4000-4500 D", "5000-6000 E"}},
+      // Times are handed on as read: the writer shifts them. A cue that ends
+      // before the video's start never shows; those that start before it
+      // all start there, in file order.
+      {"shifted", -2.5f, {}, {{3000, 4000, "C"}, {2000, 3000, "B"}, {1000, 2000, "A"}, {500, 6000, "Z"}},
+       Cues{"2000-3000 B", "500-6000 Z", "3000-4000 C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Source source = table_source(c.events);
+    TimelineCounts counts;
+    EXPECT_EQ(c.cues, in_start_order(source, c.offset, c.limits, &counts));
+    if (c.cues) {
+      EXPECT_LE(counts.most_held, c.limits.window);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs
