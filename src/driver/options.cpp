@@ -805,7 +805,7 @@ std::string formats_help() {
 /// the command reaches the 26th column.
 std::string examples_help() {
   static constexpr std::pair<std::string_view, std::string_view> kExamples[] = {
-      {"quillshift movie", "ask, then convert movie.smi (or .rt, .ssa, .js)"},
+      {"quillshift movie", "ask, then convert movie.smi (or movie.ssa, .srt...)"},
       {"quillshift --to ssa --play-res-y 480 *.smi",
        "each .smi file here into SSA, at a Play Res Y of 480"},
       {"quillshift --to ssa --class ENCC movie.smi",
@@ -816,6 +816,7 @@ std::string examples_help() {
       {"quillshift --to rt -o web/film.smil movie.smi",
        "web/film.smil, with the captions in web/film.rt"},
       {"quillshift --to ssa --output-dir out *.smi", "the .ssa files into the folder out"},
+      {"quillshift --to vtt movie.srt", "movie.vtt, for a web page's <track>"},
       {"quillshift --to ssa - < movie.smi > movie.ssa", "from standard input to standard output"},
   };
   std::string lines;
@@ -835,10 +836,10 @@ Text usage_text() {
   return R"(Usage: quillshift [FILE]
   or:  quillshift --to FORMAT [SETTING]... FILE...
   or:  quillshift --help | --version
-Convert subtitle scripts between SAMI, RealText with SMIL, Sub Station Alpha
-and JACOsub. The output is written next to each input (or where -o or
---output-dir puts it); no existing file is ever written into, and none is
-replaced but with --force.
+Convert subtitle scripts between SAMI, RealText with SMIL, Sub Station Alpha,
+JACOsub, SubRip and WebVTT. The output is written next to each input (or
+where -o or --output-dir puts it); no existing file is ever written into, and
+none is replaced but with --force.
 
 With no option, FILE (all the arguments, joined by blanks) is converted by
 the dialogue: the name may leave out the extension, and the output format and
@@ -863,8 +864,9 @@ Reading, for every output:
          R"(
 Formats (FORMAT is the name, the extension or the menu number):
 )" + formats_help() +
-         R"(SAMI and SSA (v4 and v4+) scripts are read; the format is recognised from
-the content.
+         R"(SAMI, SSA (v4 and v4+), SubRip and WebVTT scripts are read; the format is
+recognised from the content. The dialogue's menu offers the first four
+outputs; --to names any of them.
 
 Exit status:
   0  every file was converted (the dialogue: CONVERSION COMPLETE)
