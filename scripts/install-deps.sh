@@ -10,9 +10,10 @@ packages=(cmake g++ make pkg-config)
 if [ "${1:-}" = "--tests" ]; then
   # GoogleTest, Google Benchmark for the micro-benchmarks, the real clients
   # our output is checked with: libass and ffmpeg (SSA, JACOsub, RealText),
-  # libxml2's xmllint (the SMIL presentation), and the two manual page
-  # checkers.
-  packages+=(libgtest-dev libbenchmark-dev libass-dev ffmpeg libxml2-utils mandoc man-db)
+  # libxml2's xmllint (the SMIL presentation), chromium (headless, a
+  # browser reading WebVTT as the tracks of a <video>), and the two manual
+  # page checkers.
+  packages+=(libgtest-dev libbenchmark-dev libass-dev ffmpeg libxml2-utils chromium mandoc man-db)
   # strace, to see that a conversion starts no other program; clang 14 and
   # its libFuzzer and sanitizer runtimes for the fuzz targets.
   packages+=(strace clang-14 libclang-rt-14-dev)
