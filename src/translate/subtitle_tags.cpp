@@ -147,13 +147,19 @@ TagKind tag_kind(std::string_view inside) {
 /// with an end tag.
 class CueWriter {
  public:
-  CueWriter(Text& out, TargetMarkup target) : out_(out), webvtt_(target == TargetMarkup::kWebVtt) {
+  CueWriter(Text& out, TargetMarkup target, bool utf8_text)
+      : out_(out), webvtt_(target == TargetMarkup::kWebVtt), utf8_text_(utf8_text) {
     out_.clear();
   }
 
   /// A run of text, its references decoded.
   void text(std::string_view run) {
     for (const char c : run) {
+      // SubRip has no reference for "<": its players take a "<" that a
+      // letter or "/" follows for a tag's start, and drop the "tag" up to
+      // the next ">". In UTF-8 a zero width space after it keeps it text.
+      if (after_lt_ && utf8_text_ && (is_letter(c) || c == '/')) out_.append(kZeroWidthSpace);
+      after_lt_ = false;
       if (is_blank(c)) {
         if (shown_ && waiting_ == 0) wait(' ');
         continue;
@@ -167,6 +173,7 @@ class CueWriter {
         out_.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
       } else {
         out_.push_back(c);
+        after_lt_ = c == '<';
       }
     }
   }
@@ -262,8 +269,12 @@ class CueWriter {
     if (waiting_ != 0 && !opened_after_wait_) waiting_at_ = out_.size();
   }
 
+  static constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+
   Text& out_;
   bool webvtt_;
+  bool utf8_text_;
+  bool after_lt_ = false;  // the text written last is a "<" (SubRip)
   bool shown_ = false;  // the cue has visible text
   char waiting_ = 0;    // the blank or line break that waits, or 0
   std::size_t waiting_at_ = 0;
@@ -304,10 +315,12 @@ void put_text(CueWriter& cue, std::string_view run, TargetMarkup target, bool ut
   cue.text(decoded);
 }
 
-void translate_tags(Text& caption, TargetMarkup target, bool utf8_text) {
+/// `decode_all`: all the references are decoded, not only the markup's own
+/// (translate/references.h); `utf8_text`: the caption is UTF-8.
+void translate_tags(Text& caption, TargetMarkup target, bool decode_all, bool utf8_text) {
   const std::string_view text = caption;
   Text& out = written_text();
-  CueWriter cue(out, target);
+  CueWriter cue(out, target, utf8_text);
   std::size_t at = 0;  // the text not yet handed on begins here
   std::size_t lt = text.find('<');
   while (lt != std::string_view::npos) {
@@ -317,11 +330,12 @@ void translate_tags(Text& caption, TargetMarkup target, bool utf8_text) {
       lt = text.find('<', lt + 1);
       continue;
     }
-    put_text(cue, text.substr(at, lt - at), target, utf8_text);
+    put_text(cue, text.substr(at, lt - at), target, decode_all);
     const std::size_t gt = text.find('>', lt);
     const std::size_t end = gt == std::string_view::npos ? text.size() : gt;
     const std::string_view inside = text.substr(lt + 1, end - lt - 1);
-    const TagKind tag = tag_kind(inside);
+    // A tag that never closes reaches to the end and is dropped.
+    const TagKind tag = gt == std::string_view::npos ? TagKind{} : tag_kind(inside);
     if (tag.kind == TagKind::kBreak) {
       cue.line_break();
     } else if (tag.kind == TagKind::kElement && tag.end_tag) {
@@ -335,7 +349,7 @@ void translate_tags(Text& caption, TargetMarkup target, bool utf8_text) {
     at = end == text.size() ? end : end + 1;
     lt = text.find('<', at);
   }
-  put_text(cue, text.substr(at), target, utf8_text);
+  put_text(cue, text.substr(at), target, decode_all);
   cue.finish();
   caption.swap(out);
 }
@@ -367,7 +381,7 @@ void prepare_dialogue(Text& text) {
 
 void translate_into_subtitle_tags(Text& text, TargetMarkup target, const MarkupStyle& style) {
   if (target != TargetMarkup::kSrt && target != TargetMarkup::kWebVtt) return;
-  translate_tags(text, target, style.text_is_utf8);
+  translate_tags(text, target, style.text_is_utf8, style.text_is_utf8);
 }
 
 void translate_dialogue_into_subtitle_tags(Text& text, TargetMarkup target,
@@ -377,7 +391,7 @@ void translate_dialogue_into_subtitle_tags(Text& text, TargetMarkup target,
   translate_ssa_overrides(text, TargetMarkup::kSami, style);
   // The dialogue's "&", "<" and ">" are now references, and the rest of its
   // text as it stands: only the markup's own references are decoded.
-  translate_tags(text, target, false);
+  translate_tags(text, target, false, style.text_is_utf8);
 }
 
 }  // namespace qs

@@ -86,7 +86,10 @@ void translate_ssa_overrides(Text& text, TargetMarkup target, const MarkupStyle&
 /// without dropped with its end tag; <br> in any spelling is a line break;
 /// every other tag goes. WebVTT: <i>, <b> and <u> the same, a font colour a
 /// class of WebVTT's default colours (<c.yellow>...</c>, the nearest of
-/// them), the text's "&", "<" and ">" written &amp;, &lt; and &gt;.
+/// them), the text's "&", "<" and ">" written &amp;, &lt; and &gt;. SubRip
+/// has no such references: in a UTF-8 caption a "<" of the text that a
+/// letter or "/" follows takes a zero width space after it, so that players
+/// show it rather than take it for a tag.
 /// In both the character references are decoded (translate/references.h,
 /// those beyond the markup's five only for `style.text_is_utf8`), "&nbsp;"
 /// is a blank, runs of blanks are one, a "<" that no letter, "/" or "!"
