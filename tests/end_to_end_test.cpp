@@ -1337,6 +1337,8 @@ std::map<std::string, std::string> expected_outputs(const std::string& dir, cons
   if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
   if (to == "ssa") files = {{stem + (ssa_input ? "-1.ssa" : ".ssa"), ".to-ssa"}};
   if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
+  if (to == "srt") files = {{stem + ".srt", ".to-srt"}};
+  if (to == "vtt") files = {{stem + ".vtt", ".to-vtt"}};
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
     std::string bytes =
@@ -1455,6 +1457,54 @@ TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
     const std::string written = read_file(dir / (std::string(to) == "ssa" ? "cafe.ssa" : "cafe.js"));
     EXPECT_NE(std::string::npos, written.find(text + "\r\n")) << written;
   }
+}
+
+// SubRip and WebVTT, which the option form alone offers, from real-shaped
+// SAMI and SSA scripts: references decoded (WebVTT writing "&", "<" and ">"
+// as its own), a caption that only blanks the screen not written, a
+// bilingual caption's two lines, override codes as the tags of both
+// formats and the other blocks and drawings gone, and events before the
+// video's start dropped or shown from 0.
+TEST(EndToEnd, RealShapedScriptsIntoSubRipAndWebVtt) {
+  const std::pair<const char*, const char*> scripts[] = {
+      {"sami/real/", "refs_cafe.smi"},          {"sami/real/", "join_bilingual.smi"},
+      {"ssa/real/", "override_blocks.ass"},     {"ssa/real/", "ampersands_v4.ssa"},
+      {"ssa/real/", "negative_times.ass"},
+  };
+  for (const auto& [dir, name] : scripts) {
+    for (const std::string to : {"srt", "vtt"}) {
+      SCOPED_TRACE(std::string(name) + " to " + to);
+      EXPECT_EQ(expected_outputs(dir, name, to),
+                testing::converted_alone(name, fixture(std::string(dir) + name), to));
+    }
+  }
+}
+
+// WebVTT is UTF-8 alone: a script of an 8-bit character set read as it
+// stands stops the run with one line naming the way out, and leaves no
+// file; named with --from-charset, it converts. SubRip keeps the script's
+// own bytes.
+TEST(EndToEnd, AScriptThatIsNotUtf8IsNoWebVtt) {
+  const std::string script =
+      "<SAMI>\r\n<BODY>\r\n<SYNC Start=1000><P Class=ENCC>caf\xe9 &eacute;\r\n</BODY>\r\n</SAMI>\r\n";
+  TempDir dir;
+  write_file(dir / "cafe.smi", script);
+  const auto refused = run_quillshift(dir.path(), {"--to", "vtt", "cafe.smi"}, "");
+  EXPECT_EQ(1, refused.status);
+  EXPECT_EQ("", refused.out);
+  EXPECT_EQ("quillshift: cafe.smi: the script is not UTF-8, and WebVTT is UTF-8 only: name its "
+            "character set with --from-charset\n",
+            refused.err);
+  EXPECT_EQ(std::vector<fs::path>{dir.path() / "cafe.smi"},
+            std::vector<fs::path>(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+
+  const auto named = run_quillshift(dir.path(), {"-q", "--to", "vtt", "--from-charset", "cp1252", "cafe.smi"}, "");
+  EXPECT_EQ(0, named.status) << named.err;
+  EXPECT_EQ("WEBVTT\r\n\r\n00:00:01.000 --> 00:00:06.000\r\ncaf\xc3\xa9 \xc3\xa9\r\n\r\n",
+            read_file(dir / "cafe.vtt"));
+  const auto subrip = run_quillshift(dir.path(), {"-q", "--to", "srt", "cafe.smi"}, "");
+  EXPECT_EQ(0, subrip.status) << subrip.err;
+  EXPECT_EQ("1\r\n00:00:01,000 --> 00:00:06,000\r\ncaf\xe9 &eacute;\r\n\r\n", read_file(dir / "cafe.srt"));
 }
 
 // Whole bodies written on one line, as some tools write them: a whole file

@@ -70,7 +70,7 @@ struct ScriptInfo {
 
   /// The style values that translated markup carries.
   MarkupStyle markup_style() const {
-    return MarkupStyle{font_size, font_family, text_color, html_font_size};
+    return MarkupStyle{font_size, font_family, text_color, html_font_size, text_is_utf8};
   }
 };
 

@@ -943,9 +943,11 @@ void translate_caption_markup(Text& text, TargetMarkup target, const MarkupStyle
     case TargetMarkup::kPlain:
       keep_plain_text(text);
       return;
-    case TargetMarkup::kSami:
     case TargetMarkup::kSrt:
     case TargetMarkup::kWebVtt:
+      translate_into_subtitle_tags(text, target, style);
+      return;
+    case TargetMarkup::kSami:
       return;
   }
 }

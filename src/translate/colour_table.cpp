@@ -173,6 +173,26 @@ Text ssa_byte_order(std::string_view value) {
   return order;
 }
 
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/// The "#rrggbb" form of a colour: the entry's digits, else six digits as
+/// written, else three after a "#" each doubled; empty for any other.
+Text hex_form(std::string_view entry, std::string_view value, bool had_hash) {
+  if (!entry.empty()) value = entry_hex(entry);
+  const bool digits = std::all_of(value.begin(), value.end(), is_hex_digit);
+  const bool short_form = had_hash && value.size() == 3;
+  if (!digits || (value.size() != 6 && !short_form)) return {};
+  Text hex = "#";
+  for (const char c : value) {
+    const char low = lower_byte(c);
+    hex.push_back(low);
+    if (short_form) hex.push_back(low);
+  }
+  return hex;
+}
+
 }  // namespace
 
 std::span<const std::string_view> colour_table_entries() { return kColourEntries; }
@@ -195,6 +215,7 @@ Text convert_colour(std::string_view value, ColourForm form) {
   }
 
   const std::string_view entry = find_entry(value);
+  if (form == ColourForm::kHex) return hex_form(entry, value, had_hash);
   if (ssa_form) {
     // compat: an unknown colour is yellow, written as it stands (00FFFF)
     // rather than byte-swapped.

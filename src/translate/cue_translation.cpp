@@ -25,6 +25,11 @@ void sami_into_realtext(Text& text, const MarkupStyle& style) {
 }
 
 template <TargetMarkup kTarget>
+void dialogue_subtitle_tags(Text& text, const MarkupStyle& style) {
+  translate_dialogue_into_subtitle_tags(text, kTarget, style);
+}
+
+template <TargetMarkup kTarget>
 void ssa_overrides(Text& text, const MarkupStyle& style) {
   translate_ssa_overrides(text, kTarget, style);
 }
@@ -33,13 +38,16 @@ void ssa_overrides(Text& text, const MarkupStyle& style) {
 // JACOsub takes the caption markup rules: its override codes pass through
 // them as text, while any HTML-like tags in it are translated or dropped;
 // into JACOsub its line breaks between lines of text become JACOsub's.
+// Into SubRip and WebVTT it is made SAMI's tags first, and those theirs.
 constexpr CueTranslation kTranslations[2][6] = {
     // SAMI tags into: SAMI, RealText, SSA, plain text, SubRip, WebVTT
     {nullptr, sami_into_realtext, caption_markup<TargetMarkup::kSsa>,
-     caption_markup<TargetMarkup::kPlain>, nullptr, nullptr},
+     caption_markup<TargetMarkup::kPlain>, caption_markup<TargetMarkup::kSrt>,
+     caption_markup<TargetMarkup::kWebVtt>},
     // SSA override codes into: SAMI, RealText, SSA, plain text, SubRip, WebVTT
     {ssa_overrides<TargetMarkup::kSami>, ssa_overrides<TargetMarkup::kRealText>,
-     caption_markup<TargetMarkup::kSsa>, translate_dialogue_to_plain, nullptr, nullptr},
+     caption_markup<TargetMarkup::kSsa>, translate_dialogue_to_plain,
+     dialogue_subtitle_tags<TargetMarkup::kSrt>, dialogue_subtitle_tags<TargetMarkup::kWebVtt>},
 };
 
 }  // namespace

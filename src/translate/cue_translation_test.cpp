@@ -8,7 +8,7 @@ namespace qs {
 namespace {
 
 /// The translator a cue text is meant to go through.
-enum class Direct { kNone, kCaptionMarkup, kSsaOverrides, kDialogueToPlain };
+enum class Direct { kNone, kCaptionMarkup, kSsaOverrides, kDialogueToPlain, kDialogueToTags };
 
 struct TranslationRow {
   Markup from;
@@ -20,7 +20,8 @@ struct TranslationRow {
 // written as SAMI stand as they are; SSA dialogue into SSA and JACOsub goes
 // through the caption markup rules, which pass its codes on as text and
 // translate or drop any HTML-like tags in it, and into JACOsub its line
-// breaks become JACOsub's.
+// breaks become JACOsub's; into SubRip and WebVTT it takes their own
+// dialogue translation.
 constexpr TranslationRow kRows[] = {
     {Markup::kSamiTags, TargetMarkup::kSami, Direct::kNone},
     {Markup::kSamiTags, TargetMarkup::kRealText, Direct::kCaptionMarkup},
@@ -30,6 +31,10 @@ constexpr TranslationRow kRows[] = {
     {Markup::kSsaOverrides, TargetMarkup::kRealText, Direct::kSsaOverrides},
     {Markup::kSsaOverrides, TargetMarkup::kSsa, Direct::kCaptionMarkup},
     {Markup::kSsaOverrides, TargetMarkup::kPlain, Direct::kDialogueToPlain},
+    {Markup::kSamiTags, TargetMarkup::kSrt, Direct::kCaptionMarkup},
+    {Markup::kSamiTags, TargetMarkup::kWebVtt, Direct::kCaptionMarkup},
+    {Markup::kSsaOverrides, TargetMarkup::kSrt, Direct::kDialogueToTags},
+    {Markup::kSsaOverrides, TargetMarkup::kWebVtt, Direct::kDialogueToTags},
 };
 
 TEST(cue_translation, picks_the_translator_of_each_markup_and_output) {
@@ -55,6 +60,8 @@ TEST(cue_translation, picks_the_translator_of_each_markup_and_output) {
     Text expected = caption;
     if (row.direct == Direct::kCaptionMarkup) {
       translate_caption_markup(expected, row.to, style);
+    } else if (row.direct == Direct::kDialogueToTags) {
+      translate_dialogue_into_subtitle_tags(expected, row.to, style);
     } else if (row.direct == Direct::kDialogueToPlain) {
       translate_dialogue_to_plain(expected, style);
     } else {

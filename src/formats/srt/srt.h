@@ -28,5 +28,8 @@ inline constexpr OutputFileName kSrtOutputFiles[] = {{".sm0", ".srt", true}};
 void write_srt_header(const OutputJob& job);
 bool write_srt_cue(const OutputJob& job, const Cue& cue);
 void write_srt_trailer(const OutputJob& job);
+/// The times of a cue as write_srt_cue takes them: milliseconds, shifted by
+/// the offset, before they are settled and rounded.
+OutputTimes srt_output_times(const OutputJob& job, const Cue& cue);
 
 }  // namespace qs

@@ -30,5 +30,8 @@ inline constexpr OutputFileName kWebVttOutputFiles[] = {{".sm0", ".vtt", true}};
 void write_webvtt_header(const OutputJob& job);
 bool write_webvtt_cue(const OutputJob& job, const Cue& cue);
 void write_webvtt_trailer(const OutputJob& job);
+/// The times of a cue as write_webvtt_cue takes them: milliseconds, shifted by
+/// the offset, before they are settled and rounded.
+OutputTimes webvtt_output_times(const OutputJob& job, const Cue& cue);
 
 }  // namespace qs
