@@ -193,9 +193,12 @@ TEST(BrowserClient, RealShapedScriptsConvertedToWebVttShowTheirCues) {
           text = testing::decode_references(text, References::kAll);
         }
         text = shown_text(text);
-        // An event of the copy that lies wholly before 0 has no length there.
+        // An event of the copy that lies wholly before 0 has no length there,
+        // and a cue without length (a SAMI caption that the next one at the
+        // same time replaces) never shows: a WebVTT cue ends after it starts.
         const bool before_zero = ssa_layout && cue.end_ms <= 0;
-        if (!text.empty() && !before_zero) expected.push_back({cue.start_ms, cue.end_ms, text});
+        const bool shows = cue.end_ms > cue.start_ms;
+        if (!text.empty() && !before_zero && shows) expected.push_back({cue.start_ms, cue.end_ms, text});
       }
       ASSERT_FALSE(expected.empty());
       sort_cues(expected);

@@ -82,11 +82,14 @@ constexpr FormatWriter kJacosubWriter{TargetMarkup::kPlain, write_jacosub_header
                                       write_jacosub_cue, write_jacosub_trailer,
                                       kJacosubOutputFiles, true, nullptr, {}, nullptr};
 
+// SubRip and WebVTT show cues together, and list them in start order.
 constexpr FormatWriter kSrtWriter{TargetMarkup::kSrt, write_srt_header, write_srt_cue,
-                                  write_srt_trailer, kSrtOutputFiles, true, nullptr, {}, nullptr};
+                                  write_srt_trailer, kSrtOutputFiles, true, srt_output_times,
+                                  {}, nullptr, true};
 constexpr FormatWriter kWebVttWriter{TargetMarkup::kWebVtt, write_webvtt_header,
                                      write_webvtt_cue, write_webvtt_trailer,
-                                     kWebVttOutputFiles, true, nullptr, {}, nullptr};
+                                     kWebVttOutputFiles, true, webvtt_output_times,
+                                     {}, nullptr, true};
 
 constexpr FallbackTest kSsaFallback{ssa_fallback_marks, kSsaFallbackNeeds};
 

@@ -65,7 +65,8 @@ TEST(FormatTable, AWriterOfOneCaptionAtATimeWritesTimelines) {
     const FormatWriter& writer = *format.writer;
     const bool single = format.code == FormatCode::kSami || format.code == FormatCode::kRealText;
     EXPECT_EQ(single, !writer.shows_cues_together);
-    EXPECT_EQ(single, writer.output_times != nullptr);
+    // An output that lists its cues in start order times them to find it.
+    EXPECT_EQ(single || writer.lists_cues_in_start_order, writer.output_times != nullptr);
     EXPECT_EQ(single, writer.write_timeline_line != nullptr);
     EXPECT_EQ(single, !writer.timeline_break.empty());
   }
