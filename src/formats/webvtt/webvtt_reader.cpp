@@ -54,7 +54,7 @@ std::string_view kept_tag(std::string_view tag) {
 }
 
 /// Adds one line of WebVTT cue text to `text`, in SAMI markup. A tag that
-/// the line does not close runs to its end.
+/// the line does not close runs to its end, and is removed with it.
 template <bool kKept>
 void put_webvtt_line(std::string_view line, CueTextGatherer<kKept>& text) {
   text.begin_line();
@@ -70,10 +70,13 @@ void put_webvtt_line(std::string_view line, CueTextGatherer<kKept>& text) {
       continue;
     }
     const std::size_t close = line.find('>', i + 1);
-    const std::size_t end = close == std::string_view::npos ? size : close;
-    text.put(kept_tag(line.substr(i + 1, end - i - 1)));
-    plain = end == size ? size : end + 1;
-    i = end;
+    if (close == std::string_view::npos) {
+      plain = size;
+      break;
+    }
+    text.put(kept_tag(line.substr(i + 1, close - i - 1)));
+    plain = close + 1;
+    i = close;
   }
   text.put(line.substr(plain));
   text.end_line();
