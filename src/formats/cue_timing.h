@@ -57,24 +57,27 @@ class CueHandOn {
 
 /// What the header pass finds of the cues' times, cue by cue: the latest
 /// end, and whether every cue starts at or after the start and the end of
-/// each one before it.
+/// each one before it. Both in the milliseconds the cues carry (floats),
+/// as the outputs compare them.
 class CueSequence {
  public:
   void see(const CueTimes& times) {
-    if (times.start < latest_) in_sequence_ = false;
-    latest_ = std::max({latest_, times.start, times.end});
-    latest_end_ = std::max(latest_end_, times.end);
+    const float start = static_cast<float>(times.start);
+    const float end = static_cast<float>(times.end);
+    if (start < latest_) in_sequence_ = false;
+    latest_ = std::max({latest_, start, end});
+    latest_end_ = any_ ? std::max(latest_end_, end) : end;
     any_ = true;
   }
   bool in_sequence() const { return in_sequence_; }
-  /// The latest end of any cue, in milliseconds; 0 without a cue.
-  float latest_end() const { return any_ ? static_cast<float>(latest_end_) : 0.0f; }
+  /// The latest end of any cue; 0 without a cue.
+  float latest_end() const { return latest_end_; }
 
  private:
   bool in_sequence_ = true;
   bool any_ = false;
-  std::int64_t latest_ = std::numeric_limits<std::int64_t>::min();
-  std::int64_t latest_end_ = std::numeric_limits<std::int64_t>::min();
+  float latest_ = -std::numeric_limits<float>::infinity();
+  float latest_end_ = 0;
 };
 
 /// `line` without the UTF-8 byte-order mark it begins with, if it does: a
