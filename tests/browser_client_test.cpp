@@ -117,7 +117,8 @@ std::string listed(const std::vector<ClientCue>& cues) {
 TEST(BrowserClient, RealShapedScriptsConvertedToWebVttShowTheirCues) {
   // The character set of a script in a legacy 8-bit code page, for ffmpeg's
   // -sub_charenc and the program's --from-charset.
-  const std::vector<std::pair<std::string, std::string>> code_pages = {{"cp949_korean.smi", "CP949"}};
+  const std::vector<std::pair<std::string, std::string>> code_pages = {{"cp949_korean.smi", "CP949"},
+                                                                      {"cp1252_accents.srt", "CP1252"}};
   const std::regex spaced_sync_key("(<sync[ \\t]+start)[ \\t]*=[ \\t]*", std::regex::icase);
 
   struct Script {
@@ -180,6 +181,8 @@ TEST(BrowserClient, RealShapedScriptsConvertedToWebVttShowTheirCues) {
         reference = testing::without_drawings(bytes);
       } else if (markup_input) {
         reference = std::regex_replace(bytes, spaced_sync_key, "$1=");
+      } else if (extension == ".vtt") {
+        reference = testing::ffmpeg_webvtt_layout(bytes);
       }
       TempDir dir;
       testing::write_file(dir / ("reference" + extension), reference);
@@ -187,7 +190,7 @@ TEST(BrowserClient, RealShapedScriptsConvertedToWebVttShowTheirCues) {
       for (const ClientCue& cue : testing::ffmpeg_srt_as_written(dir / ("reference" + extension), options)) {
         // ffmpeg decodes no reference of a SAMI script; the program's output
         // carries their characters, in UTF-8 whatever the script's code page.
-        std::string text = cue.text;
+        std::string text = extension == ".vtt" ? testing::webvtt_blanks(cue.text) : cue.text;
         if (markup_input) {
           for (std::size_t at; (at = text.find("&nbsp;")) != std::string::npos;) text.replace(at, 6, " ");
           text = testing::decode_references(text, References::kAll);

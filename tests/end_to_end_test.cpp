@@ -1296,7 +1296,7 @@ TEST(EndToEnd, MalformedInputsAndNames) {
 TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
   const std::string words = "\xED\x8C\x8C\xEB\x8F\x84";  // "파도"
   const std::string note = "\xF0\x9F\x8E\xB5";            // U+1F3B5, a pair in UTF-16
-  for (const char* to : {"sami", "realtext", "ssa", "jacosub"}) {
+  for (const char* to : {"sami", "realtext", "ssa", "jacosub", "srt", "vtt"}) {
     SCOPED_TRACE(to);
     std::map<std::string, std::string> outputs[3];
     const char* const sources[] = {"utf16_utf8.smi", "utf16_le.smi", "utf16_be.smi"};
@@ -1320,25 +1320,40 @@ TEST(EndToEnd, Utf16ScriptsConvertAsTheirUtf8Text) {
   }
 }
 
-constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub"};
+constexpr const char* kOutputForms[] = {"sami", "realtext", "ssa", "jacosub", "srt", "vtt"};
+
+/// The real-shaped scripts in an 8-bit code page, and its name.
+const std::map<std::string, std::string> kCodePages = {
+    {"cp949_korean.smi", "CP949"},
+    {"cp1252_accents.srt", "CP1252"},
+};
+
+/// The format of a real-shaped script, as the value of --to names it: by
+/// its extension (.ssa and .ass are SSA scripts).
+std::string script_form(const std::string& name) {
+  const std::string extension = name.substr(name.rfind('.') + 1);
+  if (extension == "ssa" || extension == "ass") return "ssa";
+  if (extension == "srt" || extension == "vtt") return extension;
+  return "sami";
+}
 
 /// The files that converting the real-shaped script `name` (a fixture of
 /// `dir`) into `to` writes beside it, each with the bytes expected of it:
 /// <dir><stem>[.<variant>].to-<to>[.rt|.smil].expected, "{DATE}" standing
-/// for today's date. A script named .ssa or .ass is an SSA script; a
-/// variant names the options of the run.
+/// for today's date. A variant names the options of the run.
 std::map<std::string, std::string> expected_outputs(const std::string& dir, const std::string& name,
                                                     const std::string& to,
                                                     const std::string& variant = "") {
   const std::string stem = name.substr(0, name.rfind('.'));
-  const bool ssa_input = name.ends_with(".ssa") || name.ends_with(".ass");
+  const std::string copy = script_form(name) == to ? "-1" : "";
   std::vector<std::pair<std::string, std::string>> files;  // output, expected file's suffix
-  if (to == "sami") files = {{stem + (ssa_input ? ".smi" : "-1.smi"), ".to-sami"}};
-  if (to == "realtext") files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
-  if (to == "ssa") files = {{stem + (ssa_input ? "-1.ssa" : ".ssa"), ".to-ssa"}};
-  if (to == "jacosub") files = {{stem + ".js", ".to-jacosub"}};
-  if (to == "srt") files = {{stem + ".srt", ".to-srt"}};
-  if (to == "vtt") files = {{stem + ".vtt", ".to-vtt"}};
+  if (to == "realtext") {
+    files = {{stem + ".rt", ".to-realtext.rt"}, {stem + ".smil", ".to-realtext.smil"}};
+  } else {
+    const std::map<std::string, std::string> extensions = {
+        {"sami", ".smi"}, {"ssa", ".ssa"}, {"jacosub", ".js"}, {"srt", ".srt"}, {"vtt", ".vtt"}};
+    files = {{stem + copy + extensions.at(to), ".to-" + to}};
+  }
   std::map<std::string, std::string> expected;
   for (const auto& [file, suffix] : files) {
     std::string bytes =
@@ -1352,13 +1367,22 @@ std::map<std::string, std::string> expected_outputs(const std::string& dir, cons
 }
 
 /// Each real-shaped script of `names` (fixtures of `dir`) converts into every
-/// output, byte for byte as expected, and writes nothing else.
+/// output, byte for byte as expected, and writes nothing else. WebVTT is
+/// UTF-8 only: a script in an 8-bit code page is converted into it with
+/// its character set named (the expected file's variant "charset").
 void expect_real_outputs(std::initializer_list<const char*> names,
                          const std::string& dir = "sami/real/") {
   for (const std::string name : names) {
+    const std::string bytes = fixture(dir + name);
+    const auto code_page = kCodePages.find(name);
     for (const std::string to : kOutputForms) {
       SCOPED_TRACE(name + " to " + to);
-      EXPECT_EQ(expected_outputs(dir, name, to), testing::converted_alone(name, fixture(dir + name), to));
+      if (to == "vtt" && code_page != kCodePages.end()) {
+        EXPECT_EQ(expected_outputs(dir, name, to, "charset"),
+                  testing::converted_alone(name, bytes, to, {"--from-charset", code_page->second}));
+        continue;
+      }
+      EXPECT_EQ(expected_outputs(dir, name, to), testing::converted_alone(name, bytes, to));
     }
   }
 }
@@ -1478,6 +1502,30 @@ TEST(EndToEnd, RealShapedScriptsIntoSubRipAndWebVtt) {
                 testing::converted_alone(name, fixture(std::string(dir) + name), to));
     }
   }
+}
+
+// SubRip files as players and editors leave them: CR LF with a byte-order
+// mark, italics, colours by name and by digits and "{\an8}" blocks; cue
+// numbers missing, wrong and repeated, extra blank lines, "." for "," and
+// coordinates after the times; speakers on screen together (a timeline in
+// SAMI and RealText, in start order in SubRip and WebVTT); a CP1252 file,
+// whose outputs keep its bytes (WebVTT, UTF-8 alone, reads it through
+// --from-charset); lone CR line ends with bold, underline, strike-through
+// and a "<" and ">" of the text. Each converts into every output.
+TEST(EndToEnd, SubRipScriptsIntoEveryOutput) {
+  expect_real_outputs({"crlf_bom_italics.srt", "missing_numbers.srt", "overlapping_speakers.srt",
+                       "cp1252_accents.srt", "cr_only_markup.srt"},
+                      "srt/real/");
+}
+
+// WebVTT files as web pages carry them: a header with its text, NOTE, STYLE
+// and REGION blocks, cue identifiers and settings, voice and class tags; times
+// without hours, karaoke timestamps and ruby; CR LF with a byte-order mark
+// and character references. Each converts into every output.
+TEST(EndToEnd, WebVttScriptsIntoEveryOutput) {
+  expect_real_outputs({"identifiers_settings_notes.vtt", "hours_optional_karaoke.vtt",
+                       "crlf_bom_entities.vtt"},
+                      "webvtt/real/");
 }
 
 // WebVTT is UTF-8 alone: a script of an 8-bit character set read as it

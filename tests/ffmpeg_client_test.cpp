@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/ffmpeg_reading.h"
@@ -21,12 +22,14 @@ using testing::compared_text;
 using testing::decode_references;
 using testing::ffmpeg_srt_as_written;
 using testing::ffmpeg_ssa_layout;
+using testing::ffmpeg_webvtt_layout;
 using testing::is_utf8;
 using testing::kOpenEnd;
 using testing::overlaps;
 using testing::References;
 using testing::TempDir;
 using testing::visible;
+using testing::webvtt_blanks;
 using testing::without_drawings;
 using Cue = testing::ClientCue;
 
@@ -315,6 +318,7 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   // outputs, which keep the script's bytes.
   const std::vector<std::pair<std::string, std::string>> code_pages = {
       {"cp949_korean.smi", "-sub_charenc CP949"},
+      {"cp1252_accents.srt", "-sub_charenc CP1252"},
   };
   const struct {
     std::string format;     // the value of --to
@@ -339,17 +343,18 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
   const std::regex jacosub_comment("\\{[^}\r\n]*\\}");
 
   std::vector<std::pair<std::string, std::string>> scripts;  // directory, name
-  for (const std::string directory : {"sami/real", "ssa/real"}) {
+  for (const std::string directory : {"sami/real", "ssa/real", "srt/real", "webvtt/real"}) {
     std::vector<std::string> names;
     const std::filesystem::path path = std::filesystem::path(QS_FIXTURES) / directory;
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
       const std::string extension = entry.path().extension().string();
-      if (extension == ".smi" || extension == ".ssa" || extension == ".ass") {
+      if (extension == ".smi" || extension == ".ssa" || extension == ".ass" || extension == ".srt" ||
+          extension == ".vtt") {
         names.push_back(entry.path().filename().string());
       }
     }
     std::sort(names.begin(), names.end());
-    ASSERT_GE(names.size(), 5u) << directory;
+    ASSERT_GE(names.size(), 3u) << directory;
     for (const std::string& name : names) scripts.emplace_back(directory, name);
   }
 
@@ -357,7 +362,9 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
     SCOPED_TRACE(directory + "/" + script);
     const std::string stem = script.substr(0, script.rfind('.'));
     const std::string extension = script.substr(script.rfind('.'));
-    const bool ssa_input = extension != ".smi";
+    const bool ssa_input = extension == ".ssa" || extension == ".ass";
+    // SubRip and WebVTT cues, as SSA events, have ends of their own.
+    const bool own_ends = extension != ".smi";
     const bool ssa_layout = directory == "ssa/real";
     const std::string bytes = testing::fixture(directory + "/" + script);
     const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0 || bytes.rfind("\xfe\xff", 0) == 0;
@@ -373,9 +380,11 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
     TempDir dir;
     testing::write_file(dir / script, bytes);
     testing::write_file(dir / ("reference" + extension),
-                        ssa_layout  ? ffmpeg_ssa_layout(without_drawings(bytes))
-                        : ssa_input ? without_drawings(bytes)
-                                    : std::regex_replace(bytes, spaced_sync_key, "$1="));
+                        ssa_layout                ? ffmpeg_ssa_layout(without_drawings(bytes))
+                        : ssa_input               ? without_drawings(bytes)
+                        : extension == ".vtt"     ? ffmpeg_webvtt_layout(bytes)
+                        : extension == ".srt"     ? bytes
+                                                  : std::regex_replace(bytes, spaced_sync_key, "$1="));
     const std::vector<Cue> input =
         ffmpeg_srt_as_written(dir / ("reference" + extension), charset + (ssa_layout ? " -f ass" : ""));
     // Events on screen together become a timeline in the outputs that show
@@ -387,15 +396,15 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
       const testing::RunResult run =
           testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
       ASSERT_EQ(0, run.status) << output.format << ": " << run.err;
-      const bool same_format = output.format == (ssa_input ? "ssa" : "sami");
+      const bool same_format = output.format == (ssa_input ? "ssa" : extension == ".smi" ? "sami" : "");
       std::string name = stem + (same_format ? "-1" : "") + output.extension;
       SCOPED_TRACE(name);
       const bool markup_output = output.format == "sami" || output.format == "realtext";
       if (overlapping && markup_output) continue;
       std::vector<Cue> expected;
       for (const Cue& cue : input) {
-        const std::string text =
-            compared_text(cue.text, markup_input ? references : References::kNone);
+        const std::string text = compared_text(extension == ".vtt" ? webvtt_blanks(cue.text) : cue.text,
+                                               markup_input ? references : References::kNone);
         // An event of the copy that lies wholly before 0 has no length there.
         const bool before_zero = ssa_layout && cue.end_ms <= 0;
         if (!text.empty() && !before_zero) expected.push_back({cue.start_ms, cue.end_ms, text});
@@ -434,7 +443,7 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
           // ffmpeg ends every RealText event of a SAMI script at its start
           // plus the window's duration, as read; only the events of an SSA
           // script carry ends of their own.
-          if (ssa_input && !open_end) {
+          if (own_ends && !open_end) {
             expect_near(realtext_reading_ms(expected[i].end_ms), cues[i].end_ms, "end");
           }
         } else {
@@ -447,6 +456,121 @@ TEST(FfmpegClient, RealShapedScriptsAndTheirOutputsCarryTheSameCues) {
       }
     }
   }
+}
+
+// Every real-shaped script of each format that is read (the fixtures of
+// sami/real, ssa/real, srt/real and webvtt/real) as ffmpeg reads it, and its
+// SubRip and WebVTT outputs as ffmpeg reads them: the same cues that show
+// text, cues on screen together included, each start and end to the
+// millisecond, and the same visible text. The outputs carry the characters
+// that a SAMI script's references name (ffmpeg decodes none of them there),
+// and a WebVTT output is UTF-8 (a script in a code page is converted with
+// its character set named).
+TEST(FfmpegClient, RealShapedScriptsAndTheirSubRipAndWebVttOutputsCarryTheSameCues) {
+  const std::map<std::string, std::string> code_pages = {
+      {"cp949_korean.smi", "CP949"},
+      {"cp1252_accents.srt", "CP1252"},
+  };
+  const std::regex spaced_sync_key("(<sync[ \\t]+start)[ \\t]*=[ \\t]*", std::regex::icase);
+  const std::regex escaped_brace("\\\\([{}])");
+  const auto by_start = [](std::vector<Cue>& cues) {
+    std::sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) {
+      return std::tie(a.start_ms, a.end_ms, a.text) < std::tie(b.start_ms, b.end_ms, b.text);
+    });
+  };
+
+  std::size_t scripts = 0;
+  for (const std::string directory : {"sami/real", "ssa/real", "srt/real", "webvtt/real"}) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QS_FIXTURES) / directory)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".expected") names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 2u) << directory;
+    for (const std::string& script : names) {
+      SCOPED_TRACE(directory + "/" + script);
+      ++scripts;
+      const std::string stem = script.substr(0, script.rfind('.'));
+      const std::string extension = script.substr(script.rfind('.'));
+      const bool sami_input = extension == ".smi";
+      const bool ssa_input = extension == ".ssa" || extension == ".ass";
+      const bool ssa_layout = directory == "ssa/real";
+      const std::string bytes = testing::fixture(directory + "/" + script);
+      const bool utf16 = bytes.rfind("\xff\xfe", 0) == 0 || bytes.rfind("\xfe\xff", 0) == 0;
+      const auto code_page = code_pages.find(script);
+      const std::string charset = code_page == code_pages.end() ? "" : code_page->second;
+      ASSERT_TRUE(utf16 || is_utf8(bytes) || !charset.empty())
+          << "a script in a legacy code page needs its character set here";
+
+      TempDir dir;
+      testing::write_file(dir / script, bytes);
+      testing::write_file(dir / ("reference" + extension),
+                          ssa_layout   ? ffmpeg_ssa_layout(without_drawings(bytes))
+                          : ssa_input  ? without_drawings(bytes)
+                          : sami_input ? std::regex_replace(bytes, spaced_sync_key, "$1=")
+                          : extension == ".vtt" ? ffmpeg_webvtt_layout(bytes)
+                                       : bytes);
+      const std::string sub_charenc = charset.empty() ? "" : "-sub_charenc " + charset;
+      const std::vector<Cue> input = ffmpeg_srt_as_written(
+          dir / ("reference" + extension), sub_charenc + (ssa_layout ? " -f ass" : ""));
+
+      for (const std::string to : {"srt", "vtt"}) {
+        SCOPED_TRACE(to);
+        const bool charset_named = to == "vtt" && !charset.empty();
+        std::vector<std::string> args = {"-q", "--to", to};
+        if (charset_named) args.insert(args.end(), {"--from-charset", charset});
+        args.push_back(script);
+        const testing::RunResult run = testing::run_quillshift(dir.path(), args, "");
+        ASSERT_EQ(0, run.status) << run.err;
+        const bool same_format = extension == "." + to;
+        const std::string name = stem + (same_format ? "-1." : ".") + to;
+
+        // The references of a SAMI script, as the output decodes them: all of
+        // them in a UTF-8 output, those of the markup alone in one that keeps
+        // an 8-bit script's bytes.
+        const References references = !sami_input ? References::kNone
+                                      : utf16 || is_utf8(bytes) || charset_named
+                                          ? References::kAll
+                                          : References::kMarkup;
+        std::vector<Cue> expected;
+        for (const Cue& cue : input) {
+          const std::string text =
+              compared_text(extension == ".vtt" ? webvtt_blanks(cue.text) : cue.text, references);
+          // An event of the copy wholly before 0 has no length there, and a
+          // cue without length never shows.
+          const bool before_zero = ssa_layout && cue.end_ms <= 0;
+          if (!text.empty() && !before_zero && cue.end_ms > cue.start_ms) {
+            expected.push_back({cue.start_ms, cue.end_ms, text});
+          }
+        }
+        ASSERT_FALSE(expected.empty());
+        std::vector<Cue> cues;
+        for (const Cue& cue : ffmpeg_srt_as_written(dir / name, charset_named ? "" : sub_charenc)) {
+          // ffmpeg's WebVTT reader writes a brace of the text "\{" and "\}",
+          // as its SSA form would take it for an override block otherwise.
+          std::string written = cue.text;
+          if (to == "vtt") written = std::regex_replace(written, escaped_brace, "$1");
+          const std::string text = compared_text(written, References::kNone);
+          if (!text.empty()) cues.push_back({cue.start_ms, cue.end_ms, text});
+        }
+        by_start(expected);
+        by_start(cues);
+        ASSERT_EQ(expected.size(), cues.size());
+        for (std::size_t i = 0; i < cues.size(); ++i) {
+          SCOPED_TRACE("cue " + std::to_string(i + 1));
+          EXPECT_EQ(expected[i].start_ms, cues[i].start_ms);
+          // The program ends an open caption five seconds after its start,
+          // which ffmpeg's reading of the script cannot confirm.
+          if (expected[i].end_ms - expected[i].start_ms != kOpenEnd) {
+            EXPECT_EQ(expected[i].end_ms, cues[i].end_ms);
+          }
+          EXPECT_EQ(expected[i].text, cues[i].text);
+        }
+      }
+    }
+  }
+  EXPECT_GE(scripts, 30u);
 }
 
 // A CP949 script converted with --from-charset CP949: ffmpeg reads its SSA
@@ -539,28 +663,37 @@ TEST(FfmpegClient, EventsOnScreenTogetherShowInEveryOutput) {
   } outputs[] = {
       {"sami", ".smi", "", true},
       {"realtext", ".rt", "-f realtext", true},
-      {"ssa", "-1.ssa", "", false},
+      {"ssa", ".ssa", "", false},
       {"jacosub", ".js", "-f jacosub", false},
   };
   const std::regex time_value("(begin|end)=\"([^\"]*)\"");
   const std::regex readable("[1-9][0-9]*(\\.[0-9][1-9])?");
-  const std::filesystem::path real = std::filesystem::path(QS_FIXTURES) / "ssa" / "real";
+  // The ASS scripts and the SubRip files.
   std::vector<std::string> scripts;
-  for (const auto& entry : std::filesystem::directory_iterator(real)) {
-    if (entry.path().extension() == ".ass") scripts.push_back(entry.path().filename().string());
+  for (const std::string directory : {"ssa/real", "srt/real"}) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QS_FIXTURES) / directory)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".ass" || extension == ".srt") names.push_back(directory + "/" + entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 3u);
+    scripts.insert(scripts.end(), names.begin(), names.end());
   }
-  std::sort(scripts.begin(), scripts.end());
-  ASSERT_GE(scripts.size(), 3u);
 
-  for (const std::string& script : scripts) {
-    SCOPED_TRACE(script);
+  for (const std::string& path : scripts) {
+    SCOPED_TRACE(path);
+    const std::string script = path.substr(path.rfind('/') + 1);
     const std::string stem = script.substr(0, script.rfind('.'));
+    const bool ssa_input = script.ends_with(".ass");
     TempDir dir;
-    const std::string bytes = testing::fixture("ssa/real/" + script);
+    const std::string bytes = testing::fixture(path);
     testing::write_file(dir / script, bytes);
-    // ffmpeg reads the script in the layout it takes (ffmpeg_ssa_layout).
-    testing::write_file(dir / "reference.ass", ffmpeg_ssa_layout(bytes));
-    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / "reference.ass", "-f ass");
+    // ffmpeg reads an ASS script in the layout it takes (ffmpeg_ssa_layout).
+    const std::string reference = ssa_input ? "reference.ass" : "reference.srt";
+    testing::write_file(dir / reference, ssa_input ? ffmpeg_ssa_layout(bytes) : bytes);
+    const std::string charset = script == "cp1252_accents.srt" ? "-sub_charenc CP1252" : "";
+    const std::vector<Cue> input = ffmpeg_srt_as_written(dir / reference, ssa_input ? "-f ass" : charset);
     ASSERT_FALSE(input.empty());
     // Scripts whose events never overlap are compared cue for cue
     // (RealShapedScriptsAndTheirOutputsCarryTheSameCues).
@@ -576,15 +709,25 @@ TEST(FfmpegClient, EventsOnScreenTogetherShowInEveryOutput) {
       const testing::RunResult run =
           testing::run_quillshift(dir.path(), {"-q", "--to", output.format, script}, "");
       ASSERT_EQ(0, run.status) << run.err;
-      const std::string name = dir / (stem + output.extension);
+      const std::string name = dir / (stem + (ssa_input && output.format == "ssa" ? "-1" : "") + output.extension);
       if (output.format == "realtext") {
+        // ffmpeg reads "2.5" as 2.05 s and ".5" as 0: the times of the SSA
+        // scripts here are all written in a form it reads right. Millisecond
+        // times (SubRip) are not always, and their timeline is then seen in
+        // SAMI alone.
         const std::string realtext = testing::read_file(name);
+        bool ffmpeg_reads_times = true;
         for (auto it = std::sregex_iterator(realtext.begin(), realtext.end(), time_value);
              it != std::sregex_iterator(); ++it) {
-          EXPECT_TRUE(std::regex_match((*it)[2].str(), readable)) << (*it)[0];
+          const bool read_right = std::regex_match((*it)[2].str(), readable);
+          if (ssa_input) {
+            EXPECT_TRUE(read_right) << (*it)[0];
+          }
+          ffmpeg_reads_times = ffmpeg_reads_times && read_right;
         }
+        if (!ffmpeg_reads_times) continue;
       }
-      const std::vector<Cue> cues = ffmpeg_srt_as_written(name, output.options);
+      const std::vector<Cue> cues = ffmpeg_srt_as_written(name, charset + " " + output.options);
       int differing = 0;
       for (long ms = first + 5; ms < last && differing < 5; ms += 10) {
         const std::vector<std::string> wanted = lines_showing(input, ms, false);

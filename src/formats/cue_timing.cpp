@@ -95,6 +95,8 @@ bool tagged_text_shows(std::string_view text) {
       in_tag = true;
     } else if (c == ' ' || c == '\t') {
       continue;
+    } else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+      ++i;  // a non-breaking space (U+00A0)
     } else if (c == '&' && starts_with_lower(text.substr(i), "&nbsp")) {
       i += 4;
       if (i + 1 < text.size() && text[i + 1] == ';') ++i;

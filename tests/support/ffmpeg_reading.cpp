@@ -183,7 +183,10 @@ std::string decode_references(const std::string& text, References references) {
 // "\~" as a tilde, so those compare as they are.
 std::string compared_text(const std::string& text, References references) {
   std::string out;
-  std::istringstream lines(visible(decode_references(text, references)));
+  // A non-breaking space (U+00A0) shows as a blank.
+  std::string shown = visible(decode_references(text, references));
+  for (std::size_t at; (at = shown.find("\xC2\xA0")) != std::string::npos;) shown.replace(at, 2, " ");
+  std::istringstream lines(shown);
   for (std::string line; std::getline(lines, line);) {
     std::string words;
     std::istringstream in(line);
@@ -292,6 +295,29 @@ bool overlaps(std::vector<ClientCue> cues) {
     latest_end = std::max(latest_end, cue.end_ms);
   }
   return false;
+}
+
+// The text of a WebVTT cue as ffmpeg reads it, its "&nbsp;" (which ffmpeg
+// gives as SSA's hard space, "\h") a blank as a browser shows it.
+std::string webvtt_blanks(std::string text) {
+  for (std::size_t at; (at = text.find("\\h")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
+// The copy of a WebVTT file that ffmpeg reads as a browser does: ffmpeg's
+// reader ends at the first block that is no cue, a STYLE or REGION block
+// (NOTE blocks it skips), so the copy leaves those out.
+std::string ffmpeg_webvtt_layout(const std::string& bytes) {
+  std::string copy;
+  bool skipping = false;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    const std::string bare = line.substr(0, line.find('\r'));
+    if (bare.empty()) skipping = false;
+    if (bare.rfind("STYLE", 0) == 0 || bare.rfind("REGION", 0) == 0) skipping = true;
+    if (!skipping) copy += line + "\n";
+  }
+  return copy;
 }
 
 }  // namespace qs::testing

@@ -52,4 +52,12 @@ std::string ffmpeg_ssa_layout(const std::string& bytes);
 /// Whether two of `cues` are on screen at once (touching ones are not).
 bool overlaps(std::vector<ClientCue> cues);
 
+/// The text of a WebVTT cue as ffmpeg reads it, with its hard spaces ("\h",
+/// which ffmpeg makes of "&nbsp;") as blanks.
+std::string webvtt_blanks(std::string text);
+
+/// The copy of a WebVTT file that ffmpeg reads as a browser does: without
+/// its STYLE and REGION blocks, at which ffmpeg's reader stops.
+std::string ffmpeg_webvtt_layout(const std::string& bytes);
+
 }  // namespace qs::testing

@@ -10,7 +10,8 @@
 //
 // The cue text is HTML-like already, and is handed on in the markup of SAMI
 // captions: its lines joined by "<br>", its character references (&amp;,
-// &lt;, &nbsp;, ...) as they stand, <i>, <b> and <u> kept (without their
+// &lt;, ...) as they stand but "&nbsp;", which is written as the character
+// (U+00A0), <i>, <b> and <u> kept (without their
 // classes), every other tag removed and its text kept: voices (<v Anna>),
 // classes (<c.yellow>), languages, ruby and the timestamps of karaoke
 // (<00:00:01.500>). A ">" outside a tag is written "&gt;".
@@ -53,6 +54,9 @@ std::string_view kept_tag(std::string_view tag) {
   }
 }
 
+/// U+00A0 in UTF-8, the encoding of every WebVTT file.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
 /// Adds one line of WebVTT cue text to `text`, in SAMI markup. A tag that
 /// the line does not close runs to its end, and is removed with it.
 template <bool kKept>
@@ -62,7 +66,17 @@ void put_webvtt_line(std::string_view line, CueTextGatherer<kKept>& text) {
   std::size_t plain = 0;  // the first byte not yet written
   for (std::size_t i = 0; i < size; ++i) {
     const char c = line[i];
-    if (c != '<' && c != '>') continue;
+    if (c != '<' && c != '>' && c != '&') continue;
+    if (c == '&') {
+      // A non-breaking space is a character of the text here, where SAMI
+      // takes "&nbsp;" for the mark of a caption that blanks the screen.
+      if (line.substr(i, 6) != "&nbsp;") continue;
+      text.put(line.substr(plain, i - plain));
+      text.put(kNoBreakSpace);
+      plain = i + 6;
+      i += 5;
+      continue;
+    }
     text.put(line.substr(plain, i - plain));
     if (c == '>') {
       text.put("&gt;");

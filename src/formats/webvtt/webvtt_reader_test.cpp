@@ -121,7 +121,8 @@ TEST(read_webvtt_cues, text_in_the_markup_of_sami_captions) {
     std::string text;  // one cue's text lines
     std::string want;
   } cases[] = {
-      {"&amp; &lt;b&gt; &nbsp; & &eacute;", "&amp; &lt;b&gt; &nbsp; & &eacute;"},
+      // "&nbsp;" is the character: SAMI's would blank the screen.
+      {"&amp; &lt;b&gt; &nbsp; & &eacute;", "&amp; &lt;b&gt; \xC2\xA0 & &eacute;"},
       {"<i>a</i> <b>b</b> <u>c</u>", "<i>a</i> <b>b</b> <u>c</u>"},
       {"<i.loud>a</i> <b.x.y>b</b>", "<i>a</i> <b>b</b>"},
       {"<v Anna>Hi</v> <v.loud Bo Li>Yo", "Hi Yo"},
