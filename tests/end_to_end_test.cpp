@@ -2007,5 +2007,42 @@ TEST(EndToEnd, OverlappingSsaEventsIntoEveryOutput) {
   expect_real_outputs({"karaoke_romaji.ass", "signs_over_dialogue.ass", "out_of_order.ass"}, "ssa/real/");
 }
 
+// SubRip and WebVTT files as editors and broadcasters write them convert
+// into each of the four outputs by the option form, every cue kept: the
+// SSA copy has one event line for each.
+TEST(EndToEnd, SubRipAndWebVttFilesConvertIntoEveryOutput) {
+  const struct {
+    std::string path;
+    std::vector<std::string> options;
+    long cues;
+  } cases[] = {
+      {"srt/real/crlf_bom_italics.srt", {}, 10},
+      {"srt/real/missing_numbers.srt", {}, 8},
+      {"srt/real/overlapping_speakers.srt", {}, 8},
+      {"srt/real/cp1252_accents.srt", {"--from-charset", "CP1252"}, 8},
+      {"srt/real/cr_only_markup.srt", {}, 8},
+      {"webvtt/real/identifiers_settings_notes.vtt", {}, 9},
+      {"webvtt/real/hours_optional_karaoke.vtt", {}, 8},
+      {"webvtt/real/crlf_bom_entities.vtt", {}, 8},
+  };
+  for (const auto& c : cases) {
+    const std::string name = fs::path(c.path).filename().string();
+    const std::string stem = fs::path(c.path).stem().string();
+    for (const std::string to : kOutputForms) {
+      SCOPED_TRACE(name + " to " + to);
+      const auto outputs = testing::converted_alone(name, fixture(c.path), to, c.options);
+      if (to != "ssa") continue;
+      ASSERT_EQ(1U, outputs.count(stem + ".ssa"));
+      const std::string& ssa = outputs.at(stem + ".ssa");
+      long events = 0;
+      for (std::size_t at = ssa.find("\nDialogue: "); at != std::string::npos;
+           at = ssa.find("\nDialogue: ", at + 1)) {
+        ++events;
+      }
+      EXPECT_EQ(c.cues, events);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs

@@ -178,6 +178,43 @@ TEST(Detection, ScriptWithoutItsScriptInfo) {
   }
 }
 
+// SubRip by its first timing line, WebVTT by its "WEBVTT" line; the first
+// line that any format's content test meets decides.
+TEST(Detection, SubRipAndWebVttByTheirLines) {
+  TempDir dir;
+  testing::ScopedChdir here(dir.path());
+  write_file("film.srt", "\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\nHi\r\n");
+  write_file("film.txt", "\xEF\xBB\xBF" "0:00:01.5 --> 0:00:02.0 X1:1 X2:2 Y1:3 Y2:4\nHi\n");
+  write_file("ep.srt", "1\n00:00:01,000 --> 00:00:02,000\nHi\n");
+  write_file("clip.vtt", "\xEF\xBB\xBFWEBVTT - Harbour\n\n00:01.000 --> 00:02.000\nHi\n");
+  write_file("talk.vtt", "webvtt\t\n\n00:00:01.000 --> 00:00:02.000\nHi\n");
+  write_file("webvttx.txt", "WEBVTTX\n00:00:01.000 --> 00:00:02.000\nHi\n");
+  write_file("arrows.txt", "a --> b\n12:00 --> 13:00\n00:00:01 --> 00:00:02\n");
+  write_file("sami_first.txt", "<SAMI>\n00:00:01,000 --> 00:00:02,000\n");
+  write_file("srt_first.txt", "00:00:01,000 --> 00:00:02,000\n<SAMI>\n[Script Info]\n");
+  write_file("comment.txt", "<!--\nP { margin: 0 }\n-->\n<SAMI>\n");
+  const struct {
+    const char* typed;
+    Detected want;
+  } cases[] = {
+      {"film.srt", {5, "film.srt", "film", "film", ""}},
+      {"film.txt", {5, "film.txt", "film", "film", ""}},
+      // A bare name tries .srt and .vtt after the four.
+      {"ep", {5, "ep.srt", "ep", "ep", ""}},
+      {"clip.vtt", {6, "clip.vtt", "clip", "clip", ""}},
+      {"talk", {6, "talk.vtt", "talk", "talk", ""}},
+      {"webvttx.txt", {5, "webvttx.txt", "webvttx", "webvttx", ""}},
+      {"arrows.txt", {0, "arrows.txt", "arrows", "arrows", ""}},
+      {"sami_first.txt", {1, "sami_first.txt", "sami_first", "sami_first", ""}},
+      {"srt_first.txt", {5, "srt_first.txt", "srt_first", "srt_first", ""}},
+      {"comment.txt", {1, "comment.txt", "comment", "comment", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    expect_detected(c.want, detect(c.typed));
+  }
+}
+
 TEST(Detection, TheExaminedFileStaysOpenForTheReaders) {
   TempDir dir;
   testing::ScopedChdir here(dir.path());

@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -69,6 +71,61 @@ void check_stream(std::string_view bytes, void (*stream)(Files&, CueSink&)) {
   } catch (const Failure&) {
     // A failure of the program's own ends the run quietly.
   }
+}
+
+namespace {
+
+/// Keeps the times of every cue handed on, and whether any had text.
+class TimesSink final : public CueSink {
+ public:
+  void put(const Cue& cue) override {
+    require(cue.text.size() <= kMaxTextLength, "a cue's text is a text");
+    require(cue.end_given && cue.end_failure == 0, "a cue with its own end");
+    times.emplace_back(cue.start, cue.end);
+    any_text = any_text || !cue.text.empty();
+  }
+  std::vector<std::pair<float, float>> times;
+  bool any_text = false;
+};
+
+}  // namespace
+
+void check_reader(std::string_view bytes,
+                  void (*header)(Files&, const ReadingSettings&, ScriptInfo&),
+                  void (*stream)(Files&, const ReadingSettings&, CueSink&),
+                  void (*times)(Files&, CueSink&), bool (*shows_text)(Files&, const ReadingSettings&)) {
+  Files files;
+  open_bytes_as_input(files, bytes);
+  const ReadingSettings reading;
+  ScriptInfo script;
+  try {
+    header(files, reading, script);
+  } catch (const Failure&) {
+    return;
+  }
+  TimesSink streamed;
+  TimesSink timed;
+  bool shows = false;
+  try {
+    stream(files, reading, streamed);
+    times(files, timed);
+    shows = shows_text(files, reading);
+  } catch (const Failure&) {
+    require(false, "no pass fails after the header pass");
+  }
+  require(streamed.times == timed.times, "the times pass gives the stream's cues");
+  require(!shows || streamed.any_text, "text that shows is a cue's");
+  float latest_end = 0;
+  float latest = -std::numeric_limits<float>::infinity();
+  bool in_sequence = true;
+  for (std::size_t i = 0; i < streamed.times.size(); ++i) {
+    const auto [start, end] = streamed.times[i];
+    latest_end = i == 0 ? end : std::max(latest_end, end);
+    in_sequence = in_sequence && start >= latest;
+    latest = std::max({latest, start, end});
+  }
+  require(script.last_event_end && *script.last_event_end == latest_end, "the latest end");
+  require(script.cues_in_sequence == in_sequence, "the cues' order");
 }
 
 std::vector<std::string_view> reference_lines(std::string_view text) {

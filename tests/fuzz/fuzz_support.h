@@ -13,6 +13,7 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "driver/conversion_state.h"
+#include "formats/format_table.h"
 #include "formats/script.h"
 
 namespace qs::fuzzing {
@@ -50,6 +51,17 @@ void open_bytes_as_input(Files& files, std::string_view bytes);
 /// input, checking every cue it hands on; a failure of the program's own
 /// ends the run quietly.
 void check_stream(std::string_view bytes, void (*stream)(Files&, CueSink&));
+
+/// Runs a reader's passes over `bytes` as a conversion does: the header
+/// pass, then the cue stream, the times pass and the shown-text pass. A
+/// failure of the program's own in the header pass ends the run quietly;
+/// after a header pass that read the input, the others never fail. The
+/// times pass must hand on the stream's cues, in order, without text, and
+/// the header's latest end and order must be those of the cues.
+void check_reader(std::string_view bytes,
+                  void (*header)(Files&, const ReadingSettings&, ScriptInfo&),
+                  void (*stream)(Files&, const ReadingSettings&, CueSink&),
+                  void (*times)(Files&, CueSink&), bool (*shows_text)(Files&, const ReadingSettings&));
 
 /// The lines of `text` as the line reader gives them: LF, CR LF or a lone CR
 /// ends a line; a last line without an end counts.
