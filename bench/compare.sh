@@ -5,10 +5,12 @@
 #
 #   qs/ffmpeg  quillshift's time over ffmpeg's on the same input
 #              (SAMI input: ffmpeg -i big.smi big.ssa; SSA input:
-#              ffmpeg -i big.ssa big.srt)
+#              ffmpeg -i big.ssa big.srt; SubRip and WebVTT input:
+#              ffmpeg -i big.srt big.ass), whatever the output
 #   qs/floor   quillshift's time over the I/O floor: reading the input as
-#              many times as the program reads it (SAMI 2, SSA 2) with cat
-#              and writing the output once
+#              many times as the program reads it (SAMI 2, SSA 2, SubRip 2,
+#              WebVTT 2: the header pass and the cue pass; cues out of
+#              order would take a third) with cat and writing the output once
 #
 # then, on a small file (60 KB), the program's time over that of a static
 # hello-world, for what a run costs beyond starting a process; one command
@@ -19,9 +21,14 @@
 # captions as time per byte against ordinary captions of the same file size;
 # and the peak memory at 1 MB and 100 MB, for CR LF, CR and LF line ends.
 #
-# Every conversion path of the built program is run: SAMI and SSA (v4 and
-# v4+ event lines) into SAMI (1), RealText (2), SSA (3) and JACOsub (4). A
-# path the program refuses as not yet available is reported as such.
+# Every conversion path of the built program is run: SAMI, SSA (v4 and v4+
+# event lines), SubRip and WebVTT into SAMI (1), RealText (2), SSA (3) and
+# JACOsub (4), through the dialogue's answers, and into SubRip (srt) and
+# WebVTT (vtt) through the option form (quillshift -q --to srt big.smi),
+# which the dialogue's menu does not offer. A path the program refuses as
+# not yet available is reported as such, and so is an input of a kind the
+# build does not recognise (SubRip or WebVTT, in a build without their
+# readers).
 #
 # The commands compared are timed in rounds, each round a few runs of every
 # one of them, so that a machine whose speed drifts (a shared or virtual one)
@@ -136,20 +143,28 @@ echo "Generating inputs ..."
 make_input sami sami big.smi --captions "$captions"
 make_input ssa ssa-v4 big.ssa --captions "$captions"
 make_input ssa4p ssa-v4plus big.ssa --captions "$captions"
+make_input srt srt big.srt --captions "$captions"
+make_input vtt vtt big.vtt --captions "$captions"
 make_input "sami-$mb" sami big.smi --bytes "$mb_bytes"
 make_input "ssa-$mb" ssa-v4 big.ssa --bytes "$mb_bytes"
+make_input "srt-$mb" srt big.srt --bytes "$mb_bytes"
+make_input "vtt-$mb" vtt big.vtt --bytes "$mb_bytes"
 memory_sizes=("$mb")
 if [ "$big" != "$mb" ]; then
   make_input "sami-$big" sami big.smi --bytes "$big_bytes"
   make_input "ssa-$big" ssa-v4 big.ssa --bytes "$big_bytes"
+  make_input "srt-$big" srt big.srt --bytes "$big_bytes"
   memory_sizes+=("$big")
 fi
 for size in "${memory_sizes[@]}"; do
   line_end_variants "sami-$size" big.smi
   line_end_variants "ssa-$size" big.ssa
+  line_end_variants "srt-$size" big.srt
 done
 make_input "sami-$small" sami big.smi --bytes "$small_bytes"
 make_input "ssa-$small" ssa-v4 big.ssa --bytes "$small_bytes"
+make_input "srt-$small" srt big.srt --bytes "$small_bytes"
+make_input "vtt-$small" vtt big.vtt --bytes "$small_bytes"
 for kind in worst-lt worst-blanks worst-tags worst-k20-sami; do
   make_input "$kind" "$kind" big.smi --bytes "$worst_bytes"
 done
@@ -165,22 +180,44 @@ for count in "${many_counts[@]}"; do
   perl -e 'for (1 .. $ARGV[2]) { link $ARGV[0], sprintf("%s/clip-%05d.smi", $ARGV[1], $_) or die "link: $!\n" }' \
     "$work/many.smi" "$work/many-$count" "$count"
 done
-# The inputs just written (some 650 MB) are handed to the disk before any
+# The inputs just written (some 1 GB) are handed to the disk before any
 # timing, so that their write-back does not run beside the first paths timed.
 sync
 
 # ------------------------------------------------------------ the helpers
-output_names=(big.sm0 big.r0 big-1.smi big-1.ssa big.rt big.smil big.js big.smi big.ssa big.srt)
+output_names=(big.sm0 big.r0 big-1.smi big-1.ssa big.rt big.smil big.js big.smi big.ssa big.srt
+              big.vtt big-1.srt big-1.vtt)
 # Removes every output in `dir`, never the input `file`.
 clean_command() {  # dir file
   local names=() n
   for n in "${output_names[@]}"; do [ "$n" = "$2" ] || names+=("$n"); done
   echo "cd '$1' && rm -f ${names[*]}"
 }
+# The outputs of every conversion path: the menu's numbers, then the
+# formats that only the option form writes.
+outputs=(1 2 3 4 srt vtt)
+option_output() { [ "$1" = srt ] || [ "$1" = vtt ]; }
 # The arguments of qs_bench_measure for one conversion: the answers to the
-# program's questions come on its standard input, the output format first.
+# program's questions come on its standard input, the output format first;
+# an output that the menu does not offer is named by --to.
 qs_measured() {  # dir file output
-  echo "-C '$1' -i '$3\\n\\n\\n\\n\\n\\n' -o /dev/null '$qs' '$2'"
+  if option_output "$3"; then
+    echo "-C '$1' -o /dev/null '$qs' -q --to $3 '$2'"
+  else
+    echo "-C '$1' -i '$3\\n\\n\\n\\n\\n\\n' -o /dev/null '$qs' '$2'"
+  fi
+}
+# Runs one conversion in `dir` as qs_measured does, and prints what it said;
+# its last line is "CONVERSION COMPLETE" when it did its work.
+converse() {  # dir file output [wrapper...]
+  local dir="$1" file="$2" output="$3"
+  shift 3
+  if option_output "$output"; then
+    (cd "$dir" && "$@" "$qs" -q --to "$output" "$file" </dev/null 2>&1 &&
+      echo "CONVERSION COMPLETE") || true
+  else
+    (cd "$dir" && printf '%s\n\n\n\n\n\n' "$output" | "$@" "$qs" "$file" 2>&1) || true
+  fi
 }
 # The files a conversion into `output` writes, as the program names them.
 written_files() {  # file output
@@ -190,9 +227,18 @@ written_files() {  # file output
     2) echo "big.rt big.smil" ;;
     3) [ "$ext" = ssa ] && echo big-1.ssa || echo big.ssa ;;
     4) echo big.js ;;
+    srt | vtt) [ "$ext" = "$2" ] && echo "big-1.$2" || echo "big.$2" ;;
   esac
 }
-unavailable() { grep -q -e "not available yet" -e "not supported yet" <<<"$1"; }
+# Whether the program refused the path as not yet available; for a SubRip
+# or WebVTT input, also whether it did not recognise the input.
+unavailable() {  # message file
+  grep -q -e "not available yet" -e "not supported yet" <<<"$1" && return
+  case "${2##*.}" in
+    srt | vtt) grep -q "unable to determine" <<<"$1" ;;
+    *) false ;;
+  esac
+}
 # Runs one conversion and keeps its output in `dir`.ref; prints "ok", or
 # "unavailable" when the program refuses the path as not yet available, or,
 # when `may_fail` is set, "failed N" when the conversion stops with error N
@@ -200,8 +246,8 @@ unavailable() { grep -q -e "not available yet" -e "not supported yet" <<<"$1"; }
 try_path() {  # dir file output [may_fail]
   local dir="$1" file="$2" output="$3" may_fail="${4:-}" message
   eval "$(clean_command "$dir" "$file")"
-  message="$(cd "$dir" && printf '%s\n\n\n\n\n\n' "$output" | "$qs" "$file" 2>&1 || true)"
-  if unavailable "$message"; then
+  message="$(converse "$dir" "$file" "$output")"
+  if unavailable "$message" "$file"; then
     echo unavailable
     return
   fi
@@ -273,8 +319,14 @@ ratio() {
 }
 ms() { awk -v a="$1" 'BEGIN { printf "%.2f", a * 1000 }'; }
 
-format_name=("" SAMI RealText SSA JACOsub)
-ffmpeg_output() { [ "${1##*.}" = smi ] && echo ff.ssa || echo ff.srt; }
+declare -A format_name=([1]=SAMI [2]=RealText [3]=SSA [4]=JACOsub [srt]=SubRip [vtt]=WebVTT)
+ffmpeg_output() {  # file
+  case "${1##*.}" in
+    smi) echo ff.ssa ;;
+    ssa) echo ff.srt ;;
+    *) echo ff.ass ;;
+  esac
+}
 
 label_width=34
 # The two lines of column titles above the lines of time_path.
@@ -311,14 +363,15 @@ time_path() {  # label input-name file output passes
     "$(ms "${qs_t[0]}")" "$(ms "${qs_t[1]}")"
 }
 
-inputs=("sami big.smi 2 SAMI" "ssa big.ssa 2 SSA-v4" "ssa4p big.ssa 2 SSA-v4+")
+inputs=("sami big.smi 2 SAMI" "ssa big.ssa 2 SSA-v4" "ssa4p big.ssa 2 SSA-v4+" "srt big.srt 2 SubRip"
+        "vtt big.vtt 2 WebVTT")
 
 echo
 echo "== $captions-caption inputs: ratios of medians ($runs runs) =="
 path_titles
 for entry in "${inputs[@]}"; do
   read -r name file passes label <<<"$entry"
-  for output in 1 2 3 4; do
+  for output in "${outputs[@]}"; do
     time_path "$label -> ${format_name[$output]} ($output)" "$name" "$file" "$output" "$passes"
   done
 done
@@ -326,9 +379,10 @@ done
 echo
 echo "== $mb inputs, process start included =="
 path_titles
-for entry in "sami-$mb big.smi 2 SAMI" "ssa-$mb big.ssa 2 SSA-v4"; do
+for entry in "sami-$mb big.smi 2 SAMI" "ssa-$mb big.ssa 2 SSA-v4" "srt-$mb big.srt 2 SubRip" \
+             "vtt-$mb big.vtt 2 WebVTT"; do
   read -r name file passes label <<<"$entry"
-  for output in 1 2 3 4; do
+  for output in "${outputs[@]}"; do
     time_path "$label $mb -> ${format_name[$output]} ($output)" "$name" "$file" "$output" \
       "$passes"
   done
@@ -340,9 +394,10 @@ echo "quillshift on a $small input over a static hello-world ($hello)"
 printf "%-${label_width}s %17s %19s\n" "" "qs/hello-world" "quillshift (ms)"
 printf "%-${label_width}s %8s %8s %9s %9s\n" "" wall CPU wall CPU
 hello_logs=()
-for entry in "sami-$small big.smi SAMI" "ssa-$small big.ssa SSA-v4"; do
+for entry in "sami-$small big.smi SAMI" "ssa-$small big.ssa SSA-v4" "srt-$small big.srt SubRip" \
+             "vtt-$small big.vtt WebVTT"; do
   read -r name file label <<<"$entry"
-  for output in 1 2 3 4; do
+  for output in "${outputs[@]}"; do
     line="$label $small -> ${format_name[$output]} ($output)"
     dir="$work/$name"
     status="$(try_path "$dir" "$file" "$output")"
@@ -451,16 +506,15 @@ done
 
 echo
 echo "== Peak memory (maximum resident set size, MiB) =="
-printf "%-22s %12s %12s %12s %12s\n" "input, line ends" "SAMI (1)" "RealText (2)" "SSA (3)" \
-  "JACOsub (4)"
+printf "%-22s %12s %12s %12s %12s %12s %12s\n" "input, line ends" "SAMI (1)" "RealText (2)" \
+  "SSA (3)" "JACOsub (4)" "SubRip (srt)" "WebVTT (vtt)"
 # One conversion's peak memory, or what stopped it.
 peak_memory() {  # dir file output
   local dir="$1" file="$2" output="$3" report kb
   eval "$(clean_command "$dir" "$file")"
-  report="$(cd "$dir" && printf '%s\n\n\n\n\n\n' "$output" |
-    /usr/bin/time -v "$qs" "$file" 2>&1 || true)"
+  report="$(converse "$dir" "$file" "$output" /usr/bin/time -v)"
   eval "$(clean_command "$dir" "$file")"
-  if unavailable "$report"; then
+  if unavailable "$report" "$file"; then
     echo "n/a"
   elif ! grep -q "CONVERSION COMPLETE" <<<"$report"; then
     kb="$(sed -n 's/.*Error Code #: *//p' <<<"$report" | head -1)"
@@ -470,14 +524,14 @@ peak_memory() {  # dir file output
     awk -v k="$kb" 'BEGIN { printf "%.2f", k / 1024 }'
   fi
 }
-for entry in "sami big.smi SAMI" "ssa big.ssa SSA"; do
+for entry in "sami big.smi SAMI" "ssa big.ssa SSA" "srt big.srt SubRip"; do
   read -r kind file label <<<"$entry"
   for size in "${memory_sizes[@]}"; do
     for ends in "CR LF:" "CR:-cr" "LF:-lf"; do
       dir="$work/$kind-$size${ends#*:}"
       cells=()
-      for output in 1 2 3 4; do cells+=("$(peak_memory "$dir" "$file" "$output")"); done
-      printf "%-22s %12s %12s %12s %12s\n" "$label $size, ${ends%%:*}" "${cells[@]}"
+      for output in "${outputs[@]}"; do cells+=("$(peak_memory "$dir" "$file" "$output")"); done
+      printf "%-22s %12s %12s %12s %12s %12s %12s\n" "$label $size, ${ends%%:*}" "${cells[@]}"
     done
   done
 done

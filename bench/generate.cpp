@@ -5,13 +5,18 @@
 //
 //   qs_bench_generate KIND FILE [--captions N | --bytes N]
 //
-// KIND: sami, ssa-v4, ssa-v4plus (ordinary scripts); worst-lt (32,000 "<"),
+// KIND: sami, ssa-v4, ssa-v4plus, srt, vtt (ordinary scripts); worst-lt (32,000 "<"),
 // worst-blanks (16,000 blank pairs), worst-tags (a 32,767-byte line of tags),
 // worst-k20-sami (a line of "{\k20}"), as SAMI; worst-k20 (30,000 override
 // blocks "{\k20}") and worst-breaks (30,000 "\N") as SSA v4. A line holds at
 // most 32,767 bytes, so the 30,000 blocks or breaks are spread over as few
 // full lines as hold them; each worst caption is repeated until the file
 // reaches the size asked for (default 4 MB), so that start-up costs vanish.
+// The SubRip and WebVTT files are shaped as players meet them: numbered
+// cues (WebVTT: some with an identifier, some with cue settings, after a
+// header and a comment), CR LF line ends, a few tags, some two-line cues;
+// their cues follow one another without overlapping. The WebVTT file has
+// no style block: ffmpeg (5.1) reads no cue of a file that has one.
 // The output is the same for the same arguments on every machine.
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +59,8 @@ constexpr const char* kColours[] = {
 };
 constexpr const char* kClasses[] = {"ENUSCC", "FRFRCC", "ESESCC", "DEDECC"};
 constexpr const char* kSsaColours[] = {"&H0000FF&", "&H00FFFF&", "&HFFFFFF&", "&H00FF00&"};
+constexpr const char* kSrtColours[] = {"#FFFF00", "#00FFFF", "#ff8000", "#FFFFFF", "yellow"};
+constexpr const char* kVttClasses[] = {"yellow", "cyan", "white", "red.bg_black"};
 
 class Output {
  public:
@@ -360,9 +367,167 @@ void write_ssa_worst(Output& out, std::string_view unit, std::size_t total, std:
   }
 }
 
+// ---------------------------------------------------------------- SubRip, WebVTT
+
+/// A SubRip or WebVTT time, "00:01:02,345" (SubRip) or "00:01:02.345".
+std::string cue_time(std::uint64_t ms, char separator) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu%c%03llu",
+                static_cast<unsigned long long>(ms / 3600000),
+                static_cast<unsigned long long>(ms / 60000 % 60),
+                static_cast<unsigned long long>(ms / 1000 % 60), separator,
+                static_cast<unsigned long long>(ms % 1000));
+  return text;
+}
+
+/// The text lines of one SubRip cue: words, some in <i> or <font color>,
+/// some <b>, two-line dialogue and sentences broken over two lines, now
+/// and then a position override that editors leave ("{\an8}").
+void srt_cue_text(Random& random, std::string& first, std::string& second) {
+  first.clear();
+  second.clear();
+  const std::size_t kind = random.below(20);
+  if (kind < 2) {
+    first = "<i>";
+    append_words(first, random, 3 + random.below(5));
+    first += "</i>";
+  } else if (kind == 2) {
+    first = "<font color=\"";
+    first += kSrtColours[random.below(std::size(kSrtColours))];
+    first += "\">";
+    append_words(first, random, 2 + random.below(4));
+    first += "</font>";
+  } else if (kind == 3) {
+    append_words(first, random, 2 + random.below(3));
+    first += " <b>";
+    append_words(first, random, 1 + random.below(2));
+    first += "</b>.";
+  } else if (kind < 6) {
+    first = "- ";
+    append_words(first, random, 2 + random.below(4));
+    first += random.chance(50) ? "?" : ".";
+    second = "- ";
+    append_words(second, random, 2 + random.below(4));
+    second += '.';
+  } else if (kind < 9) {
+    append_words(first, random, 4 + random.below(4));
+    append_words(second, random, 3 + random.below(4));
+    second += random.chance(30) ? "..." : ".";
+    if (random.chance(25)) {
+      second.insert(0, "<i>");
+      second += "</i>";
+    }
+  } else if (kind == 9 && random.chance(20)) {
+    first = "{\\an8}";
+    append_words(first, random, 3 + random.below(4));
+  } else {
+    append_words(first, random, 3 + random.below(7));
+    first += random.chance(60) ? "." : "?";
+  }
+}
+
+/// The text lines of one WebVTT cue: as SubRip's, with the tags of WebVTT
+/// (<i>, <b>, classes <c.yellow>, voices <v Mara>) and its references.
+void vtt_cue_text(Random& random, std::string& first, std::string& second) {
+  first.clear();
+  second.clear();
+  const std::size_t kind = random.below(20);
+  if (kind < 2) {
+    first = "<i>";
+    append_words(first, random, 3 + random.below(5));
+    first += "</i>";
+  } else if (kind == 2) {
+    first = "<c.";
+    first += kVttClasses[random.below(std::size(kVttClasses))];
+    first += '>';
+    append_words(first, random, 2 + random.below(4));
+    first += "</c>";
+  } else if (kind == 3) {
+    first = random.chance(50) ? "<v Mara>" : "<v.loud Quill>";
+    append_words(first, random, 3 + random.below(4));
+    first += random.chance(50) ? "</v>" : "!";
+  } else if (kind < 6) {
+    first = "- ";
+    append_words(first, random, 2 + random.below(4));
+    first += random.chance(50) ? "?" : ".";
+    second = "- ";
+    append_words(second, random, 2 + random.below(4));
+    second += '.';
+  } else if (kind < 9) {
+    append_words(first, random, 4 + random.below(4));
+    append_words(second, random, 3 + random.below(4));
+    second += random.chance(30) ? "..." : ".";
+    if (random.chance(25)) {
+      second.insert(0, "<b>");
+      second += "</b>";
+    }
+  } else if (kind == 9) {
+    append_words(first, random, 2 + random.below(3));
+    first += " &amp; ";
+    append_words(first, random, 2 + random.below(3));
+  } else {
+    append_words(first, random, 3 + random.below(7));
+    first += random.chance(60) ? "." : "?";
+  }
+}
+
+constexpr const char* kVttSettings[] = {
+    "align:start position:10%", "line:0", "line:10% align:center", "position:50% align:middle",
+    "size:80%", "line:-1 align:end"};
+
+/// A cue's bytes, at the fewest: what a file of a given size is taken to
+/// hold at the most.
+constexpr std::size_t kFewestCueBytes = 50;
+
+void write_cues(Output& out, bool vtt, std::size_t captions, std::size_t bytes) {
+  Random random;
+  if (vtt) {
+    out.line("WEBVTT");
+    out.line("Kind: captions");
+    out.line("Language: en");
+    out.line("");
+    out.line("NOTE Generated for timing quillshift: The Lighthouse Keeper, by Mara Quill");
+    out.line("");
+  }
+  // The pace of dialogue as for SSA: the cues end within the ten hours
+  // that every output's times hold.
+  const std::size_t cues = captions != 0 ? captions : bytes / kFewestCueBytes + 1;
+  const std::size_t span = std::max<std::size_t>(24, std::min<std::size_t>(2400, 35'000'000 / cues));
+  const char separator = vtt ? '.' : ',';
+  std::uint64_t start = 1000;
+  std::string first;
+  std::string second;
+  std::string timing;
+  for (std::size_t i = 0; captions != 0 ? i < captions : out.written() < bytes; ++i) {
+    const std::uint64_t end = start + span * 5 / 12 + random.below(span * 10 / 12);
+    if (!vtt) {
+      out.line(std::to_string(i + 1));
+    } else if (random.chance(30)) {
+      out.line(random.chance(50) ? std::to_string(i + 1) : "cue-" + std::to_string(i + 1));
+    }
+    timing = cue_time(start, separator);
+    timing += " --> ";
+    timing += cue_time(end, separator);
+    if (vtt && random.chance(15)) {
+      timing += ' ';
+      timing += kVttSettings[random.below(std::size(kVttSettings))];
+    }
+    out.line(timing);
+    if (vtt) {
+      vtt_cue_text(random, first, second);
+    } else {
+      srt_cue_text(random, first, second);
+    }
+    out.line(first);
+    if (!second.empty()) out.line(second);
+    out.line("");
+    start = end + random.below(span * 4 / 12);
+  }
+}
+
 [[noreturn]] void usage() {
   std::fputs("usage: qs_bench_generate KIND FILE [--captions N | --bytes N]\n"
-             "KIND: sami ssa-v4 ssa-v4plus worst-lt worst-blanks worst-tags worst-k20-sami "
+             "KIND: sami ssa-v4 ssa-v4plus srt vtt worst-lt worst-blanks worst-tags worst-k20-sami "
              "worst-k20 worst-breaks\n",
              stderr);
   std::exit(2);
@@ -396,6 +561,10 @@ int main(int argc, char** argv) {
     write_ssa(out, false, captions, bytes);
   } else if (kind == "ssa-v4plus") {
     write_ssa(out, true, captions, bytes);
+  } else if (kind == "srt") {
+    write_cues(out, false, captions, bytes);
+  } else if (kind == "vtt") {
+    write_cues(out, true, captions, bytes);
   } else if (kind == "worst-lt") {
     write_sami_worst(out, "", "<", 32000, "", worst_bytes);
   } else if (kind == "worst-blanks") {
