@@ -1,6 +1,7 @@
 // A whole conversion, for every output, of a script in a directory of its
 // own. The input's lines before a line "==" are answers to the prompts
-// (after the menu's, which names the output); the rest is the script. With
+// (after the menu's, which names the output, for the four it offers; the
+// others are named as the option form names them); the rest is the script. With
 // no such line the whole input is the script and every prompt sees the end
 // of its input.
 //
@@ -104,14 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::require(chdir(g_directory.c_str()) == 0, "chdir");
   write_all("in.smi", script);
 
-  for (int output = 1; output <= 4; ++output) {
-    std::vector<std::string> dialogue = {std::to_string(output)};
+  // The menu's four outputs, then those that the option form names alone.
+  constexpr FormatCode kNamed[] = {FormatCode::kSrt, FormatCode::kWebVtt};
+  for (int output = 1; output <= 6; ++output) {
+    const bool on_menu = output <= 4;
+    std::vector<std::string> dialogue;
+    if (on_menu) dialogue.push_back(std::to_string(output));
     dialogue.insert(dialogue.end(), answers.begin(), answers.end());
     int status;
     {
       fuzzing::QuietConsole console(std::move(dialogue));
       Files files;
       ConversionState state(console, files);
+      if (!on_menu) state.chosen_output = kNamed[output - 5];
       status = run_conversion(state, "in");
     }
     fuzzing::require(status == 0 || status == 1, "the status is 0 or 1");
