@@ -34,14 +34,25 @@ char* digits_into(CueMilliseconds value, int digits, char* out) {
   return out;
 }
 
+/// Writes the two digits of `value` (below 100).
+char* two_digits_into(unsigned value, char* out) {
+  *out++ = static_cast<char>('0' + value / 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+
 char* time_into(CueMilliseconds ms, char separator, char* out) {
-  out = digits_into(ms / 3600000, 2, out);
+  const CueMilliseconds hours = ms / 3600000;
+  out = hours < 100 ? two_digits_into(static_cast<unsigned>(hours), out) : digits_into(hours, 2, out);
+  const auto within_hour = static_cast<unsigned>(ms % 3600000);
   *out++ = ':';
-  out = digits_into(ms / 60000 % 60, 2, out);
+  out = two_digits_into(within_hour / 60000, out);
   *out++ = ':';
-  out = digits_into(ms / 1000 % 60, 2, out);
+  out = two_digits_into(within_hour / 1000 % 60, out);
   *out++ = separator;
-  return digits_into(ms % 1000, 3, out);
+  const unsigned fraction = within_hour % 1000;
+  *out++ = static_cast<char>('0' + fraction / 100);
+  return two_digits_into(fraction % 100, out);
 }
 
 }  // namespace

@@ -73,6 +73,14 @@ std::string_view nearest_colour_class(std::string_view hex) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/// The bytes that end a run of plain text: the blanks and the characters of
+/// the markup ("&", "<", ">").
+constexpr auto kEndsPlainRun = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view(" \t\r\n&<>")) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /// The value of the colour attribute of a font tag's inside (the bytes
@@ -154,7 +162,9 @@ class CueWriter {
 
   /// A run of text, its references decoded.
   void text(std::string_view run) {
-    for (const char c : run) {
+    const std::size_t size = run.size();
+    for (std::size_t at = 0; at < size;) {
+      const char c = run[at];
       // SubRip has no reference for "<": its players take a "<" that a
       // letter or "/" follows for a tag's start, and drop the "tag" up to
       // the next ">". In UTF-8 a zero width space after it keeps it text.
@@ -162,6 +172,7 @@ class CueWriter {
       after_lt_ = false;
       if (is_blank(c)) {
         if (shown_ && waiting_ == 0) wait(' ');
+        ++at;
         continue;
       }
       if (waiting_ != 0) {
@@ -169,12 +180,21 @@ class CueWriter {
         waiting_ = 0;
       }
       shown_ = true;
-      if (webvtt_ && (c == '&' || c == '<' || c == '>')) {
-        out_.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
-      } else {
-        out_.push_back(c);
-        after_lt_ = c == '<';
+      if (c == '&' || c == '<' || c == '>') {
+        if (webvtt_) {
+          out_.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+        } else {
+          out_.push_back(c);
+          after_lt_ = c == '<';
+        }
+        ++at;
+        continue;
       }
+      // The bytes up to the next blank or character of the markup, whole.
+      std::size_t end = at + 1;
+      while (end < size && !kEndsPlainRun[static_cast<unsigned char>(run[end])]) ++end;
+      out_.append(run.data() + at, end - at);
+      at = end;
     }
   }
 
