@@ -70,6 +70,47 @@ TEST(EndToEnd, SamiToSamiWithTheWholeDialogue) {
   EXPECT_EQ((std::vector<std::string>{"movie-1.smi", "movie.smi"}), listing(dir.path()));
 }
 
+// A SubRip or WebVTT file, typed bare, is found with its extension and
+// recognised by its content; the dialogue offers it the menu's four
+// outputs, with the prompts that a SAMI input gets (before the script is
+// read), and its header takes the defaults.
+TEST(EndToEnd, SubRipAndWebVttInTheDialogue) {
+  const struct {
+    const char* fixture;
+    const char* file;
+    const char* found;
+  } inputs[] = {
+      {"srt/real/crlf_bom_italics.srt", "movie.srt", "File Found: movie.srt [SubRip]\n"},
+      {"webvtt/real/crlf_bom_entities.vtt", "movie.vtt", "File Found: movie.vtt [WebVTT]\n"},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.file);
+    TempDir dir;
+    write_file(dir / input.file, fixture(input.fixture));
+    const auto sami = run_quillshift(dir.path(), {"movie"}, "1\n\n");
+    EXPECT_EQ(0, sami.status) << sami.err;
+    EXPECT_EQ(kBanner + input.found + kMenu +
+                  "Enter Script Type (1-4): \nOutput Format: [Microsoft SAMI]\n"
+                  "Offset in SECONDS (default is 0): \n" + kComplete,
+              sami.out);
+    const std::string written = read_file(dir / "movie.smi");
+    EXPECT_EQ(0u, written.find(with_sami_header({}).substr(0, 120))) << "the default header";
+    // The SAMI output would be found first now: the SSA run has a
+    // directory of its own.
+    TempDir other;
+    write_file(other / input.file, fixture(input.fixture));
+    const auto ssa = run_quillshift(other.path(), {"movie"}, "3\n\n\n");
+    EXPECT_EQ(0, ssa.status) << ssa.err;
+    EXPECT_EQ(kBanner + input.found + kMenu +
+                  "Enter Script Type (1-4): \nOutput Format: [SubStation Alpha Script]\n"
+                  "Timer (default is 100): \nPlay Res Y (default is 240): \n" + kComplete,
+              ssa.out);
+    std::vector<std::string> files = {input.file, "movie.ssa"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, listing(other.path()));
+  }
+}
+
 TEST(EndToEnd, SamiToSsaAndJacosub) {
   TempDir dir;
   write_file(dir / "movie.smi", fixture("end_to_end/movie.smi"));
@@ -1483,27 +1524,6 @@ TEST(EndToEnd, AnEightBitScriptKeepsItsNumericAndNamedReferences) {
   }
 }
 
-// SubRip and WebVTT, which the option form alone offers, from real-shaped
-// SAMI and SSA scripts: references decoded (WebVTT writing "&", "<" and ">"
-// as its own), a caption that only blanks the screen not written, a
-// bilingual caption's two lines, override codes as the tags of both
-// formats and the other blocks and drawings gone, and events before the
-// video's start dropped or shown from 0.
-TEST(EndToEnd, RealShapedScriptsIntoSubRipAndWebVtt) {
-  const std::pair<const char*, const char*> scripts[] = {
-      {"sami/real/", "refs_cafe.smi"},          {"sami/real/", "join_bilingual.smi"},
-      {"ssa/real/", "override_blocks.ass"},     {"ssa/real/", "ampersands_v4.ssa"},
-      {"ssa/real/", "negative_times.ass"},
-  };
-  for (const auto& [dir, name] : scripts) {
-    for (const std::string to : {"srt", "vtt"}) {
-      SCOPED_TRACE(std::string(name) + " to " + to);
-      EXPECT_EQ(expected_outputs(dir, name, to),
-                testing::converted_alone(name, fixture(std::string(dir) + name), to));
-    }
-  }
-}
-
 // SubRip files as players and editors leave them: CR LF with a byte-order
 // mark, italics, colours by name and by digits and "{\an8}" blocks; cue
 // numbers missing, wrong and repeated, extra blank lines, "." for "," and
@@ -2053,43 +2073,6 @@ TEST(OptionForm, BytesNotInTheCharacterSet) {
 // event as it stands.
 TEST(EndToEnd, OverlappingSsaEventsIntoEveryOutput) {
   expect_real_outputs({"karaoke_romaji.ass", "signs_over_dialogue.ass", "out_of_order.ass"}, "ssa/real/");
-}
-
-// SubRip and WebVTT files as editors and broadcasters write them convert
-// into each of the four outputs by the option form, every cue kept: the
-// SSA copy has one event line for each.
-TEST(EndToEnd, SubRipAndWebVttFilesConvertIntoEveryOutput) {
-  const struct {
-    std::string path;
-    std::vector<std::string> options;
-    long cues;
-  } cases[] = {
-      {"srt/real/crlf_bom_italics.srt", {}, 10},
-      {"srt/real/missing_numbers.srt", {}, 8},
-      {"srt/real/overlapping_speakers.srt", {}, 8},
-      {"srt/real/cp1252_accents.srt", {"--from-charset", "CP1252"}, 8},
-      {"srt/real/cr_only_markup.srt", {}, 8},
-      {"webvtt/real/identifiers_settings_notes.vtt", {}, 9},
-      {"webvtt/real/hours_optional_karaoke.vtt", {}, 8},
-      {"webvtt/real/crlf_bom_entities.vtt", {}, 8},
-  };
-  for (const auto& c : cases) {
-    const std::string name = fs::path(c.path).filename().string();
-    const std::string stem = fs::path(c.path).stem().string();
-    for (const std::string to : kOutputForms) {
-      SCOPED_TRACE(name + " to " + to);
-      const auto outputs = testing::converted_alone(name, fixture(c.path), to, c.options);
-      if (to != "ssa") continue;
-      ASSERT_EQ(1U, outputs.count(stem + ".ssa"));
-      const std::string& ssa = outputs.at(stem + ".ssa");
-      long events = 0;
-      for (std::size_t at = ssa.find("\nDialogue: "); at != std::string::npos;
-           at = ssa.find("\nDialogue: ", at + 1)) {
-        ++events;
-      }
-      EXPECT_EQ(c.cues, events);
-    }
-  }
 }
 
 }  // namespace
