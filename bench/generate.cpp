@@ -380,10 +380,12 @@ std::string cue_time(std::uint64_t ms, char separator) {
   return text;
 }
 
-/// The text lines of one SubRip cue: words, some in <i> or <font color>,
-/// some <b>, two-line dialogue and sentences broken over two lines, now
-/// and then a position override that editors leave ("{\an8}").
-void srt_cue_text(Random& random, std::string& first, std::string& second) {
+/// The text lines of one SubRip or WebVTT cue: words, some in <i>,
+/// two-line dialogue and sentences broken over two lines, and each
+/// format's own tags: SubRip's <font color> and <b>, and now and then a
+/// position override that editors leave ("{\an8}"); WebVTT's classes
+/// <c.yellow>, voices <v Mara>, <b> and its references.
+void cue_text(Random& random, bool vtt, std::string& first, std::string& second) {
   first.clear();
   second.clear();
   const std::size_t kind = random.below(20);
@@ -391,12 +393,22 @@ void srt_cue_text(Random& random, std::string& first, std::string& second) {
     first = "<i>";
     append_words(first, random, 3 + random.below(5));
     first += "</i>";
+  } else if (kind == 2 && vtt) {
+    first = "<c.";
+    first += kVttClasses[random.below(std::size(kVttClasses))];
+    first += '>';
+    append_words(first, random, 2 + random.below(4));
+    first += "</c>";
   } else if (kind == 2) {
     first = "<font color=\"";
     first += kSrtColours[random.below(std::size(kSrtColours))];
     first += "\">";
     append_words(first, random, 2 + random.below(4));
     first += "</font>";
+  } else if (kind == 3 && vtt) {
+    first = random.chance(50) ? "<v Mara>" : "<v.loud Quill>";
+    append_words(first, random, 3 + random.below(4));
+    first += random.chance(50) ? "</v>" : "!";
   } else if (kind == 3) {
     append_words(first, random, 2 + random.below(3));
     first += " <b>";
@@ -414,57 +426,16 @@ void srt_cue_text(Random& random, std::string& first, std::string& second) {
     append_words(second, random, 3 + random.below(4));
     second += random.chance(30) ? "..." : ".";
     if (random.chance(25)) {
-      second.insert(0, "<i>");
-      second += "</i>";
+      second.insert(0, vtt ? "<b>" : "<i>");
+      second += vtt ? "</b>" : "</i>";
     }
-  } else if (kind == 9 && random.chance(20)) {
-    first = "{\\an8}";
-    append_words(first, random, 3 + random.below(4));
-  } else {
-    append_words(first, random, 3 + random.below(7));
-    first += random.chance(60) ? "." : "?";
-  }
-}
-
-/// The text lines of one WebVTT cue: as SubRip's, with the tags of WebVTT
-/// (<i>, <b>, classes <c.yellow>, voices <v Mara>) and its references.
-void vtt_cue_text(Random& random, std::string& first, std::string& second) {
-  first.clear();
-  second.clear();
-  const std::size_t kind = random.below(20);
-  if (kind < 2) {
-    first = "<i>";
-    append_words(first, random, 3 + random.below(5));
-    first += "</i>";
-  } else if (kind == 2) {
-    first = "<c.";
-    first += kVttClasses[random.below(std::size(kVttClasses))];
-    first += '>';
-    append_words(first, random, 2 + random.below(4));
-    first += "</c>";
-  } else if (kind == 3) {
-    first = random.chance(50) ? "<v Mara>" : "<v.loud Quill>";
-    append_words(first, random, 3 + random.below(4));
-    first += random.chance(50) ? "</v>" : "!";
-  } else if (kind < 6) {
-    first = "- ";
-    append_words(first, random, 2 + random.below(4));
-    first += random.chance(50) ? "?" : ".";
-    second = "- ";
-    append_words(second, random, 2 + random.below(4));
-    second += '.';
-  } else if (kind < 9) {
-    append_words(first, random, 4 + random.below(4));
-    append_words(second, random, 3 + random.below(4));
-    second += random.chance(30) ? "..." : ".";
-    if (random.chance(25)) {
-      second.insert(0, "<b>");
-      second += "</b>";
-    }
-  } else if (kind == 9) {
+  } else if (kind == 9 && vtt) {
     append_words(first, random, 2 + random.below(3));
     first += " &amp; ";
     append_words(first, random, 2 + random.below(3));
+  } else if (kind == 9 && random.chance(20)) {
+    first = "{\\an8}";
+    append_words(first, random, 3 + random.below(4));
   } else {
     append_words(first, random, 3 + random.below(7));
     first += random.chance(60) ? "." : "?";
@@ -513,11 +484,7 @@ void write_cues(Output& out, bool vtt, std::size_t captions, std::size_t bytes) 
       timing += kVttSettings[random.below(std::size(kVttSettings))];
     }
     out.line(timing);
-    if (vtt) {
-      vtt_cue_text(random, first, second);
-    } else {
-      srt_cue_text(random, first, second);
-    }
+    cue_text(random, vtt, first, second);
     out.line(first);
     if (!second.empty()) out.line(second);
     out.line("");

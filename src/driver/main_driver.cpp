@@ -33,22 +33,6 @@ int failure_for_exception(const std::exception& error) {
   return failure::kBadArgument;
 }
 
-/// Hands each cue of the reader to the writer, and notes whether a cue
-/// gave a line.
-class WritingSink final : public CueSink {
- public:
-  WritingSink(const FormatWriter& writer, const OutputJob& job) : writer_(writer), job_(job) {}
-  void put(const Cue& cue) override {
-    if (writer_.write_cue(job_, cue)) wrote_cue_ = true;
-  }
-  bool wrote_cue() const { return wrote_cue_; }
-
- private:
-  const FormatWriter& writer_;
-  const OutputJob& job_;
-  bool wrote_cue_ = false;
-};
-
 /// The names of the outputs: beside the input, in the directory the command
 /// line names, or the one output it names (whose file takes no copy suffix:
 /// its name is as given). A named output's stem is its name without the

@@ -163,6 +163,23 @@ struct FormatWriter {
   bool lists_cues_in_start_order = false;
 };
 
+/// Hands each cue it is given to a writer's write_cue, and notes whether a
+/// cue gave a line: the reader's cues, in file order, or those the timeline
+/// stage brings in start order (formats/timeline.h).
+class WritingSink final : public CueSink {
+ public:
+  WritingSink(const FormatWriter& writer, const OutputJob& job) : writer_(writer), job_(job) {}
+  void put(const Cue& cue) override {
+    if (writer_.write_cue(job_, cue)) wrote_cue_ = true;
+  }
+  bool wrote_cue() const { return wrote_cue_; }
+
+ private:
+  const FormatWriter& writer_;
+  const OutputJob& job_;
+  bool wrote_cue_ = false;
+};
+
 /// A content test that needs more than one line: the file is of the format
 /// when its lines hold every mark the test needs between them. Detection
 /// tries it only when no line met any format's content test.

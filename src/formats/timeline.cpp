@@ -299,7 +299,7 @@ class Sweep final : public StartOrderSink {
 /// Writes each cue taken in start order as the output writes any cue.
 class CueWriter final : public StartOrderSink {
  public:
-  CueWriter(const FormatWriter& writer, const OutputJob& job) : writer_(writer), job_(job) {}
+  CueWriter(const FormatWriter& writer, const OutputJob& job) : sink_(writer, job) {}
 
   void add(const Placed& placed, std::string_view text, Markup markup) override {
     Cue cue;
@@ -308,14 +308,12 @@ class CueWriter final : public StartOrderSink {
     cue.end_given = true;
     cue.text = text;
     cue.markup = markup;
-    if (writer_.write_cue(job_, cue)) wrote_cue_ = true;
+    sink_.put(cue);
   }
-  bool wrote_cue() const { return wrote_cue_; }
+  bool wrote_cue() const { return sink_.wrote_cue(); }
 
  private:
-  const FormatWriter& writer_;
-  const OutputJob& job_;
-  bool wrote_cue_ = false;
+  WritingSink sink_;
 };
 
 /// The cues a pass holds, with their texts: kept from pass to pass, so that

@@ -52,6 +52,16 @@ constexpr FormatReader kReader{false, nullptr, nullptr, read_cues, false, read_t
 constexpr FormatWriter kWriter{TargetMarkup::kSami, nullptr, nullptr, nullptr, {}, false,
                                sami_output_times, "<br>", keep_caption};
 
+/// The job of an output named "movie", its cue times shifted by `offset`
+/// seconds.
+struct MovieJob {
+  explicit MovieJob(float offset) { settings.offset_seconds = offset; }
+  Files files;
+  ScriptInfo script;
+  Settings settings;
+  const OutputJob job{files, script, settings, "movie", "movie", ""};
+};
+
 /// What the stage makes of `source`: the captions of its timeline ("time
 /// text"), or none when its cues are written as usual.
 struct Outcome {
@@ -62,11 +72,8 @@ struct Outcome {
 };
 
 Outcome run_stage(const Source& source, float offset = 0, const TimelineLimits& limits = {}) {
-  Files files;
-  ScriptInfo script;
-  Settings settings;
-  settings.offset_seconds = offset;
-  const OutputJob job{files, script, settings, "movie", "movie", ""};
+  MovieJob movie(offset);
+  const OutputJob& job = movie.job;
   g_source = &source;
   Outcome outcome;
   const std::optional<TimelinePlan> plan = plan_timeline(kReader, kWriter, job, limits, &outcome.counts);
@@ -302,11 +309,8 @@ constexpr FormatWriter kListingWriter{TargetMarkup::kSsa, nullptr, keep_cue, nul
 std::optional<std::vector<std::string>> in_start_order(const Source& source, float offset,
                                                        const TimelineLimits& limits,
                                                        TimelineCounts* counts = nullptr) {
-  Files files;
-  ScriptInfo script;
-  Settings settings;
-  settings.offset_seconds = offset;
-  const OutputJob job{files, script, settings, "movie", "movie", ""};
+  MovieJob movie(offset);
+  const OutputJob& job = movie.job;
   g_source = &source;
   const std::optional<TimelinePlan> plan = plan_start_order(kReader, kListingWriter, job, limits, counts);
   if (!plan) return std::nullopt;

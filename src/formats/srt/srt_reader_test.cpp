@@ -3,73 +3,21 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "formats/format_table.h"
 #include "formats/script.h"
 #include "formats/srt/srt.h"
+#include "support/reader_passes.h"
 #include "support/testing.h"
 
 namespace qs {
 namespace {
 
+using testing::Handed;
+using testing::Read;
 using testing::TempDir;
 using testing::write_file;
 
-/// A cue as a pass hands it on, copied.
-struct Handed {
-  float start;
-  float end;
-  std::string text;
-  bool operator==(const Handed&) const = default;
-};
-
-void PrintTo(const Handed& cue, std::ostream* out) {
-  *out << "{" << cue.start << ", " << cue.end << ", \"" << cue.text << "\"}";
-}
-
-class Recorder final : public CueSink {
- public:
-  void put(const Cue& cue) override {
-    EXPECT_TRUE(cue.end_given);
-    EXPECT_EQ(Markup::kSamiTags, cue.markup);
-    EXPECT_EQ(0, cue.end_failure);
-    cues.push_back({cue.start, cue.end, std::string(cue.text)});
-  }
-  std::vector<Handed> cues;
-};
-
-/// Every pass over one file, as a conversion makes them.
-struct Read {
-  ScriptInfo script;
-  std::vector<Handed> cues;
-  std::vector<Handed> times;
-  bool shows_text = false;
-};
-
-Read read_all(const std::string& bytes) {
-  TempDir dir;
-  write_file(dir / "in.srt", bytes);
-  Files files;
-  files.open_input(dir / "in.srt");
-  Read read;
-  read_srt_header(files, {}, read.script);
-  Recorder cues;
-  read_srt_cues(files, {}, cues);
-  read.cues = cues.cues;
-  Recorder times;
-  read_srt_cue_times(files, times);
-  read.times = times.cues;
-  read.shows_text = srt_shows_text(files, {});
-  return read;
-}
-
-/// The times pass hands on the stream's cues, in its order, without text.
-void expect_same_times(const Read& read) {
-  ASSERT_EQ(read.cues.size(), read.times.size());
-  for (std::size_t i = 0; i < read.cues.size(); ++i) {
-    EXPECT_EQ(read.cues[i].start, read.times[i].start) << i;
-    EXPECT_EQ(read.cues[i].end, read.times[i].end) << i;
-    EXPECT_EQ("", read.times[i].text) << i;
-  }
-}
+Read read_all(const std::string& bytes) { return testing::read_passes(FormatCode::kSrt, bytes); }
 
 TEST(read_srt_cues, shapes_found_in_files) {
   struct Case {
@@ -123,7 +71,6 @@ TEST(read_srt_cues, shapes_found_in_files) {
     SCOPED_TRACE(c.what);
     const Read read = read_all(c.bytes);
     EXPECT_EQ(c.cues, read.cues);
-    expect_same_times(read);
   }
 }
 
@@ -179,12 +126,7 @@ TEST(read_srt_header, latest_end_and_order_defaults_kept) {
     ASSERT_TRUE(read.script.last_event_end.has_value());
     EXPECT_EQ(c.last_end, *read.script.last_event_end);
     EXPECT_EQ(c.in_sequence, read.script.cues_in_sequence);
-    const ScriptInfo defaults;
-    EXPECT_EQ(defaults.title, read.script.title);
-    EXPECT_EQ(defaults.author, read.script.author);
-    EXPECT_EQ(defaults.copyright, read.script.copyright);
-    EXPECT_EQ(defaults.font_family, read.script.font_family);
-    EXPECT_FALSE(read.script.timer_factor.has_value());
+    testing::expect_default_information(read.script);
   }
 }
 
@@ -224,37 +166,24 @@ TEST(read_srt_cues, a_cue_text_too_long_fails_in_the_header_pass) {
   Files fits;
   fits.open_input(dir / "fits.srt");
   read_srt_header(fits, {}, script);
-  Recorder cues;
+  testing::Recorder cues;
   read_srt_cues(fits, {}, cues);
   ASSERT_EQ(2U, cues.cues.size());
   EXPECT_EQ(6 * 5000 + 5 * 4, cues.cues[1].text.size());
 }
 
 TEST(read_srt_cues, fixtures_read_whole) {
-  const struct {
-    const char* name;
-    std::size_t cues;
-    bool in_sequence;
-    float last_end;
-  } cases[] = {
+  const testing::WholeFile files[] = {
       {"srt/real/crlf_bom_italics.srt", 10, true, 29750},
       {"srt/real/missing_numbers.srt", 8, true, 23000},
       {"srt/real/overlapping_speakers.srt", 8, false, 14000},
       {"srt/real/cp1252_accents.srt", 8, true, 21800},
       {"srt/real/cr_only_markup.srt", 8, true, 81000},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Read read = read_all(testing::fixture(c.name));
-    EXPECT_EQ(c.cues, read.cues.size());
-    EXPECT_EQ(c.in_sequence, read.script.cues_in_sequence);
-    EXPECT_EQ(c.last_end, read.script.last_event_end.value_or(-1));
-    expect_same_times(read);
-    EXPECT_TRUE(read.shows_text);
-    for (const Handed& cue : read.cues) {
-      EXPECT_NE("", cue.text) << cue.start;
-      EXPECT_EQ(std::string::npos, cue.text.find('{')) << cue.text;
-    }
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    const Read read = testing::expect_read_whole(FormatCode::kSrt, file);
+    for (const Handed& cue : read.cues) EXPECT_EQ(std::string::npos, cue.text.find('{')) << cue.text;
   }
   const Read missing = read_all(testing::fixture("srt/real/missing_numbers.srt"));
   EXPECT_EQ((Handed{18400, 20900, "There's the 1984 timetable<br>on the board, if you trust it."}),

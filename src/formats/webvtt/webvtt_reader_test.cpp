@@ -4,69 +4,21 @@
 
 #include "common/failure.h"
 #include "common/files.h"
+#include "formats/format_table.h"
 #include "formats/script.h"
 #include "formats/webvtt/webvtt.h"
+#include "support/reader_passes.h"
 #include "support/testing.h"
 
 namespace qs {
 namespace {
 
+using testing::Handed;
+using testing::Read;
 using testing::TempDir;
 using testing::write_file;
 
-/// A cue as a pass hands it on, copied.
-struct Handed {
-  float start;
-  float end;
-  std::string text;
-  bool operator==(const Handed&) const = default;
-};
-
-void PrintTo(const Handed& cue, std::ostream* out) {
-  *out << "{" << cue.start << ", " << cue.end << ", \"" << cue.text << "\"}";
-}
-
-class Recorder final : public CueSink {
- public:
-  void put(const Cue& cue) override {
-    EXPECT_TRUE(cue.end_given);
-    EXPECT_EQ(Markup::kSamiTags, cue.markup);
-    cues.push_back({cue.start, cue.end, std::string(cue.text)});
-  }
-  std::vector<Handed> cues;
-};
-
-/// Every pass over one file, as a conversion makes them.
-struct Read {
-  ScriptInfo script;
-  std::vector<Handed> cues;
-  std::vector<Handed> times;
-  bool shows_text = false;
-};
-
-Read read_all(const std::string& bytes) {
-  TempDir dir;
-  write_file(dir / "in.vtt", bytes);
-  Files files;
-  files.open_input(dir / "in.vtt");
-  Read read;
-  read_webvtt_header(files, {}, read.script);
-  Recorder cues;
-  read_webvtt_cues(files, {}, cues);
-  read.cues = cues.cues;
-  Recorder times;
-  read_webvtt_cue_times(files, times);
-  read.times = times.cues;
-  read.shows_text = webvtt_shows_text(files, {});
-  // The times pass hands on the stream's cues, in its order, without text.
-  EXPECT_EQ(read.cues.size(), read.times.size());
-  for (std::size_t i = 0; i < read.cues.size() && i < read.times.size(); ++i) {
-    EXPECT_EQ(read.cues[i].start, read.times[i].start) << i;
-    EXPECT_EQ(read.cues[i].end, read.times[i].end) << i;
-    EXPECT_EQ("", read.times[i].text) << i;
-  }
-  return read;
-}
+Read read_all(const std::string& bytes) { return testing::read_passes(FormatCode::kWebVtt, bytes); }
 
 TEST(read_webvtt_cues, blocks_of_a_file) {
   struct Case {
@@ -161,10 +113,7 @@ TEST(read_webvtt_header, latest_end_and_order_defaults_kept) {
     const Read read = read_all(c.bytes);
     EXPECT_EQ(c.last_end, read.script.last_event_end.value_or(-1));
     EXPECT_EQ(c.in_sequence, read.script.cues_in_sequence);
-    const ScriptInfo defaults;
-    EXPECT_EQ(defaults.title, read.script.title);
-    EXPECT_EQ(defaults.author, read.script.author);
-    EXPECT_EQ(defaults.copyright, read.script.copyright);
+    testing::expect_default_information(read.script);
   }
 }
 
@@ -195,25 +144,12 @@ TEST(read_webvtt_cues, a_cue_text_too_long_fails_in_the_header_pass) {
 }
 
 TEST(read_webvtt_cues, fixtures_read_whole) {
-  const struct {
-    const char* name;
-    std::size_t cues;
-    bool in_sequence;
-    float last_end;
-  } cases[] = {
+  const testing::WholeFile files[] = {
       {"webvtt/real/identifiers_settings_notes.vtt", 9, true, 26000},
       {"webvtt/real/hours_optional_karaoke.vtt", 8, true, 3605000},
       {"webvtt/real/crlf_bom_entities.vtt", 8, false, 17500},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Read read = read_all(testing::fixture(c.name));
-    EXPECT_EQ(c.cues, read.cues.size());
-    EXPECT_EQ(c.in_sequence, read.script.cues_in_sequence);
-    EXPECT_EQ(c.last_end, read.script.last_event_end.value_or(-1));
-    EXPECT_TRUE(read.shows_text);
-    for (const Handed& cue : read.cues) EXPECT_NE("", cue.text) << cue.start;
-  }
+  for (const auto& file : files) testing::expect_read_whole(FormatCode::kWebVtt, file);
   const Read notes = read_all(testing::fixture("webvtt/real/identifiers_settings_notes.vtt"));
   ASSERT_EQ(9U, notes.cues.size());
   EXPECT_EQ((Handed{1000, 3500, "Morning, Dougie."}), notes.cues[0]);
