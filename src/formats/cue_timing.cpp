@@ -28,8 +28,37 @@ void skip_blanks(std::string_view line, std::size_t& at) {
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
 }
 
+/// Reads a time of the usual shape at `at` on, "HH:MM:SS,mmm" or
+/// "HH:MM:SS.mmm" with no further digit, at its fixed places: what the
+/// general rule below reads of it, in a few steps. False for any other
+/// shape, which the general rule then reads.
+bool read_usual_time(std::string_view line, std::size_t& at, TimingStyle style, std::int64_t& ms) {
+  if (line.size() - at < 12) return false;
+  const char* const p = line.data() + at;
+  const char separator = p[8];
+  if (p[2] != ':' || p[5] != ':' ||
+      (separator != '.' && (style == TimingStyle::kWebVtt || separator != ','))) {
+    return false;
+  }
+  if (line.size() - at > 12 && is_digit(p[12])) return false;
+  // Each digit's value, or one above 9 for a byte that is none.
+  const auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0'; };
+  const unsigned h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4), s1 = digit(6),
+                 s2 = digit(7), f1 = digit(9), f2 = digit(10), f3 = digit(11);
+  if ((h1 | h2 | m1 | m2 | s1 | s2 | f1 | f2 | f3) > 9 && (h1 > 9 || h2 > 9 || m1 > 9 || m2 > 9 ||
+                                                           s1 > 9 || s2 > 9 || f1 > 9 || f2 > 9 ||
+                                                           f3 > 9)) {
+    return false;
+  }
+  const unsigned seconds = ((h1 * 10 + h2) * 60 + m1 * 10 + m2) * 60 + s1 * 10 + s2;
+  ms = static_cast<std::int64_t>(seconds) * 1000 + f1 * 100 + f2 * 10 + f3;
+  at += 12;
+  return true;
+}
+
 /// Reads one time at `at` on into milliseconds.
 bool read_time(std::string_view line, std::size_t& at, TimingStyle style, std::int64_t& ms) {
+  if (read_usual_time(line, at, style, ms)) return true;
   std::int64_t first = 0;
   std::int64_t second = 0;
   std::int64_t third = 0;

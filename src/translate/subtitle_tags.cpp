@@ -12,6 +12,7 @@
 // on a small stack, so that an end tag without its start is dropped, a
 // font tag without a colour goes together with its end tag, and what is
 // still open at the end of the cue is closed there.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,13 @@ std::string_view nearest_colour_class(std::string_view hex) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/// The bytes that begin SSA codes, breaks, tags or references.
+constexpr auto kOpensMarkup = [] {
+  std::array<bool, 256> opens{};
+  for (const char c : std::string_view("{\\<&")) opens[static_cast<unsigned char>(c)] = true;
+  return opens;
+}();
 
 /// The bytes that end a run of plain text: the blanks and the characters of
 /// the markup ("&", "<", ">").
@@ -190,9 +198,16 @@ class CueWriter {
         ++at;
         continue;
       }
-      // The bytes up to the next blank or character of the markup, whole.
+      // The bytes up to the next blank or character of the markup, whole,
+      // and on past a single blank between two of them, which is written as
+      // it stands.
+      const auto plain = [&run](std::size_t i) { return !kEndsPlainRun[static_cast<unsigned char>(run[i])]; };
       std::size_t end = at + 1;
-      while (end < size && !kEndsPlainRun[static_cast<unsigned char>(run[end])]) ++end;
+      for (;;) {
+        while (end < size && plain(end)) ++end;
+        if (end + 1 >= size || run[end] != ' ' || !plain(end + 1)) break;
+        end += 2;
+      }
       out_.append(run.data() + at, end - at);
       at = end;
     }
@@ -407,8 +422,12 @@ void translate_into_subtitle_tags(Text& text, TargetMarkup target, const MarkupS
 void translate_dialogue_into_subtitle_tags(Text& text, TargetMarkup target,
                                            const MarkupStyle& style) {
   if (target != TargetMarkup::kSrt && target != TargetMarkup::kWebVtt) return;
-  prepare_dialogue(text);
-  translate_ssa_overrides(text, TargetMarkup::kSami, style);
+  // Dialogue without codes, breaks, tags or "&" (most lines) is its text
+  // as it stands; its ">" is text to both passes alike.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return kOpensMarkup[static_cast<unsigned char>(c)]; })) {
+    prepare_dialogue(text);
+    translate_ssa_overrides(text, TargetMarkup::kSami, style);
+  }
   // The dialogue's "&", "<" and ">" are now references, and the rest of its
   // text as it stands: only the markup's own references are decoded.
   translate_tags(text, target, false, style.text_is_utf8);
