@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds quillshift and converts the bundled examples, examples/movie.smi
 # (SAMI) and examples/lighthouse.ssa (Sub Station Alpha, v4+ layout), into
-# every output, in a scratch directory.
+# every output (the menu's four through the dialogue, SubRip and WebVTT
+# with --to), in a scratch directory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -25,9 +26,15 @@ for script in movie.smi lighthouse.ssa; do
   convert "$script" 3 $'3\n\n\n'
   convert "$script" 4 $'4\n\n\n'
 done
+# SubRip and WebVTT, which the option form names (the menu keeps its four).
+for format in srt vtt; do
+  echo "== quillshift --to $format movie.smi lighthouse.ssa =="
+  "$root/build-example/quillshift" --to "$format" movie.smi lighthouse.ssa
+done
 
-for f in movie-1.smi movie.smil movie.rt movie.ssa movie.js \
-         lighthouse.smi lighthouse.smil lighthouse.rt lighthouse-1.ssa lighthouse.js; do
+for f in movie-1.smi movie.smil movie.rt movie.ssa movie.js movie.srt movie.vtt \
+         lighthouse.smi lighthouse.smil lighthouse.rt lighthouse-1.ssa lighthouse.js \
+         lighthouse.srt lighthouse.vtt; do
   echo
   echo "== $f =="
   tr -d '\r' < "$f"
