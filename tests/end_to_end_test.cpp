@@ -83,31 +83,34 @@ TEST(EndToEnd, SubRipAndWebVttInTheDialogue) {
       {"srt/real/crlf_bom_italics.srt", "movie.srt", "File Found: movie.srt [SubRip]\n"},
       {"webvtt/real/crlf_bom_entities.vtt", "movie.vtt", "File Found: movie.vtt [WebVTT]\n"},
   };
+  const struct {
+    const char* answers;
+    const char* prompts;  // the output's line and its prompts
+    const char* output;
+  } outputs[] = {
+      {"1\n\n", "Output Format: [Microsoft SAMI]\nOffset in SECONDS (default is 0): \n", "movie.smi"},
+      {"3\n\n\n",
+       "Output Format: [SubStation Alpha Script]\nTimer (default is 100): \nPlay Res Y (default is 240): \n",
+       "movie.ssa"},
+  };
   for (const auto& input : inputs) {
-    SCOPED_TRACE(input.file);
-    TempDir dir;
-    write_file(dir / input.file, fixture(input.fixture));
-    const auto sami = run_quillshift(dir.path(), {"movie"}, "1\n\n");
-    EXPECT_EQ(0, sami.status) << sami.err;
-    EXPECT_EQ(kBanner + input.found + kMenu +
-                  "Enter Script Type (1-4): \nOutput Format: [Microsoft SAMI]\n"
-                  "Offset in SECONDS (default is 0): \n" + kComplete,
-              sami.out);
-    const std::string written = read_file(dir / "movie.smi");
-    EXPECT_EQ(0u, written.find(with_sami_header({}).substr(0, 120))) << "the default header";
-    // The SAMI output would be found first now: the SSA run has a
-    // directory of its own.
-    TempDir other;
-    write_file(other / input.file, fixture(input.fixture));
-    const auto ssa = run_quillshift(other.path(), {"movie"}, "3\n\n\n");
-    EXPECT_EQ(0, ssa.status) << ssa.err;
-    EXPECT_EQ(kBanner + input.found + kMenu +
-                  "Enter Script Type (1-4): \nOutput Format: [SubStation Alpha Script]\n"
-                  "Timer (default is 100): \nPlay Res Y (default is 240): \n" + kComplete,
-              ssa.out);
-    std::vector<std::string> files = {input.file, "movie.ssa"};
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, listing(other.path()));
+    for (const auto& output : outputs) {
+      SCOPED_TRACE(std::string(input.file) + " to " + output.output);
+      // A directory each: an output would be found first by the next run.
+      TempDir dir;
+      write_file(dir / input.file, fixture(input.fixture));
+      const auto run = run_quillshift(dir.path(), {"movie"}, output.answers);
+      EXPECT_EQ(0, run.status) << run.err;
+      EXPECT_EQ(kBanner + input.found + kMenu + "Enter Script Type (1-4): \n" + output.prompts + kComplete,
+                run.out);
+      std::vector<std::string> files = {input.file, output.output};
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, listing(dir.path()));
+      if (std::string(output.output) == "movie.smi") {
+        EXPECT_EQ(0u, read_file(dir / "movie.smi").find(with_sami_header({}).substr(0, 120)))
+            << "the default header";
+      }
+    }
   }
 }
 
