@@ -1,6 +1,7 @@
 // The SubRip writer: no header, then for each cue its number (from 1), its
 // timing line "HH:MM:SS,mmm --> HH:MM:SS,mmm", its text's lines and a
 // blank line.
+#include <charconv>
 #include <cstdint>
 
 #include "formats/output_files.h"
@@ -33,16 +34,7 @@ bool write_srt_cue(const OutputJob& job, const Cue& cue) {
   if (!prepare_subtitle_cue(job, cue, TargetMarkup::kSrt, text, start, end)) return false;
   OutputFile& out = job.files.output(channel::kOutput);
   char* const room = out.room(kNumberRoom);
-  char* at = room + kNumberRoom;
-  std::uint64_t number = ++cues_written;
-  // The digits, made from the last one, are moved to the room's start.
-  do {
-    *--at = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  const auto digits = static_cast<std::size_t>(room + kNumberRoom - at);
-  for (std::size_t i = 0; i < digits; ++i) room[i] = at[i];
-  out.wrote(digits);
+  out.wrote(static_cast<std::size_t>(std::to_chars(room, room + kNumberRoom, ++cues_written).ptr - room));
   out.end_line();
   write_subtitle_block(out, start, end, ',', text);
   return true;

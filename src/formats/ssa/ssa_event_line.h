@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/files.h"
 #include "common/text.h"
 
 namespace qs {
@@ -136,6 +137,27 @@ class SsaEventFormat {
   bool in_events_ = false;
   SsaFieldOrder order_;
 };
+
+/// Reads the input from its first line and hands each event line to
+/// `handler(line, key, order)`: the key's length (ssa_event_key) and the
+/// field order of the [Events] Format line before it. `handler` returns
+/// false to stop.
+template <typename Handler>
+void for_each_ssa_event_line(Files& files, Handler&& handler) {
+  files.rewind_input();
+  LineReader& input = files.input();
+  SsaEventFormat format;
+  std::string_view line;
+  while (!input.at_end()) {
+    input.read_line(line);
+    const std::size_t key = ssa_event_key(line);
+    if (key == 0) {
+      format.read(line);
+    } else if (!handler(line, key, format.order())) {
+      return;
+    }
+  }
+}
 
 /// Views into the line the fields were cut from.
 struct SsaEventFields {

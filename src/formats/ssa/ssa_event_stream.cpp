@@ -399,27 +399,18 @@ namespace {
 /// `kWithText`.
 template <bool kWithText>
 void read_events(Files& files, CueSink& sink) {
-  files.rewind_input();
-  LineReader& input = files.input();
   Cue cue;
   cue.end_given = true;
   cue.markup = Markup::kSsaOverrides;
-  SsaEventFormat format;
-  std::string_view line;
-  while (!input.at_end()) {
-    input.read_line(line);
-    const std::size_t key = ssa_event_key(line);
-    if (key == 0) {
-      format.read(line);
-      continue;
-    }
-    const SsaEventFields fields = kWithText ? cut_ssa_event_line(line, key, format.order())
-                                            : cut_ssa_event_times(line, key, format.order());
+  for_each_ssa_event_line(files, [&](std::string_view line, std::size_t key, const SsaFieldOrder& order) {
+    const SsaEventFields fields =
+        kWithText ? cut_ssa_event_line(line, key, order) : cut_ssa_event_times(line, key, order);
     cue.start = ssa_time(fields.start, fields.clock_times);
     cue.end = ssa_time(fields.end, fields.clock_times);
     cue.text = fields.text;
     sink.put(cue);
-  }
+    return true;
+  });
 }
 
 }  // namespace

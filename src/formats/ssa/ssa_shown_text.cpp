@@ -90,30 +90,22 @@ bool ssa_text_shows(std::string_view text) {
 }
 
 bool ssa_shows_text(Files& files) {
-  files.rewind_input();
-  LineReader& input = files.input();
-  SsaEventFormat format;
   Text text;  // an event's text, its drawings removed
-  std::string_view line;
-  while (!input.at_end()) {
-    input.read_line(line);
-    const std::size_t key = ssa_event_key(line);
-    if (key == 0) {
-      format.read(line);
-      continue;
-    }
-    const SsaFieldOrder& order = format.order();
+  bool shows = false;
+  for_each_ssa_event_line(files, [&](std::string_view line, std::size_t key, const SsaFieldOrder& order) {
     text.assign(order.usual ? usual_event_text(line, key) : ordered_event_text(line, key, order));
     try {
       remove_ssa_drawings(text);
     } catch (const Failure&) {
       // A text too long to take counts as shown, as the timed writers'
       // look counts it.
-      return true;
+      shows = true;
+      return false;
     }
-    if (ssa_text_shows(text)) return true;
-  }
-  return false;
+    shows = ssa_text_shows(text);
+    return !shows;
+  });
+  return shows;
 }
 
 }  // namespace qs
